@@ -1,0 +1,219 @@
+// Firebird access: connection, transaction, statement with bound parameters, typed rows, errors.
+// The only place in the program that includes the Firebird client headers.
+// Texts cross this boundary as UTF-8; the connection speaks WIN1252.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ensino::db {
+
+// Exact NUMERIC/DECIMAL value: valor * 10^-escala.
+struct Decimal {
+    int64_t valor = 0;
+    int escala = 0;  // number of decimals (0 = integer)
+
+    double paraDouble() const;
+    std::string texto() const;  // "1234.50", "-0.05"
+    static Decimal deTexto(std::string_view s);  // "1234.5" -> {12345, 1}; throws on bad text
+    bool operator==(const Decimal& o) const;     // compares the amounts, whatever the scales
+};
+
+struct Data {
+    int ano = 0, mes = 0, dia = 0;
+    bool operator==(const Data&) const = default;
+    auto operator<=>(const Data&) const = default;
+    std::string ddmmaaaa(char sep = '/') const;  // "31/03/2024"
+    bool valida() const;
+    static int diasNoMes(int ano, int mes);
+};
+
+struct DataHora {
+    Data data;
+    int hora = 0, minuto = 0, segundo = 0, decimilesimos = 0;
+    bool operator==(const DataHora&) const = default;
+};
+
+using Bytes = std::vector<unsigned char>;
+
+// A blob parameter: bytes stored as-is (binary sub-type) or text converted to WIN1252.
+struct BlobParam {
+    Bytes bytes;
+    bool texto = false;
+};
+
+struct Nulo {};
+
+using Parametro =
+    std::variant<Nulo, int64_t, double, std::string, Decimal, Data, DataHora, BlobParam>;
+
+// Firebird's error: the ISC status vector, the SQL code, the SQLSTATE and the full message.
+class ErroBanco : public std::runtime_error {
+public:
+    ErroBanco(std::string mensagem, std::vector<long> codigos, int sqlcode, std::string sqlstate);
+
+    const std::vector<long>& codigos() const { return codigos_; }  // every isc_ code, in order
+    long gds() const;  // the first code (the main error)
+    bool tem(long codigo) const;
+    int sqlcode() const { return sqlcode_; }
+    const std::string& sqlstate() const { return sqlstate_; }
+
+    bool tabelaDesconhecida() const;  // Table unknown
+    bool colunaDesconhecida() const;  // Column unknown
+    bool falhaDeRede() const;         // Unable to complete network request / refused / lost
+    bool conflitoDeBloqueio() const;  // lock conflict, update conflict, deadlock
+    bool violacaoDeChaveUnica() const;
+    bool violacaoDeChaveEstrangeira() const;
+    bool erroDeConversao() const;
+
+private:
+    std::vector<long> codigos_;
+    int sqlcode_;
+    std::string sqlstate_;
+};
+
+struct ParametrosConexao {
+    std::string banco;  // file path (embedded) or host:path / host/port:path (server)
+    std::string usuario;
+    std::string senha;
+    std::string papel;  // role; empty = none
+    std::string charset = "WIN1252";
+};
+
+// True when the database string names a server (host:path or host/port:path).
+// "C:\..." and "/..." are local paths.
+bool ehRemoto(std::string_view banco);
+
+enum class Isolamento {
+    LeituraConfirmada,            // read committed, wait on locks: per-statement work
+    InstantaneoSomenteLeitura,    // read-only snapshot: one whole print
+};
+
+class Transacao;
+class Comando;
+
+class Conexao {
+public:
+    Conexao() = default;
+    explicit Conexao(ParametrosConexao p);  // connects; throws ErroBanco
+    ~Conexao();
+    Conexao(Conexao&&) noexcept;
+    Conexao& operator=(Conexao&&) noexcept;
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    // Creates a new database (dialect 3, WIN1252, page size 8192) and connects to it.
+    static Conexao criar(ParametrosConexao p);
+
+    void abrir();  // (re)connects with the stored parameters
+    void fechar();  // disconnects; never throws
+    bool aberta() const;
+    const ParametrosConexao& parametros() const { return p_; }
+    void definirParametros(ParametrosConexao p) { p_ = std::move(p); }
+
+    Transacao iniciar(Isolamento iso = Isolamento::LeituraConfirmada);
+
+    // Runs one statement in its own read-committed transaction and commits it.
+    void executar(std::string_view sql, const std::vector<Parametro>& params = {});
+
+    // Drops the database file (connection must be open); the connection is closed afterwards.
+    void apagarBanco();
+
+    void* handleInterno() const;  // for the db layer's own use
+
+private:
+    ParametrosConexao p_;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class Transacao {
+public:
+    Transacao() = default;
+    ~Transacao();  // rolls back if still active; never throws
+    Transacao(Transacao&&) noexcept;
+    Transacao& operator=(Transacao&&) noexcept;
+    Transacao(const Transacao&) = delete;
+    Transacao& operator=(const Transacao&) = delete;
+
+    void commit();
+    void rollback();
+    bool ativa() const;
+    Conexao& conexao() const { return *con_; }
+    Isolamento isolamento() const { return iso_; }
+
+    // Convenience: prepare, bind and execute a statement that returns no rows.
+    void executar(std::string_view sql, const std::vector<Parametro>& params = {});
+
+    void* handleInterno() const;
+
+private:
+    friend class Conexao;
+    Transacao(Conexao& c, Isolamento iso);
+    Conexao* con_ = nullptr;
+    Isolamento iso_ = Isolamento::LeituraConfirmada;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A prepared statement with positional parameters (?) and typed access to the current row.
+class Comando {
+public:
+    Comando(Transacao& t, std::string_view sql);
+    ~Comando();
+    Comando(Comando&&) noexcept;
+    Comando& operator=(Comando&&) noexcept;
+
+    Comando& parametro(int indice, Parametro valor);  // 0-based
+    Comando& parametros(const std::vector<Parametro>& valores);
+    int quantidadeParametros() const;
+
+    // Executes. For a SELECT, opens the cursor (use proxima()); for EXECUTE PROCEDURE
+    // with outputs, the single output row is current immediately.
+    void executar();
+    bool proxima();  // moves to the next row; false at the end
+    long linhasAfetadas() const;
+
+    int colunas() const;
+    std::string nomeColuna(int i) const;  // alias as written in SQL
+    int indice(std::string_view nomeColuna) const;  // case-insensitive; throws if missing
+
+    bool nulo(int i) const;
+    bool nulo(std::string_view c) const { return nulo(indice(c)); }
+
+    std::optional<int64_t> inteiro(int i) const;     // integer kinds (scale 0)
+    std::optional<Decimal> decimal(int i) const;     // NUMERIC/DECIMAL exact, integers too
+    std::optional<double> real(int i) const;         // any number, converted to double
+    std::optional<std::string> texto(int i) const;   // CHAR/VARCHAR/text blob; numbers as text
+    std::optional<Data> data(int i) const;
+    std::optional<DataHora> dataHora(int i) const;
+    std::optional<Bytes> bytes(int i) const;         // blob as bytes (any sub-type)
+
+    std::optional<int64_t> inteiro(std::string_view c) const { return inteiro(indice(c)); }
+    std::optional<Decimal> decimal(std::string_view c) const { return decimal(indice(c)); }
+    std::optional<double> real(std::string_view c) const { return real(indice(c)); }
+    std::optional<std::string> texto(std::string_view c) const { return texto(indice(c)); }
+    std::optional<Data> data(std::string_view c) const { return data(indice(c)); }
+    std::optional<DataHora> dataHora(std::string_view c) const { return dataHora(indice(c)); }
+    std::optional<Bytes> bytes(std::string_view c) const { return bytes(indice(c)); }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Server version through the services API ("LI-V3.0.11.33703 Firebird 3.0" and the like).
+// For an embedded database, the version of the embedded engine.
+std::string versaoServidor(const ParametrosConexao& p);
+
+// UTF-8 <-> WIN1252 (characters outside WIN1252 become '?').
+std::string utf8ParaWin1252(std::string_view s);
+std::string win1252ParaUtf8(std::string_view s);
+
+}  // namespace ensino::db

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Usage: scripts/dependencias.sh [run|test]
+set -euo pipefail
+modo="${1:-run}"
+SUDO=""
+if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+
+pacotes=(
+  build-essential cmake ninja-build ccache pkg-config
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  libsimpleini-dev libpugixml-dev libcli11-dev nlohmann-json3-dev libfmt-dev
+  libcairo2-dev libpango1.0-dev libcurl4-openssl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
+  poppler-utils
+)
+if [ "$modo" = test ]; then
+  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth)
+fi
+
+faltam=()
+for p in "${pacotes[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    faltam+=("$p")
+  fi
+done
+if [ "${#faltam[@]}" -gt 0 ]; then
+  echo "Instalando: ${faltam[*]}"
+  $SUDO apt-get update -q
+  # The server package asks no questions; its service is started by our own test script.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${faltam[@]}"
+fi
