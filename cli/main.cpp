@@ -12,7 +12,9 @@ std::vector<Registrador>& registradores() {
 }
 }  // namespace
 
-RegistroComando::RegistroComando(Registrador r) { registradores().push_back(std::move(r)); }
+RegistroComando::RegistroComando(Registrador r) {
+    registradores().push_back(std::move(r));
+}
 
 }  // namespace ensino::cli
 

@@ -20,7 +20,7 @@ struct Decimal {
     int escala = 0;  // number of decimals (0 = integer)
 
     double paraDouble() const;
-    std::string texto() const;  // "1234.50", "-0.05"
+    std::string texto() const;                   // "1234.50", "-0.05"
     static Decimal deTexto(std::string_view s);  // "1234.5" -> {12345, 1}; throws on bad text
     bool operator==(const Decimal& o) const;     // compares the amounts, whatever the scales
 };
@@ -55,7 +55,7 @@ using Parametro =
 
 // Firebird's error: the ISC status vector, the SQL code, the SQLSTATE and the full message.
 class ErroBanco : public std::runtime_error {
-public:
+  public:
     ErroBanco(std::string mensagem, std::vector<long> codigos, int sqlcode, std::string sqlstate);
 
     const std::vector<long>& codigos() const { return codigos_; }  // every isc_ code, in order
@@ -72,7 +72,7 @@ public:
     bool violacaoDeChaveEstrangeira() const;
     bool erroDeConversao() const;
 
-private:
+  private:
     std::vector<long> codigos_;
     int sqlcode_;
     std::string sqlstate_;
@@ -91,16 +91,16 @@ struct ParametrosConexao {
 bool ehRemoto(std::string_view banco);
 
 enum class Isolamento {
-    LeituraConfirmada,            // read committed, wait on locks: per-statement work
-    InstantaneoSomenteLeitura,    // read-only snapshot: one whole print
+    LeituraConfirmada,          // read committed, wait on locks: per-statement work
+    InstantaneoSomenteLeitura,  // read-only snapshot: one whole print
 };
 
 class Transacao;
 class Comando;
 
 class Conexao {
-public:
-    Conexao() = default;
+  public:
+    Conexao();
     explicit Conexao(ParametrosConexao p);  // connects; throws ErroBanco
     ~Conexao();
     Conexao(Conexao&&) noexcept;
@@ -111,7 +111,7 @@ public:
     // Creates a new database (dialect 3, WIN1252, page size 8192) and connects to it.
     static Conexao criar(ParametrosConexao p);
 
-    void abrir();  // (re)connects with the stored parameters
+    void abrir();   // (re)connects with the stored parameters
     void fechar();  // disconnects; never throws
     bool aberta() const;
     const ParametrosConexao& parametros() const { return p_; }
@@ -127,15 +127,15 @@ public:
 
     void* handleInterno() const;  // for the db layer's own use
 
-private:
+  private:
     ParametrosConexao p_;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
 
 class Transacao {
-public:
-    Transacao() = default;
+  public:
+    Transacao();
     ~Transacao();  // rolls back if still active; never throws
     Transacao(Transacao&&) noexcept;
     Transacao& operator=(Transacao&&) noexcept;
@@ -153,7 +153,7 @@ public:
 
     void* handleInterno() const;
 
-private:
+  private:
     friend class Conexao;
     Transacao(Conexao& c, Isolamento iso);
     Conexao* con_ = nullptr;
@@ -164,7 +164,7 @@ private:
 
 // A prepared statement with positional parameters (?) and typed access to the current row.
 class Comando {
-public:
+  public:
     Comando(Transacao& t, std::string_view sql);
     ~Comando();
     Comando(Comando&&) noexcept;
@@ -181,19 +181,19 @@ public:
     long linhasAfetadas() const;
 
     int colunas() const;
-    std::string nomeColuna(int i) const;  // alias as written in SQL
+    std::string nomeColuna(int i) const;            // alias as written in SQL
     int indice(std::string_view nomeColuna) const;  // case-insensitive; throws if missing
 
     bool nulo(int i) const;
     bool nulo(std::string_view c) const { return nulo(indice(c)); }
 
-    std::optional<int64_t> inteiro(int i) const;     // integer kinds (scale 0)
-    std::optional<Decimal> decimal(int i) const;     // NUMERIC/DECIMAL exact, integers too
-    std::optional<double> real(int i) const;         // any number, converted to double
-    std::optional<std::string> texto(int i) const;   // CHAR/VARCHAR/text blob; numbers as text
+    std::optional<int64_t> inteiro(int i) const;    // integer kinds (scale 0)
+    std::optional<Decimal> decimal(int i) const;    // NUMERIC/DECIMAL exact, integers too
+    std::optional<double> real(int i) const;        // any number, converted to double
+    std::optional<std::string> texto(int i) const;  // CHAR/VARCHAR/text blob; numbers as text
     std::optional<Data> data(int i) const;
     std::optional<DataHora> dataHora(int i) const;
-    std::optional<Bytes> bytes(int i) const;         // blob as bytes (any sub-type)
+    std::optional<Bytes> bytes(int i) const;  // blob as bytes (any sub-type)
 
     std::optional<int64_t> inteiro(std::string_view c) const { return inteiro(indice(c)); }
     std::optional<Decimal> decimal(std::string_view c) const { return decimal(indice(c)); }
@@ -203,7 +203,7 @@ public:
     std::optional<DataHora> dataHora(std::string_view c) const { return dataHora(indice(c)); }
     std::optional<Bytes> bytes(std::string_view c) const { return bytes(indice(c)); }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -8,20 +8,20 @@ namespace ensino::diagnostics {
 
 // Ends an operation after the user has already been told why. Never reported.
 class AbortoSilencioso : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return "Operação cancelada"; }
 };
 
 // Text that should have been a number or a date.
 class ErroConversao : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A refusal or failure the program explains itself, in Portuguese, ready to show as it is
 // (ledger not posted up to the period end, an invalid period, a missing file).
 class ErroUsuario : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

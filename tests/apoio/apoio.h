@@ -11,7 +11,7 @@ namespace ensino::teste {
 
 // A fresh folder under the system temp dir, removed with everything in it on destruction.
 class PastaTemporaria {
-public:
+  public:
     PastaTemporaria();
     ~PastaTemporaria();
     PastaTemporaria(const PastaTemporaria&) = delete;
@@ -19,7 +19,7 @@ public:
     const std::filesystem::path& caminho() const { return caminho_; }
     std::filesystem::path operator/(const std::string& nome) const { return caminho_ / nome; }
 
-private:
+  private:
     std::filesystem::path caminho_;
 };
 
@@ -33,6 +33,7 @@ struct Saida {
 };
 
 // Runs a program with arguments (no shell) and captures its output and exit status.
+// An environment entry named "-NAME" with an empty value removes NAME.
 Saida executar(const std::vector<std::string>& argv,
                const std::vector<std::pair<std::string, std::string>>& ambiente = {});
 

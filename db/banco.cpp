@@ -1,0 +1,880 @@
+// Firebird classic API behind RAII types. Every call's status vector is checked; failures become
+// ErroBanco with the full interpreted message, the isc codes and the SQLSTATE.
+#include <ibase.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "db/banco.h"
+
+namespace ensino::db {
+namespace {
+
+constexpr unsigned short kDialeto = 3;
+constexpr short kCharsetOctets = 1;
+constexpr short kCharsetWin1252 = 53;
+
+class Status {
+  public:
+    ISC_STATUS* v() { return vetor_; }
+    bool falhou() const { return vetor_[0] == 1 && vetor_[1] != 0; }
+
+    [[noreturn]] void lancar() const {
+        std::vector<long> codigos;
+        for (const ISC_STATUS* p = vetor_; *p != isc_arg_end;) {
+            ISC_STATUS tipo = *p++;
+            if (tipo == isc_arg_gds) {
+                codigos.push_back(static_cast<long>(*p++));
+            } else if (tipo == isc_arg_cstring) {
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+        std::string mensagem;
+        char buf[1024];
+        const ISC_STATUS* cursor = vetor_;
+        while (fb_interpret(buf, sizeof buf, &cursor) > 0) {
+            if (!mensagem.empty()) mensagem += '\n';
+            mensagem += buf;
+        }
+        char estado[6] = {};
+        fb_sqlstate(estado, vetor_);
+        int sqlcode = static_cast<int>(isc_sqlcode(vetor_));
+        // Server messages come in the connection's character set.
+        throw ErroBanco(win1252ParaUtf8(mensagem), std::move(codigos), sqlcode,
+                        std::string(estado, strnlen(estado, 5)));
+    }
+
+    void verificar() const {
+        if (falhou()) lancar();
+    }
+
+  private:
+    ISC_STATUS vetor_[ISC_STATUS_LENGTH] = {};
+};
+
+[[noreturn]] void erroLocal(const std::string& mensagem) {
+    throw ErroBanco(mensagem, {}, 0, "");
+}
+
+void anexarTexto(std::string& dpb, char tag, std::string_view valor) {
+    if (valor.size() > 255) erroLocal("Parâmetro de conexão longo demais");
+    dpb += tag;
+    dpb += static_cast<char>(valor.size());
+    dpb.append(valor);
+}
+
+std::string montarDpb(const ParametrosConexao& p, bool criar) {
+    std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    if (!p.usuario.empty()) anexarTexto(dpb, isc_dpb_user_name, p.usuario);
+    if (!p.senha.empty()) anexarTexto(dpb, isc_dpb_password, p.senha);
+    if (!p.papel.empty()) anexarTexto(dpb, isc_dpb_sql_role_name, p.papel);
+    anexarTexto(dpb, isc_dpb_lc_ctype, p.charset);
+    dpb += static_cast<char>(isc_dpb_sql_dialect);
+    dpb += static_cast<char>(4);
+    uint32_t d = kDialeto;
+    dpb.append(reinterpret_cast<const char*>(&d), 4);
+    if (criar) {
+        anexarTexto(dpb, isc_dpb_set_db_charset, "WIN1252");
+        dpb += static_cast<char>(isc_dpb_page_size);
+        dpb += static_cast<char>(4);
+        uint32_t pagina = 8192;
+        dpb.append(reinterpret_cast<const char*>(&pagina), 4);
+        dpb += static_cast<char>(isc_dpb_set_db_sql_dialect);
+        dpb += static_cast<char>(4);
+        dpb.append(reinterpret_cast<const char*>(&d), 4);
+    }
+    return dpb;
+}
+
+int64_t lerInteiroVax(const char* p, int tamanho) {
+    return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(p), static_cast<short>(tamanho));
+}
+
+Data decodificarData(ISC_DATE d) {
+    std::tm t{};
+    isc_decode_sql_date(&d, &t);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
+}
+
+ISC_DATE codificarData(const Data& d) {
+    if (!d.valida()) erroLocal("Data inválida: " + d.ddmmaaaa());
+    std::tm t{};
+    t.tm_year = d.ano - 1900;
+    t.tm_mon = d.mes - 1;
+    t.tm_mday = d.dia;
+    ISC_DATE r;
+    isc_encode_sql_date(&t, &r);
+    return r;
+}
+
+std::unique_ptr<XSQLDA, void (*)(XSQLDA*)> novoSqlda(int n) {
+    if (n < 1) n = 1;
+    auto* p = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    if (!p) throw std::bad_alloc();
+    p->version = SQLDA_VERSION1;
+    p->sqln = static_cast<ISC_SHORT>(n);
+    return {p, [](XSQLDA* x) { std::free(x); }};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Conexao
+
+struct Conexao::Impl {
+    isc_db_handle handle = 0;
+};
+
+Conexao::Conexao() = default;
+
+Conexao::Conexao(ParametrosConexao p) : p_(std::move(p)) {
+    abrir();
+}
+
+Conexao::~Conexao() {
+    fechar();
+}
+
+Conexao::Conexao(Conexao&& o) noexcept : p_(std::move(o.p_)), impl_(std::move(o.impl_)) {}
+
+Conexao& Conexao::operator=(Conexao&& o) noexcept {
+    if (this != &o) {
+        fechar();
+        p_ = std::move(o.p_);
+        impl_ = std::move(o.impl_);
+    }
+    return *this;
+}
+
+Conexao Conexao::criar(ParametrosConexao p) {
+    Conexao c;
+    c.p_ = std::move(p);
+    c.impl_ = std::make_unique<Impl>();
+    std::string dpb = montarDpb(c.p_, true);
+    std::string caminho = utf8ParaWin1252(c.p_.banco);
+    Status st;
+    isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
+                        static_cast<short>(dpb.size()), dpb.data(), 0);
+    if (st.falhou()) {
+        c.impl_.reset();
+        st.lancar();
+    }
+    return c;
+}
+
+void Conexao::abrir() {
+    fechar();
+    if (p_.banco.empty()) erroLocal("Banco de dados não informado");
+    auto impl = std::make_unique<Impl>();
+    std::string dpb = montarDpb(p_, false);
+    std::string caminho = utf8ParaWin1252(p_.banco);
+    Status st;
+    isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle, static_cast<short>(dpb.size()),
+                        dpb.data());
+    st.verificar();
+    impl_ = std::move(impl);
+}
+
+void Conexao::fechar() {
+    if (impl_ && impl_->handle) {
+        Status st;
+        isc_detach_database(st.v(), &impl_->handle);
+        if (st.falhou()) {
+            // A dead connection cannot detach cleanly; drop the handle anyway.
+            Status st2;
+            fb_cancel_operation(st2.v(), &impl_->handle, fb_cancel_abort);
+        }
+    }
+    impl_.reset();
+}
+
+bool Conexao::aberta() const {
+    return impl_ && impl_->handle != 0;
+}
+
+void* Conexao::handleInterno() const {
+    if (!aberta()) erroLocal("Conexão com o banco de dados fechada");
+    return &impl_->handle;
+}
+
+Transacao Conexao::iniciar(Isolamento iso) {
+    return Transacao(*this, iso);
+}
+
+void Conexao::executar(std::string_view sql, const std::vector<Parametro>& params) {
+    Transacao t = iniciar(Isolamento::LeituraConfirmada);
+    t.executar(sql, params);
+    t.commit();
+}
+
+void Conexao::apagarBanco() {
+    if (!aberta()) erroLocal("Conexão com o banco de dados fechada");
+    Status st;
+    isc_drop_database(st.v(), &impl_->handle);
+    st.verificar();
+    impl_.reset();
+}
+
+// ---------------------------------------------------------------- Transacao
+
+struct Transacao::Impl {
+    isc_tr_handle handle = 0;
+};
+
+Transacao::Transacao() = default;
+
+Transacao::Transacao(Conexao& c, Isolamento iso) : con_(&c), iso_(iso) {
+    static const char tpbLeitura[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                      isc_tpb_rec_version, isc_tpb_wait};
+    static const char tpbInstantaneo[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
+                                          isc_tpb_wait};
+    const char* tpb = iso == Isolamento::LeituraConfirmada ? tpbLeitura : tpbInstantaneo;
+    short tam = iso == Isolamento::LeituraConfirmada ? sizeof tpbLeitura : sizeof tpbInstantaneo;
+    auto impl = std::make_unique<Impl>();
+    Status st;
+    isc_start_transaction(st.v(), &impl->handle, 1, static_cast<isc_db_handle*>(c.handleInterno()),
+                          tam, tpb);
+    st.verificar();
+    impl_ = std::move(impl);
+}
+
+Transacao::~Transacao() {
+    try {
+        rollback();
+    } catch (...) {
+    }
+}
+
+Transacao::Transacao(Transacao&& o) noexcept
+    : con_(o.con_), iso_(o.iso_), impl_(std::move(o.impl_)) {}
+
+Transacao& Transacao::operator=(Transacao&& o) noexcept {
+    if (this != &o) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        con_ = o.con_;
+        iso_ = o.iso_;
+        impl_ = std::move(o.impl_);
+    }
+    return *this;
+}
+
+bool Transacao::ativa() const {
+    return impl_ && impl_->handle != 0;
+}
+
+void* Transacao::handleInterno() const {
+    if (!ativa()) erroLocal("Transação encerrada");
+    return &impl_->handle;
+}
+
+void Transacao::commit() {
+    if (!ativa()) erroLocal("Transação encerrada");
+    Status st;
+    isc_commit_transaction(st.v(), &impl_->handle);
+    st.verificar();
+    impl_.reset();
+}
+
+void Transacao::rollback() {
+    if (!ativa()) return;
+    Status st;
+    isc_rollback_transaction(st.v(), &impl_->handle);
+    impl_.reset();
+    st.verificar();
+}
+
+void Transacao::executar(std::string_view sql, const std::vector<Parametro>& params) {
+    Comando c(*this, sql);
+    c.parametros(params);
+    c.executar();
+}
+
+// ---------------------------------------------------------------- Comando
+
+struct Comando::Impl {
+    Transacao* tr = nullptr;
+    isc_stmt_handle stmt = 0;
+    int tipo = 0;
+    bool cursorAberto = false;
+    bool linhaAtual = false;
+    bool execProcPendente = false;
+    std::unique_ptr<XSQLDA, void (*)(XSQLDA*)> entrada{nullptr, [](XSQLDA*) {}};
+    std::unique_ptr<XSQLDA, void (*)(XSQLDA*)> saida{nullptr, [](XSQLDA*) {}};
+    std::vector<std::vector<char>> bufEntrada;
+    std::vector<short> indEntrada;
+    std::vector<Parametro> valores;
+    std::vector<std::vector<char>> bufSaida;
+    std::vector<short> indSaida;
+    std::vector<std::string> nomes;
+
+    isc_db_handle* db() const { return static_cast<isc_db_handle*>(tr->conexao().handleInterno()); }
+    isc_tr_handle* trh() const { return static_cast<isc_tr_handle*>(tr->handleInterno()); }
+
+    ~Impl() {
+        if (stmt) {
+            Status st;
+            isc_dsql_free_statement(st.v(), &stmt, DSQL_drop);
+        }
+    }
+
+    const XSQLVAR& coluna(int i) const {
+        if (!saida || i < 0 || i >= saida->sqld) erroLocal("Coluna inexistente");
+        if (!linhaAtual) erroLocal("Nenhuma linha corrente");
+        return saida->sqlvar[i];
+    }
+
+    bool nulo(int i) const {
+        const XSQLVAR& v = coluna(i);
+        return (v.sqltype & 1) && *v.sqlind == -1;
+    }
+
+    Bytes lerBlob(const XSQLVAR& v) const {
+        ISC_QUAD id;
+        std::memcpy(&id, v.sqldata, sizeof id);
+        isc_blob_handle blob = 0;
+        Status st;
+        isc_open_blob2(st.v(), db(), trh(), &blob, &id, 0, nullptr);
+        st.verificar();
+        Bytes r;
+        char seg[32768];
+        for (;;) {
+            unsigned short lido = 0;
+            ISC_STATUS s = isc_get_segment(st.v(), &blob, &lido, sizeof seg, seg);
+            if (s == 0 || s == isc_segment) {
+                r.insert(r.end(), seg, seg + lido);
+                continue;
+            }
+            if (s == isc_segstr_eof) break;
+            Status fechar;
+            isc_close_blob(fechar.v(), &blob);
+            st.lancar();
+        }
+        isc_close_blob(st.v(), &blob);
+        st.verificar();
+        return r;
+    }
+
+    ISC_QUAD criarBlob(const BlobParam& b) {
+        isc_blob_handle blob = 0;
+        ISC_QUAD id{};
+        Status st;
+        std::string bpb;
+        if (b.texto) {
+            // Text blob in the connection's character set.
+            bpb = {static_cast<char>(isc_bpb_version1),
+                   static_cast<char>(isc_bpb_source_type),
+                   1,
+                   1,
+                   static_cast<char>(isc_bpb_target_type),
+                   1,
+                   1};
+        }
+        isc_create_blob2(st.v(), db(), trh(), &blob, &id, static_cast<short>(bpb.size()),
+                         bpb.empty() ? nullptr : bpb.data());
+        st.verificar();
+        std::string conteudo;
+        const char* dados = reinterpret_cast<const char*>(b.bytes.data());
+        size_t total = b.bytes.size();
+        if (b.texto) {
+            conteudo = utf8ParaWin1252(
+                std::string_view(reinterpret_cast<const char*>(b.bytes.data()), b.bytes.size()));
+            dados = conteudo.data();
+            total = conteudo.size();
+        }
+        for (size_t pos = 0; pos < total;) {
+            unsigned short n = static_cast<unsigned short>(std::min<size_t>(32000, total - pos));
+            isc_put_segment(st.v(), &blob, n, dados + pos);
+            if (st.falhou()) {
+                Status c;
+                isc_cancel_blob(c.v(), &blob);
+                st.lancar();
+            }
+            pos += n;
+        }
+        isc_close_blob(st.v(), &blob);
+        st.verificar();
+        return id;
+    }
+
+    void prepararEntrada() {
+        XSQLDA* in = entrada.get();
+        bufEntrada.assign(in->sqld, {});
+        indEntrada.assign(in->sqld, 0);
+        for (int i = 0; i < in->sqld; ++i) {
+            XSQLVAR& v = in->sqlvar[i];
+            const Parametro& p = valores[i];
+            auto& buf = bufEntrada[i];
+            v.sqlind = &indEntrada[i];
+            short tipoBase = v.sqltype & ~1;
+            if (std::holds_alternative<Nulo>(p)) {
+                buf.assign(std::max<int>(v.sqllen, 8) + 2, 0);
+                v.sqltype = static_cast<ISC_SHORT>(tipoBase | 1);
+                v.sqldata = buf.data();
+                indEntrada[i] = -1;
+                continue;
+            }
+            indEntrada[i] = 0;
+            if (auto* n = std::get_if<int64_t>(&p)) {
+                buf.resize(8);
+                std::memcpy(buf.data(), n, 8);
+                v.sqltype = SQL_INT64 | 1;
+                v.sqlscale = 0;
+                v.sqllen = 8;
+            } else if (auto* d = std::get_if<double>(&p)) {
+                buf.resize(8);
+                std::memcpy(buf.data(), d, 8);
+                v.sqltype = SQL_DOUBLE | 1;
+                v.sqlscale = 0;
+                v.sqllen = 8;
+            } else if (auto* dec = std::get_if<Decimal>(&p)) {
+                buf.resize(8);
+                std::memcpy(buf.data(), &dec->valor, 8);
+                v.sqltype = SQL_INT64 | 1;
+                v.sqlscale = static_cast<ISC_SHORT>(-dec->escala);
+                v.sqllen = 8;
+            } else if (auto* dt = std::get_if<Data>(&p)) {
+                ISC_DATE x = codificarData(*dt);
+                buf.resize(sizeof x);
+                std::memcpy(buf.data(), &x, sizeof x);
+                v.sqltype = SQL_TYPE_DATE | 1;
+                v.sqllen = sizeof x;
+            } else if (auto* dh = std::get_if<DataHora>(&p)) {
+                ISC_TIMESTAMP x;
+                x.timestamp_date = codificarData(dh->data);
+                x.timestamp_time = static_cast<ISC_TIME>(
+                    ((dh->hora * 60 + dh->minuto) * 60 + dh->segundo) * ISC_TIME_SECONDS_PRECISION +
+                    dh->decimilesimos);
+                buf.resize(sizeof x);
+                std::memcpy(buf.data(), &x, sizeof x);
+                v.sqltype = SQL_TIMESTAMP | 1;
+                v.sqllen = sizeof x;
+            } else if (auto* s = std::get_if<std::string>(&p)) {
+                if (tipoBase == SQL_BLOB) {
+                    BlobParam b{Bytes(s->begin(), s->end()), v.sqlsubtype == 1};
+                    ISC_QUAD id = criarBlob(b);
+                    buf.resize(sizeof id);
+                    std::memcpy(buf.data(), &id, sizeof id);
+                    v.sqltype = SQL_BLOB | 1;
+                    v.sqllen = sizeof id;
+                } else {
+                    bool octets = (tipoBase == SQL_TEXT || tipoBase == SQL_VARYING) &&
+                                  (v.sqlsubtype & 0xFF) == kCharsetOctets;
+                    std::string conv = octets ? *s : utf8ParaWin1252(*s);
+                    if (conv.size() > 32765) erroLocal("Texto longo demais para um parâmetro");
+                    buf.assign(conv.begin(), conv.end());
+                    if (buf.empty()) buf.push_back(0);
+                    v.sqltype = SQL_TEXT | 1;
+                    if (!octets) v.sqlsubtype = kCharsetWin1252;
+                    v.sqllen = static_cast<ISC_SHORT>(conv.size());
+                }
+            } else if (auto* b = std::get_if<BlobParam>(&p)) {
+                ISC_QUAD id = criarBlob(*b);
+                buf.resize(sizeof id);
+                std::memcpy(buf.data(), &id, sizeof id);
+                v.sqltype = SQL_BLOB | 1;
+                v.sqllen = sizeof id;
+            }
+            v.sqldata = buf.data();
+        }
+    }
+
+    void prepararSaida() {
+        XSQLDA* out = saida.get();
+        bufSaida.assign(out->sqld, {});
+        indSaida.assign(out->sqld, 0);
+        nomes.clear();
+        for (int i = 0; i < out->sqld; ++i) {
+            XSQLVAR& v = out->sqlvar[i];
+            size_t tam = static_cast<size_t>(v.sqllen);
+            if ((v.sqltype & ~1) == SQL_VARYING) tam += 2;
+            bufSaida[i].assign(std::max<size_t>(tam, 1) + 1, 0);
+            v.sqldata = bufSaida[i].data();
+            v.sqlind = &indSaida[i];
+            nomes.emplace_back(win1252ParaUtf8(std::string(v.aliasname, v.aliasname_length)));
+        }
+    }
+};
+
+Comando::Comando(Transacao& t, std::string_view sql) : impl_(std::make_unique<Impl>()) {
+    impl_->tr = &t;
+    Status st;
+    isc_dsql_allocate_statement(st.v(), impl_->db(), &impl_->stmt);
+    st.verificar();
+    impl_->saida = novoSqlda(20);
+    std::string texto = utf8ParaWin1252(sql);
+    isc_dsql_prepare(st.v(), impl_->trh(), &impl_->stmt, 0, texto.c_str(), kDialeto,
+                     impl_->saida.get());
+    st.verificar();
+    if (impl_->saida->sqld > impl_->saida->sqln) {
+        impl_->saida = novoSqlda(impl_->saida->sqld);
+        isc_dsql_describe(st.v(), &impl_->stmt, kDialeto, impl_->saida.get());
+        st.verificar();
+    }
+    impl_->entrada = novoSqlda(10);
+    isc_dsql_describe_bind(st.v(), &impl_->stmt, kDialeto, impl_->entrada.get());
+    st.verificar();
+    if (impl_->entrada->sqld > impl_->entrada->sqln) {
+        impl_->entrada = novoSqlda(impl_->entrada->sqld);
+        isc_dsql_describe_bind(st.v(), &impl_->stmt, kDialeto, impl_->entrada.get());
+        st.verificar();
+    }
+    impl_->valores.assign(impl_->entrada->sqld, Nulo{});
+
+    char item = isc_info_sql_stmt_type;
+    char resp[16] = {};
+    isc_dsql_sql_info(st.v(), &impl_->stmt, 1, &item, sizeof resp, resp);
+    st.verificar();
+    if (resp[0] == isc_info_sql_stmt_type) {
+        int len = static_cast<int>(lerInteiroVax(resp + 1, 2));
+        impl_->tipo = static_cast<int>(lerInteiroVax(resp + 3, len));
+    }
+    impl_->prepararSaida();
+}
+
+Comando::~Comando() = default;
+Comando::Comando(Comando&&) noexcept = default;
+Comando& Comando::operator=(Comando&&) noexcept = default;
+
+Comando& Comando::parametro(int indice, Parametro valor) {
+    if (indice < 0 || indice >= static_cast<int>(impl_->valores.size()))
+        erroLocal("Parâmetro inexistente: " + std::to_string(indice));
+    impl_->valores[indice] = std::move(valor);
+    return *this;
+}
+
+Comando& Comando::parametros(const std::vector<Parametro>& valores) {
+    if (valores.size() != impl_->valores.size())
+        erroLocal("O comando espera " + std::to_string(impl_->valores.size()) +
+                  " parâmetro(s) e recebeu " + std::to_string(valores.size()));
+    impl_->valores = valores;
+    return *this;
+}
+
+int Comando::quantidadeParametros() const {
+    return static_cast<int>(impl_->valores.size());
+}
+
+void Comando::executar() {
+    Status st;
+    if (impl_->cursorAberto) {
+        isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
+        impl_->cursorAberto = false;
+    }
+    impl_->linhaAtual = false;
+    impl_->prepararEntrada();
+    XSQLDA* in = impl_->entrada->sqld > 0 ? impl_->entrada.get() : nullptr;
+    if (impl_->tipo == isc_info_sql_stmt_exec_procedure && impl_->saida->sqld > 0) {
+        isc_dsql_execute2(st.v(), impl_->trh(), &impl_->stmt, kDialeto, in, impl_->saida.get());
+        st.verificar();
+        impl_->linhaAtual = true;
+        impl_->execProcPendente = true;
+        return;
+    }
+    isc_dsql_execute(st.v(), impl_->trh(), &impl_->stmt, kDialeto, in);
+    st.verificar();
+    if (impl_->tipo == isc_info_sql_stmt_select || impl_->tipo == isc_info_sql_stmt_select_for_upd)
+        impl_->cursorAberto = true;
+}
+
+bool Comando::proxima() {
+    if (impl_->execProcPendente) {
+        // The single output row of EXECUTE PROCEDURE is already current.
+        impl_->execProcPendente = false;
+        return true;
+    }
+    if (!impl_->cursorAberto) {
+        impl_->linhaAtual = false;
+        return false;
+    }
+    Status st;
+    ISC_STATUS r = isc_dsql_fetch(st.v(), &impl_->stmt, kDialeto, impl_->saida.get());
+    if (r == 100) {
+        isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
+        impl_->cursorAberto = false;
+        impl_->linhaAtual = false;
+        return false;
+    }
+    st.verificar();
+    impl_->linhaAtual = true;
+    return true;
+}
+
+long Comando::linhasAfetadas() const {
+    char itens[] = {isc_info_sql_records};
+    char resp[64] = {};
+    Status st;
+    isc_dsql_sql_info(st.v(), &impl_->stmt, 1, itens, sizeof resp, resp);
+    st.verificar();
+    if (resp[0] != isc_info_sql_records) return 0;
+    long total = 0;
+    const char* p = resp + 3;
+    while (*p != isc_info_end) {
+        char tipo = *p++;
+        int len = static_cast<int>(lerInteiroVax(p, 2));
+        p += 2;
+        long n = static_cast<long>(lerInteiroVax(p, len));
+        p += len;
+        if (tipo == isc_info_req_insert_count || tipo == isc_info_req_update_count ||
+            tipo == isc_info_req_delete_count)
+            total += n;
+    }
+    return total;
+}
+
+int Comando::colunas() const {
+    return impl_->saida ? impl_->saida->sqld : 0;
+}
+
+std::string Comando::nomeColuna(int i) const {
+    if (i < 0 || i >= colunas()) erroLocal("Coluna inexistente");
+    return impl_->nomes[i];
+}
+
+int Comando::indice(std::string_view nome) const {
+    for (int i = 0; i < colunas(); ++i) {
+        const std::string& n = impl_->nomes[i];
+        if (n.size() == nome.size() &&
+            std::equal(n.begin(), n.end(), nome.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) ==
+                       std::toupper(static_cast<unsigned char>(b));
+            }))
+            return i;
+    }
+    erroLocal("Column unknown: " + std::string(nome));
+}
+
+bool Comando::nulo(int i) const {
+    return impl_->nulo(i);
+}
+
+std::optional<Decimal> Comando::decimal(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    int escala = -v.sqlscale;
+    switch (v.sqltype & ~1) {
+        case SQL_SHORT: {
+            int16_t x;
+            std::memcpy(&x, v.sqldata, 2);
+            return Decimal{x, escala};
+        }
+        case SQL_LONG: {
+            int32_t x;
+            std::memcpy(&x, v.sqldata, 4);
+            return Decimal{x, escala};
+        }
+        case SQL_INT64: {
+            int64_t x;
+            std::memcpy(&x, v.sqldata, 8);
+            return Decimal{x, escala};
+        }
+        case SQL_BOOLEAN:
+            return Decimal{v.sqldata[0] ? 1 : 0, 0};
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", *real(i));
+            if (std::strpbrk(buf, "eEn")) erroLocal("Valor fora da faixa decimal");
+            return Decimal::deTexto(buf);
+        }
+        default: {
+            auto t = texto(i);
+            try {
+                return Decimal::deTexto(*t);
+            } catch (const std::exception&) {
+                throw ErroBanco("Conversion error from string \"" + *t + "\"", {isc_convert_error},
+                                -413, "22018");
+            }
+        }
+    }
+}
+
+std::optional<int64_t> Comando::inteiro(int i) const {
+    auto d = decimal(i);
+    if (!d) return std::nullopt;
+    if (d->escala <= 0) {
+        int64_t v = d->valor;
+        for (int k = d->escala; k < 0; ++k) v *= 10;
+        return v;
+    }
+    int64_t p = 1;
+    for (int k = 0; k < d->escala; ++k) p *= 10;
+    if (d->valor % p != 0)
+        throw ErroBanco("Conversion error: " + d->texto() + " is not an integer",
+                        {isc_convert_error}, -413, "22018");
+    return d->valor / p;
+}
+
+std::optional<double> Comando::real(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    switch (v.sqltype & ~1) {
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, v.sqldata, 4);
+            return f;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, v.sqldata, 8);
+            return d;
+        }
+        default:
+            return decimal(i)->paraDouble();
+    }
+}
+
+std::optional<std::string> Comando::texto(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    short charset = v.sqlsubtype & 0xFF;
+    switch (v.sqltype & ~1) {
+        case SQL_TEXT: {
+            std::string s(v.sqldata, static_cast<size_t>(v.sqllen));
+            if (charset == kCharsetOctets) return s;
+            // CHAR values come padded with blanks; the program always wants them trimmed.
+            auto fim = s.find_last_not_of(' ');
+            s.erase(fim == std::string::npos ? 0 : fim + 1);
+            return win1252ParaUtf8(s);
+        }
+        case SQL_VARYING: {
+            uint16_t len;
+            std::memcpy(&len, v.sqldata, 2);
+            std::string s(v.sqldata + 2, len);
+            if (charset == kCharsetOctets) return s;
+            return win1252ParaUtf8(s);
+        }
+        case SQL_BLOB: {
+            Bytes b = impl_->lerBlob(v);
+            std::string s(b.begin(), b.end());
+            return v.sqlsubtype == 1 ? win1252ParaUtf8(s) : s;
+        }
+        case SQL_TYPE_DATE:
+            return data(i)->ddmmaaaa();
+        case SQL_TIMESTAMP: {
+            auto dh = dataHora(i);
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d", dh->data.ddmmaaaa().c_str(),
+                          dh->hora, dh->minuto, dh->segundo);
+            return std::string(buf);
+        }
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", *real(i));
+            return std::string(buf);
+        }
+        default:
+            return decimal(i)->texto();
+    }
+}
+
+std::optional<Data> Comando::data(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    switch (v.sqltype & ~1) {
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, v.sqldata, sizeof d);
+            return decodificarData(d);
+        }
+        case SQL_TIMESTAMP:
+            return dataHora(i)->data;
+        default:
+            throw ErroBanco("Conversion error: column is not a date", {isc_convert_error}, -413,
+                            "22018");
+    }
+}
+
+std::optional<DataHora> Comando::dataHora(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    switch (v.sqltype & ~1) {
+        case SQL_TYPE_DATE:
+            return DataHora{*data(i), 0, 0, 0, 0};
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP t;
+            std::memcpy(&t, v.sqldata, sizeof t);
+            DataHora r;
+            r.data = decodificarData(t.timestamp_date);
+            unsigned long frac = t.timestamp_time;
+            r.decimilesimos = static_cast<int>(frac % ISC_TIME_SECONDS_PRECISION);
+            unsigned long seg = frac / ISC_TIME_SECONDS_PRECISION;
+            r.hora = static_cast<int>(seg / 3600);
+            r.minuto = static_cast<int>((seg / 60) % 60);
+            r.segundo = static_cast<int>(seg % 60);
+            return r;
+        }
+        default:
+            throw ErroBanco("Conversion error: column is not a timestamp", {isc_convert_error},
+                            -413, "22018");
+    }
+}
+
+std::optional<Bytes> Comando::bytes(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    switch (v.sqltype & ~1) {
+        case SQL_BLOB:
+            return impl_->lerBlob(v);
+        case SQL_TEXT:
+            return Bytes(v.sqldata, v.sqldata + v.sqllen);
+        case SQL_VARYING: {
+            uint16_t len;
+            std::memcpy(&len, v.sqldata, 2);
+            return Bytes(v.sqldata + 2, v.sqldata + 2 + len);
+        }
+        default: {
+            auto t = texto(i);
+            return Bytes(t->begin(), t->end());
+        }
+    }
+}
+
+// ---------------------------------------------------------------- services
+
+std::string versaoServidor(const ParametrosConexao& p) {
+    std::string servico = "service_mgr";
+    if (ehRemoto(p.banco)) {
+        auto dois = p.banco.find(':');
+        servico = p.banco.substr(0, dois) + ":service_mgr";
+    }
+    std::string spb = {static_cast<char>(isc_spb_version),
+                       static_cast<char>(isc_spb_current_version)};
+    auto anexar = [&spb](char tag, const std::string& v) {
+        spb += tag;
+        spb += static_cast<char>(v.size());
+        spb += v;
+    };
+    if (!p.usuario.empty()) anexar(isc_spb_user_name, p.usuario);
+    if (!p.senha.empty()) anexar(isc_spb_password, p.senha);
+    isc_svc_handle svc = 0;
+    Status st;
+    isc_service_attach(st.v(), 0, servico.c_str(), &svc, static_cast<unsigned short>(spb.size()),
+                       spb.data());
+    st.verificar();
+    char pedido[] = {isc_info_svc_server_version};
+    char resp[512] = {};
+    isc_service_query(st.v(), &svc, nullptr, 0, nullptr, sizeof pedido, pedido, sizeof resp, resp);
+    Status fim;
+    if (st.falhou()) {
+        isc_service_detach(fim.v(), &svc);
+        st.lancar();
+    }
+    isc_service_detach(fim.v(), &svc);
+    if (resp[0] != isc_info_svc_server_version) erroLocal("Versão do servidor indisponível");
+    int len = static_cast<int>(lerInteiroVax(resp + 1, 2));
+    return std::string(resp + 3, static_cast<size_t>(len));
+}
+
+}  // namespace ensino::db

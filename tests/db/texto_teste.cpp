@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include "db/banco.h"
+
+using namespace ensino::db;
+
+TEST(Win1252, IdaEVoltaDeTextosPortugueses) {
+    for (std::string s : {"DEDUÇÕES", "Exercício", "€ – “aspas” ™", "plain ascii", ""}) {
+        std::string w = utf8ParaWin1252(s);
+        EXPECT_EQ(win1252ParaUtf8(w), s);
+    }
+    EXPECT_EQ(utf8ParaWin1252("Ç"), "\xC7");
+    EXPECT_EQ(utf8ParaWin1252("€"), "\x80");
+    EXPECT_EQ(utf8ParaWin1252("日本"), "??");  // outside WIN1252
+    EXPECT_EQ(utf8ParaWin1252("a\xFF"
+                              "b"),
+              "a?b");  // invalid UTF-8 never leaks through
+}
+
+TEST(Decimal, TextoEConversao) {
+    struct Caso {
+        Decimal d;
+        std::string texto;
+    } casos[] = {{{123450, 2}, "1234.50"},
+                 {{-5, 2}, "-0.05"},
+                 {{7, 0}, "7"},
+                 {{INT64_MIN, 2}, "-92233720368547758.08"}};
+    for (auto& c : casos) EXPECT_EQ(c.d.texto(), c.texto);
+    EXPECT_EQ(Decimal::deTexto("1234.5"), (Decimal{123450, 2}));
+    EXPECT_EQ(Decimal::deTexto("-0,05").valor, -5);
+    EXPECT_THROW(Decimal::deTexto("12a"), std::invalid_argument);
+    EXPECT_DOUBLE_EQ((Decimal{123456789, 2}).paraDouble(), 1234567.89);
+}
+
+TEST(Endereco, RemotoOuLocal) {
+    EXPECT_TRUE(ehRemoto("localhost:/dados/VORA2024.FDB"));
+    EXPECT_TRUE(ehRemoto("servidor/3051:/dados/x.fdb"));
+    EXPECT_TRUE(ehRemoto("srv:C:\\dados\\x.fdb"));
+    EXPECT_FALSE(ehRemoto("/tmp/x.fdb"));
+    EXPECT_FALSE(ehRemoto("C:\\dados\\x.fdb"));
+    EXPECT_FALSE(ehRemoto("relativo/x.fdb"));
+}
+
+TEST(Data, DiasNoMes) {
+    EXPECT_EQ(Data::diasNoMes(2024, 2), 29);
+    EXPECT_EQ(Data::diasNoMes(2023, 2), 28);
+    EXPECT_EQ(Data::diasNoMes(1900, 2), 28);
+    EXPECT_EQ(Data::diasNoMes(2000, 2), 29);
+    EXPECT_FALSE((Data{2023, 2, 29}.valida()));
+    EXPECT_EQ((Data{2024, 3, 5}.ddmmaaaa()), "05/03/2024");
+}
