@@ -1,0 +1,61 @@
+#include "shell/credenciais.h"
+
+#include <system_error>
+
+#include "diagnostics/erros.h"
+#include "shell/ini.h"
+
+namespace ensino::shell {
+
+namespace fs = std::filesystem;
+
+fs::path arquivoCredenciais(const Ambiente& ambiente) {
+    if (auto nomeado = ambiente.variavel("ENSINO_CREDENCIAIS"); !nomeado.empty()) return nomeado;
+    if (auto xdg = ambiente.variavel("XDG_CONFIG_HOME"); !xdg.empty())
+        return fs::path(xdg) / "ensino" / "credenciais.ini";
+    if (ambiente.windows()) {
+        if (auto appdata = ambiente.variavel("APPDATA"); !appdata.empty())
+            return fs::path(appdata) / "ensino" / "credenciais.ini";
+        return {};
+    }
+    if (auto home = ambiente.variavel("HOME"); !home.empty())
+        return fs::path(home) / ".config" / "ensino" / "credenciais.ini";
+    return {};
+}
+
+Credenciais credenciaisInstalacao() {
+    return credenciaisInstalacao(Ambiente::doProcesso());
+}
+
+Credenciais credenciaisInstalacao(const Ambiente& ambiente) {
+    Credenciais c;
+    fs::path arquivo = arquivoCredenciais(ambiente);
+    std::error_code ec;
+    bool nomeado = !ambiente.variavel("ENSINO_CREDENCIAIS").empty();
+    if (!arquivo.empty() && fs::exists(arquivo, ec)) {
+        if (!fs::is_regular_file(arquivo, ec))
+            throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                           " não é um arquivo comum.");
+        if (!ambiente.windows()) {
+            auto perms = fs::status(arquivo, ec).permissions();
+            const auto abertas = fs::perms::group_all | fs::perms::others_all;
+            if (ec || (perms & abertas) != fs::perms::none)
+                throw diagnostics::ErroUsuario(
+                    "O arquivo de credenciais " + arquivo.string() +
+                    " pode ser lido por outros usuários. Restrinja o acesso ao dono "
+                    "(chmod 600) e execute novamente.");
+        }
+        ArquivoIni ini(arquivo);
+        c.usuario = ini.ler("ensino", "usuario");
+        c.senha = ini.ler("ensino", "senha");
+        c.chaveCifra = ini.ler("ensino", "chave_cifra");
+    } else if (nomeado) {
+        throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                       " indicado em ENSINO_CREDENCIAIS não existe.");
+    }
+    if (ambiente.definida("ISC_USER")) c.usuario = ambiente.variavel("ISC_USER");
+    if (ambiente.definida("ISC_PASSWORD")) c.senha = ambiente.variavel("ISC_PASSWORD");
+    return c;
+}
+
+}  // namespace ensino::shell

@@ -1,0 +1,53 @@
+// INI files in the Windows syntax (VORA.INI, the credentials file): section and key names compare
+// without regard to case, the first of repeated keys wins, and writing a key keeps every other
+// line. Values come back as UTF-8 whether the file is UTF-8 or the suite's WIN1252.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace ensino::shell {
+
+class ArquivoIni {
+  public:
+    // Reads the file now; a missing file reads as empty. Unreadable file: diagnostics::ErroUsuario.
+    explicit ArquivoIni(std::filesystem::path arquivo);
+    ~ArquivoIni();
+    ArquivoIni(ArquivoIni&&) noexcept;
+    ArquivoIni& operator=(ArquivoIni&&) noexcept;
+
+    bool existe() const { return existe_; }
+    const std::filesystem::path& arquivo() const { return arquivo_; }
+
+    bool tem(std::string_view secao, std::string_view chave) const;
+    // The value with surrounding blanks and quotes removed; `padrao` when the key is missing.
+    // A key written with an empty value reads as empty, not as the default.
+    std::string ler(std::string_view secao, std::string_view chave,
+                    std::string_view padrao = {}) const;
+
+    // Sets one key and saves the file at once (replacing it whole only after the new text is
+    // written), keeping the other sections, keys and comments and the file's encoding and line
+    // ends. Failure: diagnostics::ErroUsuario naming the file.
+    void gravar(std::string_view secao, std::string_view chave, std::string_view valor);
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::filesystem::path arquivo_;
+    bool existe_ = false;
+    bool win1252_ = false;
+    bool crlf_ = false;
+};
+
+// One-shot forms: each call reads the file anew.
+std::string lerIni(const std::filesystem::path& arquivo, std::string_view secao,
+                   std::string_view chave, std::string_view padrao = {});
+void gravarIni(const std::filesystem::path& arquivo, std::string_view secao, std::string_view chave,
+               std::string_view valor);
+
+// True when the bytes are well-formed UTF-8.
+bool utf8Valido(std::string_view s);
+
+}  // namespace ensino::shell
