@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Starts (or stops) a private Firebird 3 server bound to 127.0.0.1 for the server-mode tests.
+# It uses the installed server binary and security database but a private root folder, so the
+# system configuration is left untouched. The SYSDBA password is read at run time from the
+# Debian package's password file; it is never written anywhere else.
+#   scripts/servidor-firebird.sh iniciar <pasta>   -> prints export lines for the environment
+#   scripts/servidor-firebird.sh parar <pasta>
+set -euo pipefail
+acao="${1:?iniciar|parar}"
+pasta="${2:?pasta de trabalho}"
+raiz_sistema=/usr/lib/x86_64-linux-gnu/firebird/3.0
+porta="${ENSINO_PORTA_FIREBIRD:-3050}"
+
+case "$acao" in
+iniciar)
+  mkdir -p "$pasta/raiz/intl" "$pasta/bancos"
+  chmod 777 "$pasta/bancos"
+  for f in "$raiz_sistema"/*; do
+    b=$(basename "$f")
+    case "$b" in firebird.conf | intl) ;; *) ln -sfn "$f" "$pasta/raiz/$b" ;; esac
+  done
+  # Symlinked character-set modules are not found by the server: copy them.
+  cp -L "$raiz_sistema/intl/libfbintl.so" "$raiz_sistema/intl/fbintl.conf" "$pasta/raiz/intl/"
+  cp -L "$raiz_sistema/firebird.conf" "$pasta/raiz/firebird.conf"
+  printf '\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %s\n' "$porta" >>"$pasta/raiz/firebird.conf"
+  if ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta "; then
+    echo "porta $porta já em uso; usando o servidor que a ocupa" >&2
+  else
+    FIREBIRD="$pasta/raiz" setsid /usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+    echo $! >"$pasta/servidor.pid"
+    for _ in $(seq 1 50); do
+      ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta " && break
+      sleep 0.2
+    done
+    ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta " || { echo "servidor Firebird não iniciou" >&2; cat "$pasta/servidor.log" >&2; exit 1; }
+  fi
+  # shellcheck disable=SC1091
+  . /etc/firebird/3.0/SYSDBA.password
+  echo "export ISC_USER='$ISC_USER' ISC_PASSWORD='$ISC_PASSWORD' ENSINO_SERVIDOR_PASTA='$pasta/bancos'"
+  ;;
+parar)
+  if [ -f "$pasta/servidor.pid" ]; then
+    kill "$(cat "$pasta/servidor.pid")" 2>/dev/null || true
+    rm -f "$pasta/servidor.pid"
+  fi
+  ;;
+esac

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the tests need, checks the formatting, builds with ASan+UBSan and warnings as
+# errors, starts a Firebird server on loopback for the server-mode tests and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+raiz="$PWD"
+
+scripts/dependencias.sh test
+
+echo "== formatação (clang-format)"
+scripts/formato.sh --verificar
+
+echo "== compilação (Debug, ASan+UBSan, -Werror)"
+cmake -S . -B build-teste -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENSINO_SANITIZE=ON -DENSINO_WERROR=ON
+cmake --build build-teste -j2
+
+echo "== servidor Firebird em 127.0.0.1"
+trabalho="$(mktemp -d /tmp/ensino-servidor-XXXXXX)"
+trap 'scripts/servidor-firebird.sh parar "$trabalho"; rm -rf "$trabalho"' EXIT
+eval "$(scripts/servidor-firebird.sh iniciar "$trabalho")"
+
+echo "== testes"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export LSAN_OPTIONS="suppressions=$raiz/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir build-teste --output-on-failure -j2 --timeout 900
