@@ -1,0 +1,51 @@
+#include "shell/sessao.h"
+
+#include <charconv>
+
+namespace ensino::shell {
+
+namespace {
+bool emBranco(const std::string& s) {
+    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+std::string aparar(const std::string& s) {
+    auto ini = s.find_first_not_of(" \t\r\n");
+    if (ini == std::string::npos) return {};
+    return s.substr(ini, s.find_last_not_of(" \t\r\n") - ini + 1);
+}
+}  // namespace
+
+std::optional<Sessao> obterSessao(const Ambiente& ambiente) {
+    Sessao s;
+    s.codigo = ambiente.variavel("VORA_CODIGO");
+    s.login = ambiente.variavel("VORA_LOGIN");
+    s.usuario = ambiente.variavel("VORA_USUARIO");
+    if (emBranco(s.codigo) || emBranco(s.login) || emBranco(s.usuario)) return std::nullopt;
+    const std::string db = aparar(ambiente.variavel("VORA_DB"));
+    if (!db.empty()) {
+        int n = 0;
+        auto [p, ec] = std::from_chars(db.data(), db.data() + db.size(), n);
+        if (ec != std::errc() || p != db.data() + db.size())
+            throw diagnostics::ErroUsuario(
+                "O número do banco da entidade recebido do Módulo Principal (VORA_DB = \"" + db +
+                "\") não é um número inteiro.");
+        s.db = n;
+    }
+    return s;
+}
+
+std::string decodificarEspacos(std::string texto) {
+    for (size_t pos = 0; (pos = texto.find("%20", pos)) != std::string::npos; ++pos)
+        texto.replace(pos, 3, " ");
+    return texto;
+}
+
+ArgumentosSuite argumentosSuite(const std::vector<std::string>& argv) {
+    ArgumentosSuite a;
+    if (argv.size() > 2) a.codigoUsuario = decodificarEspacos(argv[2]);
+    if (argv.size() > 3) a.nomeUsuario = argv[3];
+    return a;
+}
+
+}  // namespace ensino::shell
