@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "cli/registro.h"
+#include "diagnostics/mensagens.h"
+#include "shell/credenciais.h"
+#include "shell/sessao.h"
 
 namespace ensino::cli {
 namespace {
@@ -15,6 +18,23 @@ std::vector<Registrador>& registradores() {
 RegistroComando::RegistroComando(Registrador r) {
     registradores().push_back(std::move(r));
 }
+
+namespace {
+// Any error that reaches main: its Portuguese message on stderr, status 1.
+int relatarErro(std::exception_ptr erro) {
+    diagnostics::ContextoMensagem contexto;
+    contexto.depuradorAnexado = diagnostics::depuradorAnexado();
+    try {
+        auto c = shell::credenciaisInstalacao();
+        contexto.segredos = {c.senha, c.chaveCifra, c.usuario};
+    } catch (...) {
+        // A credentials file we refuse holds nothing we could have shown.
+    }
+    auto m = diagnostics::mensagemDe(erro, contexto);
+    if (m.mostrar) std::cerr << diagnostics::paraTerminal(m.texto) << "\n";
+    return 1;
+}
+}  // namespace
 
 }  // namespace ensino::cli
 
@@ -31,9 +51,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         app.exit(e);
         return 2;
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
+    } catch (const ensino::shell::SessaoAusente&) {
+        return ensino::shell::kStatusSemSessao;  // the main module did not start us: no message
+    } catch (...) {
+        return relatarErro(std::current_exception());
     }
     return execucao.status;
 }
