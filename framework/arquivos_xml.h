@@ -1,0 +1,43 @@
+// Documents the suite keeps in its database instead of in files: table XMLFORFILES, one row per
+// upper-cased file name (NOMEARQUIVO) holding the document (ARQUIVO). A file of that name left
+// in the data folder is taken into the table and then moved aside with the prefix "_IMPORTADO_".
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "db/banco.h"
+#include "framework/pacote_dados.h"
+
+namespace ensino::framework {
+
+// The signature document: its name in XMLFORFILES and in the data folder.
+inline constexpr const char* kDocumentoAssinaturas = "ASSINATURA_RELATORIO_ENSINO.XML";
+inline constexpr const char* kPrefixoImportado = "_IMPORTADO_";
+
+// The key of a document: the file name without its folder, upper-cased.
+std::string nomeDocumentoXml(const std::filesystem::path& arquivo);
+
+// Takes a file found at `arquivo` into the table (update or insert, one transaction) and then
+// renames it to its folder + "_IMPORTADO_" + its name. Without a file, does nothing and returns
+// false. A database failure is rolled back and rethrown, and the file stays where it was, so the
+// next load tries again; a failure to rename is reported as diagnostics::ErroUsuario after the
+// document is stored.
+bool importarArquivoXml(db::Conexao& conexao, const std::filesystem::path& arquivo);
+
+// `XML_DB_EXISTE`: imports a file at that path, then tells whether the table holds the document.
+bool XML_DB_EXISTE(db::Conexao& conexao, const std::filesystem::path& arquivo);
+
+// `SAVE_XML_DB`: stores the dataset as the document of that name (update or insert, one
+// transaction), then moves a file at that path aside. An empty dataset is not stored.
+// Database failures are rolled back and rethrown: the caller must not report success.
+void SAVE_XML_DB(db::Conexao& conexao, const PacoteDados& cds,
+                 const std::filesystem::path& arquivo);
+
+// `LOAD_XML_DB`: imports a file at that path, then reads the stored document. nullopt when there
+// is none. A signature document of the older layout (without the field CODLO) is deleted and
+// reads as none. A stored document that cannot be read throws diagnostics::ErroConversao.
+std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const std::filesystem::path& arquivo);
+
+}  // namespace ensino::framework

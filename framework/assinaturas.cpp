@@ -1,0 +1,298 @@
+#include "framework/assinaturas.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "diagnostics/erros.h"
+#include "framework/arquivos_xml.h"
+#include "framework/interacao.h"
+
+namespace ensino::framework {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<const char*, 3> kSufixoBloco = {"ESQUERDA", "CENTRO", "DIREITA"};
+// TABEMPRESA column suffixes per role (index as kPapeis).
+constexpr std::array<const char*, 6> kSufixoPapel = {"",      "AUTORID", "CONT",
+                                                     "TESOU", "ORDENA",  "FINAN"};
+constexpr int kPapelContador = 2;
+
+std::string aparado(std::string_view s) {
+    const auto i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string_view::npos) return {};
+    const auto f = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(i, f - i + 1));
+}
+
+// The first `n` characters of UTF-8 text (the stored widths count characters).
+std::string limitar(const std::string& s, size_t n) {
+    size_t chars = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+            if (chars == n) return s.substr(0, i);
+            ++chars;
+        }
+    }
+    return s;
+}
+
+CampoPacote campoTexto(std::string nome, int largura) {
+    return CampoPacote{std::move(nome), "string", largura, 0, {}, false};
+}
+CampoPacote campoLogico(std::string nome) {
+    return CampoPacote{std::move(nome), "boolean", 0, 0, {}, false};
+}
+CampoPacote campoInteiro(std::string nome) {
+    return CampoPacote{std::move(nome), "i4", 0, 0, {}, false};
+}
+
+ValorPacote textoOuNulo(const std::string& s, size_t largura) {
+    if (s.empty()) return std::nullopt;
+    return limitar(s, largura);
+}
+
+ValorPacote logico(bool b) {
+    return std::string(b ? "TRUE" : "FALSE");
+}
+
+std::string lerTexto(const PacoteDados& p, const std::vector<ValorPacote>& linha,
+                     const std::string& nome) {
+    const int i = p.indice(nome);
+    if (i < 0 || static_cast<size_t>(i) >= linha.size() || !linha[i]) return {};
+    return *linha[i];
+}
+
+bool lerLogico(const PacoteDados& p, const std::vector<ValorPacote>& linha,
+               const std::string& nome) {
+    std::string v = lerTexto(p, linha, nome);
+    for (auto& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return v == "TRUE" || v == "1";
+}
+
+int lerInteiro(const PacoteDados& p, const std::vector<ValorPacote>& linha,
+               const std::string& nome) {
+    const std::string v = aparado(lerTexto(p, linha, nome));
+    int r = 0;
+    const auto res = std::from_chars(v.data(), v.data() + v.size(), r);
+    return res.ec == std::errc() ? r : 0;
+}
+
+}  // namespace
+
+PacoteDados pacoteAssinaturas(const std::vector<RegistroAssinatura>& registros) {
+    PacoteDados p;
+    p.campos.push_back(campoTexto("COD_EMPRESA", 6));
+    for (int b : {kEsquerda, kCentro}) {
+        const std::string s = kSufixoBloco[b];
+        p.campos.push_back(campoLogico("FAZ_" + s));
+        p.campos.push_back(campoTexto("NOME_" + s, 200));
+        p.campos.push_back(campoTexto("CARGO_" + s, 200));
+        p.campos.push_back(campoTexto("CPF_" + s, 20));
+    }
+    p.campos.push_back(campoTexto("NOME_DIREITA", 200));
+    p.campos.push_back(campoTexto("CARGO_DIREITA", 200));
+    p.campos.push_back(campoTexto("CPF_DIREITA", 20));
+    for (const char* s : kSufixoBloco) p.campos.push_back(campoInteiro(std::string("TIPO_") + s));
+    p.campos.push_back(campoLogico("FAZ_DIREITA"));
+    p.campos.push_back(campoTexto("CODLO", 6));
+
+    for (const auto& r : registros) {
+        std::vector<ValorPacote> l;
+        l.push_back(textoOuNulo(r.codEmpresa, 6));
+        for (int b : {kEsquerda, kCentro}) {
+            const auto& bl = r.blocos[b];
+            l.push_back(logico(bl.faz));
+            l.push_back(textoOuNulo(bl.nome, 200));
+            l.push_back(textoOuNulo(bl.cargo, 200));
+            l.push_back(textoOuNulo(bl.cpf, 20));
+        }
+        const auto& dir = r.blocos[kDireita];
+        l.push_back(textoOuNulo(dir.nome, 200));
+        l.push_back(textoOuNulo(dir.cargo, 200));
+        l.push_back(textoOuNulo(dir.cpf, 20));
+        for (const auto& bl : r.blocos) l.push_back(std::to_string(bl.tipo));
+        l.push_back(logico(dir.faz));
+        l.push_back(textoOuNulo(r.codlo, 6));
+        p.linhas.push_back(std::move(l));
+    }
+    return p;
+}
+
+std::vector<RegistroAssinatura> registrosAssinaturas(const PacoteDados& p) {
+    std::vector<RegistroAssinatura> r;
+    for (const auto& linha : p.linhas) {
+        RegistroAssinatura reg;
+        reg.codEmpresa = lerTexto(p, linha, "COD_EMPRESA");
+        for (int b = 0; b < 3; ++b) {
+            const std::string s = kSufixoBloco[b];
+            auto& bl = reg.blocos[b];
+            bl.faz = lerLogico(p, linha, "FAZ_" + s);
+            bl.nome = lerTexto(p, linha, "NOME_" + s);
+            bl.cargo = lerTexto(p, linha, "CARGO_" + s);
+            bl.cpf = lerTexto(p, linha, "CPF_" + s);
+            bl.tipo = lerInteiro(p, linha, "TIPO_" + s);
+        }
+        reg.codlo = lerTexto(p, linha, "CODLO");
+        r.push_back(std::move(reg));
+    }
+    return r;
+}
+
+std::string normalizarCodigoEmpresa(std::string_view codigo) {
+    std::string s = aparado(codigo);
+    const std::string original = s;
+    if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
+    long long v = 0;
+    const char* ini = s.data();
+    if (*ini == '+') ++ini;
+    const auto res = std::from_chars(ini, s.data() + s.size(), v);
+    if (original.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() ||
+        v > 2147483647LL || v < -2147483648LL)
+        throw diagnostics::ErroConversao("'" + original + "' não é um valor inteiro válido");
+    return std::to_string(v);
+}
+
+fs::path arquivoAssinaturas(const std::string& pastaDados) {
+    return fs::path(pastaDados + kDocumentoAssinaturas);
+}
+
+// --- CdsAssinatura -----------------------------------------------------------------------
+
+CdsAssinatura::CdsAssinatura(db::Conexao& conexao, fs::path arquivo)
+    : conexao_(&conexao), arquivo_(std::move(arquivo)) {}
+
+void CdsAssinatura::carregar() {
+    auto pacote = LOAD_XML_DB(*conexao_, arquivo_);
+    registros_ = pacote ? registrosAssinaturas(*pacote) : std::vector<RegistroAssinatura>{};
+    aberto_ = true;
+}
+
+void CdsAssinatura::abrirVazio() {
+    registros_.clear();
+    aberto_ = true;
+}
+
+void CdsAssinatura::fechar() {
+    registros_.clear();
+    aberto_ = false;
+}
+
+std::optional<RegistroAssinatura> CdsAssinatura::localizar(std::string_view codEmpresa,
+                                                           std::string_view codlo) const {
+    for (const auto& r : registros_)
+        if (r.codEmpresa == codEmpresa && r.codlo == codlo) return r;
+    return std::nullopt;
+}
+
+void CdsAssinatura::gravar(const RegistroAssinatura& registro) {
+    auto novos = registros_;
+    auto it = std::find_if(novos.begin(), novos.end(), [&](const RegistroAssinatura& r) {
+        return r.codEmpresa == registro.codEmpresa && r.codlo == registro.codlo;
+    });
+    if (it != novos.end())
+        *it = registro;
+    else
+        novos.push_back(registro);
+    SAVE_XML_DB(*conexao_, pacoteAssinaturas(novos), arquivo_);
+    registros_ = std::move(novos);
+    aberto_ = true;
+}
+
+// --- VerificaAssinatura ------------------------------------------------------------------
+
+std::string perguntaSemAssinatura(const std::string& codigoNormalizado) {
+    return "Relatório sem Assinatura definida para a Entidade: \"" + codigoNormalizado +
+           "\" \rDeseja definir as assinaturas agora?\r\rObs.: Caso escolha \"NÃO\" o relatório "
+           "será apresentado sem as assinaturas.";
+}
+
+AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view codEmp,
+                                        Interacao& interacao) {
+    cds.carregar();
+    if (aparado(codEmp).empty() || !cds.aberto()) return {};
+    const std::string codigo = normalizarCodigoEmpresa(codEmp);
+    for (const auto& r : cds.registros())
+        if (r.codEmpresa == codigo) return {true, r};
+    if (interacao.pergunta(perguntaSemAssinatura(codigo), kTituloDefinirAssinaturas, false)) {
+        interacao.configurarAssinaturas();
+        return {};
+    }
+    return {true, std::nullopt};
+}
+
+// --- DefinicaoAssinaturas ----------------------------------------------------------------
+
+DefinicaoAssinaturas::DefinicaoAssinaturas(CdsAssinatura& cds, db::Conexao& conexao)
+    : cds_(&cds), conexao_(&conexao) {}
+
+std::vector<std::string> DefinicaoAssinaturas::abrir() {
+    std::vector<std::string> itens;
+    {
+        auto t = conexao_->iniciar();
+        db::Comando c(t, "SELECT EMPRESA, NOME FROM TABEMPRESA ORDER BY EMPRESA");
+        c.executar();
+        while (c.proxima()) {
+            if (itens.empty()) itens.emplace_back(kConsolidado);
+            itens.push_back(c.texto(0).value_or("") + " - " + c.texto(1).value_or(""));
+        }
+        t.commit();
+    }
+    varCodEmp_ = "0";
+    cds_->carregar();
+    return itens;
+}
+
+std::string DefinicaoAssinaturas::codigoDoItem(std::string_view item) {
+    const auto p = item.find(" - ");
+    return normalizarCodigoEmpresa(p == std::string_view::npos ? item : item.substr(0, p));
+}
+
+void DefinicaoAssinaturas::escolherEntidade(std::string_view item) {
+    varCodEmp_ = codigoDoItem(item);
+    cds_->carregar();
+}
+
+RegistroAssinatura DefinicaoAssinaturas::registroAtual() const {
+    if (auto r = cds_->localizar(varCodEmp_, "")) return *r;
+    RegistroAssinatura vazio;
+    vazio.codEmpresa = varCodEmp_;
+    return vazio;
+}
+
+BlocoAssinatura DefinicaoAssinaturas::escolherPapel(Bloco bloco, int papel) const {
+    BlocoAssinatura guardado = registroAtual().blocos[bloco];
+    if (papel <= 0 || papel >= static_cast<int>(kPapeis.size())) return guardado;
+    auto t = conexao_->iniciar();
+    db::Comando c(t, "SELECT * FROM TABEMPRESA WHERE EMPRESA = ?");
+    c.parametro(0, varCodEmp_);
+    c.executar();
+    if (!c.proxima()) return guardado;
+    // A column an older database lacks reads as empty.
+    auto coluna = [&](const std::string& nome) -> std::string {
+        for (int i = 0; i < c.colunas(); ++i) {
+            std::string n = c.nomeColuna(i);
+            for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            if (n == nome) return aparado(c.texto(i).value_or(""));
+        }
+        return {};
+    };
+    const std::string suf = kSufixoPapel[papel];
+    BlocoAssinatura b = guardado;
+    b.nome = coluna("NOME_" + suf);
+    b.cargo = coluna("CARGO_" + suf + (papel == kPapelContador ? "ADOR" : ""));
+    b.cpf = coluna("CPF_" + suf);
+    b.tipo = papel;
+    t.commit();
+    return b;
+}
+
+void DefinicaoAssinaturas::confirmar(RegistroAssinatura valores) {
+    valores.codEmpresa = varCodEmp_;
+    valores.codlo.clear();
+    cds_->gravar(valores);
+}
+
+}  // namespace ensino::framework

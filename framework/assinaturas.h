@@ -1,0 +1,147 @@
+// Report signatures: up to three blocks (left, centre, right) per entity, each a name, a
+// position and a CPF under a line, kept in the database as the data-packet document
+// "ASSINATURA_RELATORIO_ENSINO.XML" (framework/arquivos_xml.h). `CdsAssinatura` holds the
+// loaded records; `VerificaAssinatura` prepares them for a print; `DefinicaoAssinaturas` is the
+// logic of the settings window `TFDefineAssina`.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/banco.h"
+#include "framework/pacote_dados.h"
+
+namespace ensino::framework {
+
+class Interacao;
+
+enum Bloco { kEsquerda = 0, kCentro = 1, kDireita = 2 };
+
+struct BlocoAssinatura {
+    bool faz = true;    // `FAZ_ESQUERDA` ...: print the block
+    std::string nome;   // `NOME_ESQUERDA` ... (up to 200 characters)
+    std::string cargo;  // `CARGO_ESQUERDA` ... (up to 200)
+    std::string cpf;    // `CPF_ESQUERDA` ... (up to 20)
+    int tipo = 0;       // `TIPO_ESQUERDA` ...: role index (kPapeis), 0 = none
+    bool operator==(const BlocoAssinatura&) const = default;
+};
+
+// One record per entity and unit.
+struct RegistroAssinatura {
+    std::string codEmpresa;  // `COD_EMPRESA`: integer text without leading zeros ("0" = all)
+    std::array<BlocoAssinatura, 3> blocos;
+    std::string codlo;  // `CODLO`: unit code, always empty in this module
+    bool operator==(const RegistroAssinatura&) const = default;
+};
+
+// The stored layout, in the order the document lists its fields.
+PacoteDados pacoteAssinaturas(const std::vector<RegistroAssinatura>& registros);
+// Records of a stored document; fields it lacks read as Null (false, empty, 0).
+std::vector<RegistroAssinatura> registrosAssinaturas(const PacoteDados& pacote);
+
+// Entity code as the records keep it: left-padded to four digits with "0", read as an integer
+// and written back ("0005" and "5" give "5"). Blank or non-numeric text throws
+// diagnostics::ErroConversao.
+std::string normalizarCodigoEmpresa(std::string_view codigo);
+
+// The document's nominal file: the data folder of the year (folder code "D") + its name.
+std::filesystem::path arquivoAssinaturas(const std::string& pastaDados);
+
+// `Tdm.CdsAssinatura`: the signature records loaded from the database.
+class CdsAssinatura {
+  public:
+    // `arquivo`: the document's nominal file (arquivoAssinaturas); `conexao` is not owned.
+    CdsAssinatura(db::Conexao& conexao, std::filesystem::path arquivo);
+
+    // Imports a waiting file, then loads the stored document (none: opens empty). An older
+    // layout is discarded. Throws diagnostics::ErroConversao for an unreadable document.
+    void carregar();
+    // Opens empty, as when no document is stored (used after an unreadable document).
+    void abrirVazio();
+    void fechar();
+    bool aberto() const { return aberto_; }
+
+    const std::vector<RegistroAssinatura>& registros() const { return registros_; }
+    // The record of (entity, unit); nullopt when there is none.
+    std::optional<RegistroAssinatura> localizar(std::string_view codEmpresa,
+                                                std::string_view codlo = {}) const;
+
+    // Edits the record of the same entity and unit, or appends it, and stores the document.
+    // Nothing changes in memory when storing fails (the error is rethrown).
+    void gravar(const RegistroAssinatura& registro);
+
+    db::Conexao& conexao() const { return *conexao_; }
+
+  private:
+    db::Conexao* conexao_;
+    std::filesystem::path arquivo_;
+    std::vector<RegistroAssinatura> registros_;
+    bool aberto_ = false;
+};
+
+// What a print binds into its summary band.
+struct AssinaturasRelatorio {
+    bool verificada = false;                     // `VerificaAssinatura` answered true
+    std::optional<RegistroAssinatura> registro;  // the first record of the entity, if any
+
+    // The block prints: verified, a record, and its flag set.
+    bool mostra(Bloco b) const { return verificada && registro && registro->blocos[b].faz; }
+};
+
+// Texts of the question asked when an entity has no signatures.
+inline constexpr const char* kTituloDefinirAssinaturas = "Definir Assinaturas?";
+std::string perguntaSemAssinatura(const std::string& codigoNormalizado);
+
+// `VerificaAssinatura`: loads the document and looks up the entity's record. Without one, asks
+// through `interacao` whether to define the signatures now: Yes opens the settings
+// (Interacao::configurarAssinaturas) and answers false; No answers true (print without them).
+AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view codEmp,
+                                        Interacao& interacao);
+
+// Roles a block can be filled from (index = `TIPO_*`), and the TABEMPRESA column suffixes of
+// each: name "NOME_" + suffix, position "CARGO_" + suffix (+ "ADOR" for the accountant),
+// CPF "CPF_" + suffix.
+inline constexpr std::array<const char*, 6> kPapeis = {
+    "", "AUTORIDADE", "CONTADOR", "TESOUREIRO", "AUTORIZADOR DE DESPESA", "SECRETÁRIO DE FINANÇAS"};
+
+// The logic of the settings window `TFDefineAssina`, apart from the widgets.
+class DefinicaoAssinaturas {
+  public:
+    static constexpr const char* kConsolidado = "0 - CONSOLIDADO";
+    static constexpr const char* kSalvo = "Salvo com Sucesso!";
+
+    DefinicaoAssinaturas(CdsAssinatura& cds, db::Conexao& conexao);
+
+    // Show step: the entity list ("0 - CONSOLIDADO", then "<code> - <name>" per TABEMPRESA row;
+    // empty when the table is), `VarCodEMP` = "0", the document loaded.
+    std::vector<std::string> abrir();
+
+    // The entity code of a list item: all of it before " - " ("100 - X" is entity 100),
+    // normalised. Throws diagnostics::ErroConversao when it is not a number.
+    static std::string codigoDoItem(std::string_view item);
+
+    // Entity chosen: `VarCodEMP` from the item; the document is loaded again.
+    void escolherEntidade(std::string_view item);
+    const std::string& VarCodEMP() const { return varCodEmp_; }
+
+    // What the window shows for the chosen entity: its record, or three ticked empty blocks.
+    RegistroAssinatura registroAtual() const;
+
+    // Role chosen for a block: the block filled from the entity's TABEMPRESA row; the stored
+    // values when the role is blank or the entity has no row.
+    BlocoAssinatura escolherPapel(Bloco bloco, int papel) const;
+
+    // "&Confirmar": stores the window's values as the record of the chosen entity.
+    void confirmar(RegistroAssinatura valores);
+
+  private:
+    CdsAssinatura* cds_;
+    db::Conexao* conexao_;
+    std::string varCodEmp_ = "0";
+};
+
+}  // namespace ensino::framework

@@ -1,0 +1,60 @@
+// Everything one print shares: the period, the read-only snapshot every ledger read goes through,
+// the rows of the generators already run in this print, and the totals one table leaves for the
+// next. Nothing of it outlives the print.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "db/banco.h"
+#include "framework/periodo.h"
+#include "framework/razao.h"
+#include "framework/tabela_linhas.h"
+
+namespace ensino::framework {
+
+class ContextoImpressao;
+
+// A generator: fills `cds` for the period of the context.
+using Gerador = std::function<void(ContextoImpressao& ctx, TabelaLinhas& cds)>;
+
+class ContextoImpressao {
+  public:
+    // Starts the print's read-only snapshot on `conexao`, which must outlive the context.
+    ContextoImpressao(db::Conexao& conexao, Periodo periodo);
+    ~ContextoImpressao();
+    ContextoImpressao(const ContextoImpressao&) = delete;
+    ContextoImpressao& operator=(const ContextoImpressao&) = delete;
+
+    const Periodo& periodo() const { return periodo_; }
+    Razao& razao() { return *razao_; }
+    // The snapshot itself, for the few reads that are not ledger sums (catalogues, registers).
+    db::Transacao& transacao() { return transacao_; }
+
+    // The rows `gerar` produces for this print, computed on the first request under `chave` and
+    // kept: Quadros that read another Quadro's rows share one run of its generator. The key
+    // names the generator and any argument it takes ("TEnsinoQ1", "TEnsinoQ2:O"). A generator
+    // that fails leaves nothing behind; asking for a key while it is being computed is a
+    // programming error (std::logic_error).
+    const TabelaLinhas& memorizar(const std::string& chave, const Gerador& gerar);
+
+    // Totals a table leaves for a later table of the same print (vReceitaFundebPrev, ...).
+    // Absent until some generator of this print writes them.
+    std::optional<double> total(std::string_view nome) const;
+    void definirTotal(const std::string& nome, double valor);
+
+  private:
+    Periodo periodo_;
+    db::Transacao transacao_;
+    std::unique_ptr<Razao> razao_;
+    std::map<std::string, TabelaLinhas, std::less<>> memoria_;
+    std::set<std::string, std::less<>> emCurso_;
+    std::map<std::string, double, std::less<>> totais_;
+};
+
+}  // namespace ensino::framework

@@ -1,0 +1,118 @@
+#include "framework/exportacao.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "diagnostics/erros.h"
+#include "framework/arredonda.h"
+
+namespace ensino::framework {
+
+namespace fs = std::filesystem;
+
+nlohmann::ordered_json paraJson(const QuadroCalculado& q) {
+    nlohmann::ordered_json tabelas = nlohmann::ordered_json::object();
+    for (const auto& t : q.tabelas) {
+        nlohmann::ordered_json linhas = nlohmann::ordered_json::array();
+        for (std::size_t pos : t.ordem()) {
+            nlohmann::ordered_json linha = nlohmann::ordered_json::object();
+            for (std::size_t c = 0; c < t.campos().size(); ++c) {
+                const Valor& v = t.valor(pos, static_cast<int>(c));
+                auto& destino = linha[t.campos()[c].nome];
+                if (auto* i = std::get_if<int>(&v))
+                    destino = *i;
+                else if (auto* d = std::get_if<double>(&v))
+                    destino = *d;
+                else if (auto* s = std::get_if<std::string>(&v))
+                    destino = *s;
+                else
+                    destino = nullptr;
+            }
+            linhas.push_back(std::move(linha));
+        }
+        tabelas[t.nome()] = std::move(linhas);
+    }
+    nlohmann::ordered_json j;
+    j["quadro"] = q.numero;
+    j["periodo"] = {{"inicio", q.periodo.dataInicial.ddmmaaaa()},
+                    {"fim", q.periodo.dataFinal.ddmmaaaa()}};
+    j["unidade"] = q.periodo.vDivisor;
+    j["tabelas"] = std::move(tabelas);
+    return j;
+}
+
+std::string numeroComVirgula(double v) {
+    char buf[64];
+    std::to_chars_result r;
+    if (Arredonda(2, v) == v)
+        r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    else
+        r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == '.') c = ',';
+    return s;
+}
+
+void escreverCsv(const TabelaLinhas& t, std::ostream& saida) {
+    auto aspas = [](const std::string& s) {
+        std::string r = "\"";
+        for (char c : s) {
+            if (c == '"') r += '"';
+            r += c;
+        }
+        return r + "\"";
+    };
+    saida << "\xEF\xBB\xBF";
+    for (std::size_t c = 0; c < t.campos().size(); ++c)
+        saida << (c ? ";" : "") << t.campos()[c].nome;
+    saida << "\r\n";
+    for (std::size_t pos : t.ordem()) {
+        for (std::size_t c = 0; c < t.campos().size(); ++c) {
+            if (c) saida << ';';
+            const Valor& v = t.valor(pos, static_cast<int>(c));
+            if (auto* i = std::get_if<int>(&v))
+                saida << *i;
+            else if (auto* d = std::get_if<double>(&v))
+                saida << numeroComVirgula(*d);
+            else if (auto* s = std::get_if<std::string>(&v))
+                saida << aspas(*s);
+        }
+        saida << "\r\n";
+    }
+}
+
+std::vector<fs::path> arquivosCsv(const fs::path& base, const QuadroCalculado& q) {
+    if (q.tabelas.size() == 1) return {base};
+    std::vector<fs::path> r;
+    for (const auto& t : q.tabelas) {
+        fs::path p = base;
+        p.replace_filename(base.stem().string() + "_" + t.nome() + base.extension().string());
+        r.push_back(p);
+    }
+    return r;
+}
+
+void gravarArquivo(const fs::path& arquivo, const std::string& texto) {
+    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+    if (f) f << texto;
+    if (f) f.flush();
+    if (!f)
+        throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo " + arquivo.string() +
+                                       ": " + std::strerror(errno));
+}
+
+std::vector<fs::path> gravarCsv(const fs::path& base, const QuadroCalculado& q) {
+    auto arquivos = arquivosCsv(base, q);
+    for (std::size_t i = 0; i < arquivos.size(); ++i) {
+        std::ostringstream ss;
+        escreverCsv(q.tabelas.at(i), ss);
+        gravarArquivo(arquivos[i], ss.str());
+    }
+    return arquivos;
+}
+
+}  // namespace ensino::framework

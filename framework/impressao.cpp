@@ -1,0 +1,43 @@
+#include "framework/impressao.h"
+
+#include <stdexcept>
+
+#include "diagnostics/erros.h"
+
+namespace ensino::framework {
+
+const TabelaLinhas& QuadroCalculado::tabela(std::string_view nome) const {
+    for (const auto& t : tabelas)
+        if (t.nome() == nome) return t;
+    throw std::out_of_range("Tabela " + std::string(nome) + " inexistente no Quadro " + numero);
+}
+
+void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
+    std::optional<db::Data> ultima;
+    {
+        auto t = conexao.iniciar();
+        db::Comando cmd(t, "SELECT MAX(DATAE) AS \"DATA\" FROM CONDIA_TCE");
+        cmd.executar();
+        if (cmd.proxima()) ultima = cmd.data(0);
+        t.commit();
+    }
+    if (ultima && ultima->mes >= dataFinal.mes) return;
+    const std::string data = ultima ? ultima->ddmmaaaa() : std::string();
+    throw diagnostics::ErroUsuario("O diário só foi lançado até a data de " + data +
+                                   ". Modifique a data final até " + data);
+}
+
+QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
+                               const Periodo& periodo) {
+    if (!quadro.disponivel())
+        throw diagnostics::ErroUsuario("O Quadro " + quadro.numero +
+                                       " ainda não está disponível nesta versão.");
+    verificarDiario(conexao, periodo.dataFinal);
+    if (quadro.preparar) quadro.preparar(conexao);
+    // The snapshot starts after the preparation so that it sees what the preparation wrote.
+    ContextoImpressao ctx(conexao, periodo);
+    QuadroCalculado r{quadro.numero, periodo, quadro.gerar(ctx)};
+    return r;
+}
+
+}  // namespace ensino::framework

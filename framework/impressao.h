@@ -1,0 +1,54 @@
+// Computing a Quadro for a period: the steps every print shares before anything is laid out.
+// The desktop program, ensino-cli and the publication all compute through `calcularQuadro`.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/banco.h"
+#include "framework/contexto.h"
+#include "framework/periodo.h"
+#include "framework/tabela_linhas.h"
+
+namespace ensino::framework {
+
+// What the program knows about one Quadro of the catalogue.
+struct DefinicaoQuadro {
+    std::string numero;  // as the catalogue shows it: "1", "5.1"
+    std::string titulo;  // "QUADRO 1 - RECEITAS DE IMPOSTOS"
+    std::string sigla;   // report code: "QUADRO 1_ENSINO"
+    std::string anexo;   // "Anexo I"
+
+    // Work on the database the Quadro needs before its snapshot starts (Quadro 1 rewrites the
+    // revenue catalogue's numeric codes). Runs after the ledger check; may be empty.
+    std::function<void(db::Conexao&)> preparar;
+
+    // Fills the Quadro's tables, named as the report's datasets and in the order the report
+    // prints them. Empty while the Quadro is not available in this version.
+    std::function<std::vector<TabelaLinhas>(ContextoImpressao&)> gerar;
+
+    bool disponivel() const { return static_cast<bool>(gerar); }
+};
+
+// A computed Quadro: its tables as the report prints them, each in its browse order.
+struct QuadroCalculado {
+    std::string numero;
+    Periodo periodo;
+    std::vector<TabelaLinhas> tabelas;
+
+    const TabelaLinhas& tabela(std::string_view nome) const;  // throws std::out_of_range
+};
+
+// The ledger must be posted up to the month of the period end: MAX(DATAE) of CONDIA_TCE in a
+// month before the end's month, or no posting at all, is refused with diagnostics::ErroUsuario
+// "O diário só foi lançado até a data de <dd/mm/aaaa>. Modifique a data final até <dd/mm/aaaa>"
+// (empty dates for an empty ledger). Only months are compared: the ledger holds one exercise.
+void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal);
+
+// Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
+// Throws diagnostics::ErroUsuario (not posted, not available), db::ErroBanco (database).
+QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
+                               const Periodo& periodo);
+
+}  // namespace ensino::framework

@@ -1,0 +1,36 @@
+// The period and unit a print runs for, carried explicitly from the caller to every generator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "db/banco.h"
+
+namespace ensino::framework {
+
+struct Periodo {
+    std::string vExercicio;  // exercise year as text ("2024"), from the client record
+    db::Data dataInicial;    // start and end as the user chose them
+    db::Data dataFinal;
+    int vDivisor = 1;  // 1 for "R$ 1", 1000 for "R$ 1000"
+
+    // The dates as the ledger queries write them: quoted SQL literals "'31.03.2024'".
+    std::string vDataInicial() const;
+    std::string vDataFinal() const;
+
+    // Trimester n (1-4) of the exercise year: 01/01-31/03, 01/04-30/06, 01/07-30/09, 01/10-31/12.
+    // Throws diagnostics::ErroUsuario for a trimester outside 1-4.
+    static Periodo trimestre(int exercicio, int n, int divisor = 1);
+    // A typed interval. Throws diagnostics::ErroUsuario when a date is not a calendar date or
+    // the start comes after the end.
+    static Periodo intervalo(int exercicio, db::Data inicio, db::Data fim, int divisor = 1);
+};
+
+// "'dd.mm.yyyy'": the only way a date enters ledger SQL text.
+std::string literalData(const db::Data& d);
+
+// Reads "dd/mm/aaaa" (one or two digits for day and month, four for the year) into a calendar
+// date. Throws diagnostics::ErroConversao with a Portuguese message for anything else.
+db::Data lerData(std::string_view texto);
+
+}  // namespace ensino::framework

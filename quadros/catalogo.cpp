@@ -1,0 +1,38 @@
+#include "quadros/catalogo.h"
+
+#include "quadros/quadro1/quadro1.h"
+
+namespace ensino::quadros {
+
+std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
+    // A Quadro without a generator here is listed but refused until its own folder provides it.
+    auto ainda = [](std::string numero, std::string titulo, std::string sigla, std::string anexo) {
+        framework::DefinicaoQuadro d;
+        d.numero = std::move(numero);
+        d.titulo = std::move(titulo);
+        d.sigla = std::move(sigla);
+        d.anexo = std::move(anexo);
+        return d;
+    };
+    return {
+        definicaoQuadro1(),
+        ainda("2", "QUADRO 2 - RECEITAS VINCULADAS", "QUADRO 2_ENSINO", "Anexo II"),
+        ainda("3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III"),
+        ainda("4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV"),
+        ainda("5", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", "QUADRO 5_ENSINO", "Anexo V"),
+        ainda("5.1", "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF", "QUADRO 5.1_ENSINO",
+              "Anexo V.1"),
+        ainda("6", "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS", "QUADRO 6_ENSINO", "Anexo VI"),
+        ainda("7", "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL", "QUADRO 7_ENSINO",
+              "Anexo VIII"),
+        ainda("8", "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO", "QUADRO 8_ENSINO", "Anexo IX"),
+    };
+}
+
+std::optional<framework::DefinicaoQuadro> localizarQuadro(std::string_view numero) {
+    for (auto& d : catalogoQuadros())
+        if (d.numero == numero) return d;
+    return std::nullopt;
+}
+
+}  // namespace ensino::quadros

@@ -1,0 +1,259 @@
+#include "quadros/quadro1/quadro1.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "framework/arredonda.h"
+#include "framework/formula.h"
+
+namespace ensino::quadros {
+
+using framework::Cabeca;
+using framework::ContextoImpressao;
+using framework::Filtro;
+using framework::PedidoRazao;
+using framework::Sinal;
+using framework::TabelaLinhas;
+namespace col = framework::col;
+
+namespace {
+
+// ---------------------------------------------------------------------- revenue-code groups
+
+const std::vector<std::string> kImpostos = {"11120111", "11130311", "11130321", "11130341",
+                                            "11125001", "11125301", "11145111", "11145121"};
+const std::vector<std::string> kDividaAtiva = {"11120113", "11130313", "11130323", "11130343",
+                                               "11125003", "11125303", "11145113", "11145123"};
+const std::vector<std::string> kFederais = {"171151", "171152", "171155", "17196101"};
+const std::vector<std::string> kEstaduais = {"172150", "172151", "172152", "17295301"};
+
+// Interest and fines: each stem followed by each of the digits 2, 4, 5, 6, 7, 8.
+std::vector<std::string> jurosEMultas() {
+    static constexpr const char* kRaizes[] = {"1112011", "1112012", "1112500", "1112530", "1113031",
+                                              "1113032", "1113034", "1114511", "1114512"};
+    std::vector<std::string> r;
+    for (const char* raiz : kRaizes)
+        for (char d : std::string_view("245678")) r.push_back(std::string(raiz) + d);
+    return r;
+}
+
+// ---------------------------------------------------------------------- query heads
+
+// Every head names the revenue code and its catalogue name (left join: an unknown code keeps
+// an empty name).
+Cabeca cabeca(Sinal sinal, const char* apelido) {
+    return {{col::CODRE, col::NOMRE},
+            "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
+            sinal,
+            apelido};
+}
+
+const char* const kDetalhe = "           ";  // 11 blanks before a detail caption
+
+// ---------------------------------------------------------------------- fragments
+
+struct Fragmentos {
+    Filtro previsao, atualizada, acumulado, deducoes;
+};
+
+// Account filter and revenue group, then the date bound and the posting types of every ledger
+// sum of this Quadro.
+Filtro fragmento(Filtro contas, const std::vector<std::string>& grupo,
+                 const framework::Periodo& p) {
+    return Filtro::todos({std::move(contas), Filtro::algumPrefixo(col::CODRE, grupo),
+                          Filtro::ateData(col::DATAE, p.dataFinal),
+                          Filtro::ateInteiro(col::IE, 32)});
+}
+
+Filtro comeca(const char* p) {
+    return Filtro::comeca(col::BALCO, p);
+}
+Filtro naoComeca(const char* p) {
+    return Filtro::naoComeca(col::BALCO, p);
+}
+
+// Section A leaves out the FUNDEB withholdings (forecast 521120101 / 521210301, collected
+// 6213101...), which section B reports.
+Fragmentos secaoA(const std::vector<std::string>& grupo, const framework::Periodo& p) {
+    return {
+        fragmento(Filtro::todos({comeca("5211"), naoComeca("521120101")}), grupo, p),
+        fragmento(Filtro::todos({comeca("521"), naoComeca("521120101"), naoComeca("521210301")}),
+                  grupo, p),
+        fragmento(comeca("6212"), grupo, p),
+        fragmento(Filtro::todos({comeca("6213"), naoComeca("6213101")}), grupo, p)};
+}
+
+Fragmentos secaoB(const std::vector<std::string>& grupo, const framework::Periodo& p) {
+    return {fragmento(comeca("521120101"), grupo, p),
+            fragmento(Filtro::algum({comeca("521120101"), comeca("521210301")}), grupo, p),
+            fragmento(comeca("621310100"), grupo, p), Filtro()};
+}
+
+void cabecalho(int quadro, int seq, std::string_view titulo, TabelaLinhas& cds,
+               ContextoImpressao& ctx) {
+    TEnsinoQ1::InsereLinha(quadro, seq, titulo, {}, {}, {}, {}, cds, ctx);
+}
+
+void detalhe(int quadro, int seq, const Fragmentos& f, TabelaLinhas& cds, ContextoImpressao& ctx) {
+    TEnsinoQ1::InsereLinha(quadro, seq, kDetalhe, f.previsao, f.atualizada, f.acumulado, f.deducoes,
+                           cds, ctx);
+}
+
+}  // namespace
+
+void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const Filtro& previsao,
+                            const Filtro& atualizada, const Filtro& acumulado,
+                            const Filtro& deducoes, TabelaLinhas& cds, ContextoImpressao& ctx) {
+    if (quadro != 1 && quadro != 2) return;
+
+    if (previsao.vazio()) {
+        std::size_t l = cds.acrescentar();
+        cds.escrever(l, "QUADRO", quadro);
+        cds.escrever(l, "SEQ", seq);
+        cds.escrever(l, "TITULO", std::string(titulo));
+        return;  // PREV_INICIAL, PREV_ATUAL, ACUMULADO stay Null
+    }
+
+    const double divisor = ctx.periodo().vDivisor;
+    auto converter = [&](const std::optional<db::Decimal>& v) {
+        return framework::Arredonda(2, (v ? framework::emReal(*v) : 0.0) / divisor);
+    };
+    auto novaLinha = [&](const framework::LinhaRazao& r, double inicial, double atual,
+                         double acumulado) {
+        const std::string codre = r.grupos[0].value_or("");
+        std::size_t l = cds.acrescentar();
+        cds.escrever(l, "QUADRO", quadro);
+        cds.escrever(l, "SEQ", seq);
+        cds.escrever(l, "RECEITA", codre);
+        cds.escrever(l, "TITULO", std::string(titulo) + codre + " - " + r.grupos[1].value_or(""));
+        cds.escrever(l, "PREV_INICIAL", inicial);
+        cds.escrever(l, "PREV_ATUAL", atual);
+        cds.escrever(l, "ACUMULADO", acumulado);
+    };
+    auto daMesmaReceita = [&](const framework::LinhaRazao& r) {
+        return cds.localizar({{"QUADRO", quadro}, {"RECEITA", r.grupos[0].value_or("")}});
+    };
+    auto& razao = ctx.razao();
+
+    // Initial forecast: one new row per code, never merged.
+    for (const auto& r : razao.somar({cabeca(Sinal::DebitoMenosCredito, "PREVISAO"), previsao}))
+        novaLinha(r, converter(r.valor), 0, 0);
+
+    if (!atualizada.vazio()) {
+        for (const auto& r :
+             razao.somar({cabeca(Sinal::DebitoMenosCredito, "ATUALIZAD0"), atualizada})) {
+            double v = converter(r.valor);
+            if (auto l = daMesmaReceita(r))
+                cds.escrever(*l, "PREV_ATUAL", v);
+            else
+                novaLinha(r, 0, v, 0);
+        }
+    }
+
+    if (!acumulado.vazio()) {
+        for (const auto& r :
+             razao.somar({cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), acumulado})) {
+            double v = converter(r.valor);
+            if (auto l = daMesmaReceita(r))
+                cds.escrever(*l, "ACUMULADO", v);
+            else
+                novaLinha(r, 0, 0, v);
+        }
+    }
+
+    // Deductions lower the amount collected by their absolute value, whatever their sign.
+    if (!deducoes.vazio()) {
+        for (const auto& r :
+             razao.somar({cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), deducoes})) {
+            double v = std::fabs(converter(r.valor));
+            if (auto l = daMesmaReceita(r)) {
+                // Rounded again so the stored figure is the cent value, not a binary neighbour.
+                cds.escrever(*l, "ACUMULADO",
+                             framework::Arredonda(2, cds.realOuZero(*l, "ACUMULADO") - v));
+            } else {
+                novaLinha(r, 0, 0, v == 0 ? 0.0 : -v);
+            }
+        }
+    }
+}
+
+void TEnsinoQ1::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    using framework::Campo;
+    cds.prepararCampos({Campo::inteiro("QUADRO"), Campo::inteiro("SEQ"),
+                        Campo::texto("RECEITA", 13), Campo::texto("TITULO", 255),
+                        Campo::real("PREV_INICIAL"), Campo::real("PREV_ATUAL"),
+                        Campo::real("ACUMULADO")});
+    const auto& p = ctx.periodo();
+    auto formula = [&](int alvo, std::string_view f) {
+        framework::SomaFormula("SEQ", alvo, cds, f);
+    };
+
+    // A) revenues: layout rows in order, each total right after the rows it adds up.
+    cabecalho(1, 1, "A) RECEITAS TOTAIS DE IMPOSTOS E TRANSFERÊNCIAS", cds, ctx);
+    cabecalho(1, 2, "    PROPRIOS", cds, ctx);
+    cabecalho(1, 3, "       IMPOSTOS", cds, ctx);
+    detalhe(1, 4, secaoA(kImpostos, p), cds, ctx);
+    cabecalho(1, 10, "       DÍVIDA ATIVA DE IMPOSTOS", cds, ctx);
+    detalhe(1, 11, secaoA(kDividaAtiva, p), cds, ctx);
+    cabecalho(1, 20, "       JUROS E MULTAS DE IMPOSTOS E DE DÍVIDA ATIVA DE IMPOSTOS", cds, ctx);
+    detalhe(1, 21, secaoA(jurosEMultas(), p), cds, ctx);
+    cabecalho(1, 30, "    TRANSFERÊNCIAS", cds, ctx);
+    cabecalho(1, 31, "       FEDERAIS", cds, ctx);
+    detalhe(1, 32, secaoA(kFederais, p), cds, ctx);
+    cabecalho(1, 40, "       ESTADUAIS", cds, ctx);
+    detalhe(1, 41, secaoA(kEstaduais, p), cds, ctx);
+    formula(3, "4+");
+    formula(10, "11+");
+    formula(20, "21+");
+    formula(2, "3+10+20+");
+    formula(31, "32+");
+    formula(40, "41+");
+    formula(30, "31+40+");
+    cabecalho(1, 50, "TOTAL DE RECEITAS", cds, ctx);
+    formula(50, "2+30+");
+
+    // B) FUNDEB withholdings of the same transfers.
+    cabecalho(2, 60, "B) DEDUÇÕES PARA FORMAÇÃO DO FUNDEB", cds, ctx);
+    cabecalho(2, 61, "    REDUÇÕES DE TRANSFERÊNCIAS", cds, ctx);
+    cabecalho(2, 62, "       FEDERAIS", cds, ctx);
+    detalhe(2, 63, secaoB(kFederais, p), cds, ctx);
+    cabecalho(2, 70, "       ESTADUAIS", cds, ctx);
+    detalhe(2, 71, secaoB(kEstaduais, p), cds, ctx);
+    formula(62, "63+");
+    formula(70, "71+");
+    formula(61, "62+70+");
+
+    cds.definirIndice("QUADRO;SEQ;RECEITA");
+}
+
+const TabelaLinhas& TEnsinoQ1::Linhas(ContextoImpressao& ctx) {
+    return ctx.memorizar("TEnsinoQ1", &TEnsinoQ1::GeraQuadro);
+}
+
+void atualizarCodigosReceita(db::Conexao& conexao) {
+    auto t = conexao.iniciar();
+    t.executar(
+        "UPDATE RECTAB SET RECTAB.CODRENUMERO = CAST(SUBSTRING(RECTAB.CODRE FROM 1 FOR 4)||  "
+        "SUBSTRING(RECTAB.CODRE FROM 6 FOR 2)||  SUBSTRING(RECTAB.CODRE FROM 9 FOR 2)||  "
+        "SUBSTRING(RECTAB.CODRE FROM 12 FOR 2) AS VARCHAR(13))");
+    t.commit();
+}
+
+framework::DefinicaoQuadro definicaoQuadro1() {
+    framework::DefinicaoQuadro d;
+    d.numero = "1";
+    d.titulo = "QUADRO 1 - RECEITAS DE IMPOSTOS";
+    d.sigla = "QUADRO 1_ENSINO";
+    d.anexo = "Anexo I";
+    d.preparar = &atualizarCodigosReceita;
+    d.gerar = [](ContextoImpressao& ctx) {
+        std::vector<TabelaLinhas> tabelas;
+        tabelas.emplace_back("cdsQ1");
+        TEnsinoQ1::GeraQuadro(ctx, tabelas.back());
+        return tabelas;
+    };
+    return d;
+}
+
+}  // namespace ensino::quadros
