@@ -1,0 +1,138 @@
+#include "report/paginacao.h"
+
+#include <algorithm>
+#include <map>
+
+namespace ensino::report::paginacao {
+namespace {
+
+constexpr double kFolga = 1e-6;
+
+struct Cursor {
+    int pagina = 0;
+    double y = 0;
+    bool operator<(const Cursor& o) const {
+        return pagina != o.pagina ? pagina < o.pagina : y < o.y;
+    }
+};
+
+class Paginador {
+  public:
+    explicit Paginador(double capacidade) : cap_(capacidade) { topo_[0] = 0; }
+
+    Resultado executar(const Fluxo& raiz) {
+        fluxo(raiz, Cursor{}, true);
+        Resultado r;
+        r.colocacoes = std::move(saida_);
+        r.paginas = ultimaPagina_ + 1;
+        return r;
+    }
+
+  private:
+    struct Ativa {
+        const Bloco* bloco;
+        std::size_t fim;
+    };
+
+    double cap_;
+    std::vector<Colocacao> saida_;
+    std::map<int, double> topo_;  // where the content of a page starts (after repeats)
+    std::vector<Ativa> ativas_;   // root-flow headers to repeat, outermost first
+    int ultimaPagina_ = 0;
+
+    bool noTopo(const Cursor& c) const {
+        auto it = topo_.find(c.pagina);
+        return c.y <= (it == topo_.end() ? 0.0 : it->second) + kFolga;
+    }
+
+    Cursor abrir(int pagina) {
+        ultimaPagina_ = std::max(ultimaPagina_, pagina);
+        if (auto it = topo_.find(pagina); it != topo_.end()) return {pagina, it->second};
+        double y = 0;
+        for (const auto& a : ativas_) {
+            saida_.push_back({a.bloco->id, pagina, y, true});
+            y += a.bloco->altura;
+        }
+        topo_[pagina] = y;
+        return {pagina, y};
+    }
+
+    Cursor proxima(const Cursor& c) { return abrir(c.pagina + 1); }
+
+    bool cabe(const Cursor& c, double h) const { return c.y + h <= cap_ + kFolga; }
+
+    Cursor fluxo(const Fluxo& f, Cursor c, bool raiz) {
+        for (std::size_t i = 0; i < f.blocos.size(); ++i) {
+            const Bloco& b = f.blocos[i];
+            if (raiz) std::erase_if(ativas_, [i](const Ativa& a) { return a.fim <= i; });
+            if (b.descartavelNoTopo) {
+                if (noTopo(c)) continue;
+                if (!cabe(c, b.altura)) {  // a gap that would open a page is dropped there
+                    c = proxima(c);
+                    continue;
+                }
+            }
+            if (b.quebraAntes && !noTopo(c)) c = proxima(c);
+
+            double junto = 0;
+            for (const auto& j : f.juntos)
+                if (j.inicio == i && j.fim > i) {
+                    double h = 0;
+                    for (std::size_t k = i; k < std::min(j.fim, f.blocos.size()); ++k)
+                        h += alturaNatural(f.blocos[k]);
+                    junto = std::max(junto, h);
+                }
+            if (junto > 0 && !cabe(c, junto) && !noTopo(c)) c = proxima(c);
+
+            if (b.mantemComProximo && !noTopo(c)) {
+                double h = 0;
+                std::size_t k = i;
+                while (k < f.blocos.size()) {
+                    h += alturaNatural(f.blocos[k]);
+                    if (!f.blocos[k].mantemComProximo) break;
+                    ++k;
+                }
+                if (!cabe(c, h)) c = proxima(c);
+            }
+
+            if (b.colunas.empty()) {
+                if (!cabe(c, b.altura) && !noTopo(c)) c = proxima(c);
+                saida_.push_back({b.id, c.pagina, c.y, false});
+                ultimaPagina_ = std::max(ultimaPagina_, c.pagina);
+                c.y += b.altura;
+            } else {
+                Cursor fim = c;
+                for (const auto& col : b.colunas) fim = std::max(fim, fluxo(col, c, false));
+                c = fim;
+            }
+
+            if (raiz)
+                for (const auto& r : f.repeticoes)
+                    if (r.cabecalho == i && r.fim > i + 1 && b.colunas.empty())
+                        ativas_.push_back({&b, r.fim});
+        }
+        if (raiz) ativas_.clear();
+        return c;
+    }
+};
+
+}  // namespace
+
+double alturaNatural(const Fluxo& f) {
+    double h = 0;
+    for (const auto& b : f.blocos) h += alturaNatural(b);
+    return h;
+}
+
+double alturaNatural(const Bloco& b) {
+    if (b.colunas.empty()) return b.altura;
+    double h = 0;
+    for (const auto& c : b.colunas) h = std::max(h, alturaNatural(c));
+    return h;
+}
+
+Resultado paginar(const Fluxo& raiz, double alturaCorpo) {
+    return Paginador(alturaCorpo).executar(raiz);
+}
+
+}  // namespace ensino::report::paginacao
