@@ -191,6 +191,7 @@ bool Configuracao::TestaBaseDados(const std::string& arquivo, std::string_view c
     if (!c.empty() && (c[0] == 'D' || c[0] == 'd')) c[0] = 'B';
     // Credential problems are not a missing database: they reach the user as they are.
     db::ParametrosConexao p = parametrosConexao(PastaPorCodigo(c) + arquivo, credenciais());
+    p.papel = "RoleName";  // the suite's test connection names this role; Firebird ignores it
     try {
         db::Conexao teste(std::move(p));
         teste.fechar();

@@ -1,0 +1,104 @@
+// ensino-cli's start-up: missing database, missing session, and the summary of a small ledger.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/apoio/apoio.h"
+#include "tests/shell/fixture.h"
+
+using namespace ensino;
+using ensino::teste::PastaTemporaria;
+namespace fs = std::filesystem;
+
+namespace {
+
+class CliTeste : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ini = (pasta / "VORA.INI").string();
+        std::ofstream(ini) << "[VORA]\nano=2024\nSO_Servidor=LINUX\nCaminho_Base_Dados="
+                           << pasta.caminho().string() << "/\n";
+    }
+    void criarBanco() {
+        fs::create_directories(pasta / "ARQ2024");
+        auto c = teste::criarBancoCliente(pasta / "ARQ2024" / "VORA2024.FDB");
+        c.executar(
+            "CREATE TABLE CONDIA_TCE (BALCO VARCHAR(20), DEBIT NUMERIC(14,2), "
+            "CREDI NUMERIC(14,2))");
+        struct {
+            const char* balco;
+            const char* d;
+            const char* c;
+        } lanc[] = {{"111110100", "1000000.10", "0"},
+                    {"111110100", "234567.80", "0.05"},
+                    {"621200000", "0", "1234567.85"},
+                    {"521100000", "500.00", "0"},
+                    {"521100000", "0.01", "100000.00"}};
+        for (auto& l : lanc)
+            c.executar(
+                "INSERT INTO CONDIA_TCE VALUES (?, ?, ?)",
+                {std::string(l.balco), db::Decimal::deTexto(l.d), db::Decimal::deTexto(l.c)});
+    }
+    std::vector<std::pair<std::string, std::string>> semSessao() {
+        return {{"-VORA_CODIGO", ""},        {"-VORA_LOGIN", ""},
+                {"-VORA_USUARIO", ""},       {"-VORA_DB", ""},
+                {"-ISC_USER", ""},           {"-ISC_PASSWORD", ""},
+                {"-ENSINO_CREDENCIAIS", ""}, {"XDG_CONFIG_HOME", (pasta / "cfg").string()}};
+    }
+    std::vector<std::pair<std::string, std::string>> comSessao() {
+        auto env = semSessao();
+        env.insert(env.end(), {{"VORA_CODIGO", "ANA"},
+                               {"VORA_LOGIN", "ana"},
+                               {"VORA_USUARIO", "Ana Souza"},
+                               {"VORA_DB", "3"}});
+        return env;
+    }
+    PastaTemporaria pasta;
+    std::string ini;
+};
+
+}  // namespace
+
+TEST_F(CliTeste, BaseNaoEncontrada) {
+    auto s = teste::executarCli({"resumo", "--ini", ini}, comSessao());
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.err, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n");
+    EXPECT_EQ(s.out, "");
+}
+
+TEST_F(CliTeste, SemSessaoTerminaSemMensagem) {
+    criarBanco();
+    auto s = teste::executarCli({"resumo", "--ini", ini}, semSessao());
+    EXPECT_EQ(s.status, 3);
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(s.out, "");
+}
+
+TEST_F(CliTeste, ResumoDoClienteEDoDiario) {
+    criarBanco();
+    auto s = teste::executarCli({"resumo", "--ini", ini}, comSessao());
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("Município Três"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("Banco da entidade: 3"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("Ana Souza (ana)"), std::string::npos) << s.out;
+    // Group 1: 1,234,567.90 debit, 0.05 credit; exact sums in Brazilian form.
+    EXPECT_NE(s.out.find("1.234.567,90"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("1.234.567,85"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("-99.499,99"), std::string::npos) << s.out;  // group 5: 500.01 - 100000
+    // Totals: debit 1,235,067.91, credit 1,334,567.90.
+    EXPECT_NE(s.out.find("1.235.067,91"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("1.334.567,90"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("-99.499,99"), std::string::npos) << s.out;
+}
+
+TEST_F(CliTeste, ErroDeBancoViraMensagem) {
+    // A database without the ledger: Firebird's "Table unknown" in Portuguese, status 1.
+    fs::create_directories(pasta / "ARQ2024");
+    teste::criarBancoCliente(pasta / "ARQ2024" / "VORA2024.FDB").fechar();
+    auto s = teste::executarCli({"resumo", "--ini", ini}, comSessao());
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find("A Tabela \"CONDIA_TCE\" não foi encontrada no banco de dados !! \n"),
+              std::string::npos)
+        << s.err;
+}
