@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,7 +11,6 @@
 
 #include "cli/registro.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
 #include "shell/dados.h"
 
 namespace ensino::cli {
@@ -73,17 +71,7 @@ std::string simNao(bool b) {
 }
 
 void executarResumo(const std::string& ini) {
-    auto ambiente = shell::Ambiente::doProcesso();
-    std::unique_ptr<shell::Configuracao> configuracao;
-    if (ini.empty()) {
-        configuracao = std::make_unique<shell::Configuracao>(ambiente);
-    } else {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(ini, ec))
-            throw diagnostics::ErroUsuario("Arquivo de configuração não encontrado: " + ini);
-        configuracao = std::make_unique<shell::Configuracao>(ini, ambiente);
-    }
-    shell::DadosCompartilhados dados(*configuracao);
+    shell::DadosCompartilhados dados(shell::configuracaoCli(ini));
     auto& cli = dados.CADCLI();
 
     std::cout << "Cliente\n";

@@ -201,6 +201,14 @@ bool Configuracao::TestaBaseDados(const std::string& arquivo, std::string_view c
     }
 }
 
+Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente) {
+    if (ini.empty()) return Configuracao(std::move(ambiente));
+    std::error_code ec;
+    if (!fs::is_regular_file(ini, ec))
+        throw diagnostics::ErroUsuario("Arquivo de configuração não encontrado: " + ini);
+    return Configuracao(ini, std::move(ambiente));
+}
+
 std::string caminhoBancoDoAno(const Configuracao& configuracao) {
     const std::string ano = configuracao.ler("VORA", "ano", "2005");
     const std::string arquivo = "VORA" + ano + ".FDB";

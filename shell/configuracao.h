@@ -88,6 +88,10 @@ class Configuracao {
     std::optional<std::filesystem::path> arquivoFixo_;
 };
 
+// ensino-cli's `--ini`: the named file (diagnostics::ErroUsuario when it does not exist), or, when
+// `ini` is empty, VORA.INI as the desktop program finds it (PastaIni beside the executable).
+Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente = Ambiente::doProcesso());
+
 // The database of the exercise cannot be opened: the program ends after this message.
 class BaseDadosNaoEncontrada : public diagnostics::ErroUsuario {
   public:
