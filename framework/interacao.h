@@ -1,0 +1,84 @@
+// How the engine talks to the user in the middle of work without showing a window itself:
+// messages (`MostraMensagem`), Yes/No questions, the signature settings, the wait window.
+// The desktop program implements it with dialogs; ensino-cli with stderr and command-line
+// answers (InteracaoTexto below).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace ensino::framework {
+
+enum class Icone { Informacao, Aviso, Erro, Pergunta };
+
+class Interacao {
+  public:
+    virtual ~Interacao() = default;
+
+    // A message with an OK button. A text with markup ("<" and "</" or "/>") is meant for the
+    // formatted-text dialog; carriage returns are line breaks.
+    virtual void mensagem(const std::string& texto, const std::string& titulo = "Atenção",
+                          Icone icone = Icone::Informacao) = 0;
+
+    // A Yes/No question; `padraoSim` tells which button is the default. True is Yes.
+    virtual bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) = 0;
+
+    // The signature settings ("Configurar Assinaturas"), modal. Nothing where there is none.
+    virtual void configurarAssinaturas() {}
+
+    // The wait window ("Aguarde...") around long work; shown and hidden in pairs, also when
+    // the work fails.
+    virtual void mostrarEspera() {}
+    virtual void esconderEspera() {}
+};
+
+// Shows and hides the wait window around a scope.
+class EsperaVisivel {
+  public:
+    explicit EsperaVisivel(Interacao& i) : i_(i) { i_.mostrarEspera(); }
+    ~EsperaVisivel() { i_.esconderEspera(); }
+    EsperaVisivel(const EsperaVisivel&) = delete;
+    EsperaVisivel& operator=(const EsperaVisivel&) = delete;
+
+  private:
+    Interacao& i_;
+};
+
+// Without windows: messages go to a stream (stderr in ensino-cli) and questions get a fixed
+// answer chosen on the command line. Everything said is also kept, for tests and logs.
+class InteracaoTexto : public Interacao {
+  public:
+    explicit InteracaoTexto(std::ostream* saida = nullptr, bool resposta = false)
+        : saida_(saida), resposta_(resposta) {}
+
+    void mensagem(const std::string& texto, const std::string& titulo = "Atenção",
+                  Icone icone = Icone::Informacao) override {
+        (void)icone;
+        mensagens_.push_back(texto);
+        if (saida_) *saida_ << titulo << ": " << semRetornos(texto) << "\n";
+    }
+    bool pergunta(const std::string& texto, const std::string& titulo, bool) override {
+        perguntas_.push_back(texto);
+        if (saida_)
+            *saida_ << titulo << ": " << semRetornos(texto) << " -> " << (resposta_ ? "Sim" : "Não")
+                    << "\n";
+        return resposta_;
+    }
+
+    void responder(bool resposta) { resposta_ = resposta; }
+    const std::vector<std::string>& mensagens() const { return mensagens_; }
+    const std::vector<std::string>& perguntas() const { return perguntas_; }
+
+  private:
+    static std::string semRetornos(std::string t) {
+        for (char& c : t)
+            if (c == '\r') c = '\n';
+        return t;
+    }
+    std::ostream* saida_;
+    bool resposta_;
+    std::vector<std::string> mensagens_, perguntas_;
+};
+
+}  // namespace ensino::framework
