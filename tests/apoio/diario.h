@@ -38,4 +38,19 @@ inline void catalogar(db::Conexao& con, const std::string& codigo, const std::st
     con.executar("INSERT INTO RECTAB (CODRE, NOMRE) VALUES (?, ?)", {codigo, nome});
 }
 
+// The client record as the start-up reads it, with its exercise year, and the structure version
+// of a database without the multi-entity structure.
+inline void criarCliente(db::Conexao& con, const std::string& exercicio) {
+    con.executar(
+        "CREATE TABLE CADCLI (CLNT1 VARCHAR(80), CGC VARCHAR(18), MEXER VARCHAR(4), "
+        "CID VARCHAR(30), EST VARCHAR(2), CONTROLE_RESERVA VARCHAR(1), SEMXML VARCHAR(1), "
+        "CICLO_PPA INTEGER, PCASP VARCHAR(1), CIDADE_IBGE VARCHAR(7), CARREGA_XML VARCHAR(1), "
+        "EMPRESA INTEGER, ENDERE VARCHAR(200), ORDCRE VARCHAR(20))");
+    con.executar("CREATE TABLE TABEMPRESA (EMPRESA INTEGER, NOME VARCHAR(80), TIPO INTEGER)");
+    con.executar("CREATE TABLE VERSAO (NROSCRIPT INTEGER)");
+    con.executar("INSERT INTO VERSAO (NROSCRIPT) VALUES (15343)");
+    con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município de Teste', ?, 1)",
+                 {exercicio});
+}
+
 }  // namespace ensino::teste

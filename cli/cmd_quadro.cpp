@@ -1,0 +1,326 @@
+// ensino-cli quadro <N>: computes a Quadro of the catalogue for a trimester or a date range and
+// writes its tables as JSON and/or CSV (without either, a readable listing on stdout).
+//
+// The command only resolves its options (database, client exercise, period, unit) and shows the
+// result; the computing is framework::calcularQuadro, the same the desktop program calls.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/registro.h"
+#include "db/banco.h"
+#include "diagnostics/erros.h"
+#include "framework/arredonda.h"
+#include "framework/exportacao.h"
+#include "framework/impressao.h"
+#include "framework/periodo.h"
+#include "quadros/catalogo.h"
+#include "shell/ambiente.h"
+#include "shell/cadcli.h"
+#include "shell/conexao.h"
+#include "shell/configuracao.h"
+
+namespace ensino::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAjuda = R"(Calcula um Quadro do Ensino para um período e grava suas tabelas.
+
+Uso:
+  ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
+                        (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
+                        [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
+
+Argumentos:
+  <N>                 número do Quadro no catálogo: 1, 2, 3, 4, 5, 5.1, 6, 7 ou 8
+
+Banco de dados (um dos dois):
+  --banco <banco>     arquivo do banco (embutido) ou servidor:caminho / servidor/porta:caminho
+  --ini <VORA.INI>    o banco do exercício indicado por este VORA.INI
+
+Período (um dos dois):
+  --trimestre <1-4>   o trimestre do exercício do cliente (CADCLI.MEXER)
+  --inicio <data>     data inicial, dd/mm/aaaa (com --fim)
+  --fim <data>        data final, dd/mm/aaaa (com --inicio)
+
+Opções:
+  --unidade 1|1000    valores em R$ 1 (padrão) ou em R$ 1000
+  --json <arquivo>    grava o Quadro em JSON; "-" escreve na saída padrão
+  --csv <arquivo>     grava cada tabela em CSV (";" e vírgula decimal); com várias tabelas,
+                      um arquivo por tabela, com o nome da tabela acrescentado ao nome dado
+  -h, --help          mostra esta ajuda
+
+Sem --json nem --csv, as tabelas são listadas na saída padrão.
+Usuário e senha do banco vêm da configuração da instalação (ISC_USER/ISC_PASSWORD ou o
+arquivo de credenciais), nunca da linha de comando.
+
+Códigos de saída: 0 sucesso; 1 recusa ou falha (diário não lançado, erro do banco);
+2 uso incorreto.
+)";
+
+// The Portuguese help in place of CLI11's English layout.
+class FormatoAjuda : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+        return kAjuda;
+    }
+};
+
+struct OpcoesQuadro {
+    std::string numero;
+    std::string banco;
+    std::string ini;
+    std::string trimestre;
+    std::string inicio;
+    std::string fim;
+    std::string unidade = "1";
+    std::string json;
+    std::string csv;
+    std::vector<std::string> sobras;  // anything CLI11 did not recognise
+};
+
+// A mistake in the command line: shown with a pointer to the help, status 2.
+struct ErroUso {
+    std::string mensagem;
+};
+
+// What the options ask for, checked before any database is touched.
+struct Pedido {
+    framework::DefinicaoQuadro quadro;
+    std::optional<int> trimestre;
+    db::Data inicio{}, fim{};
+    int divisor = 1;
+};
+
+std::string numerosDoCatalogo() {
+    std::string r;
+    auto catalogo = quadros::catalogoQuadros();
+    for (std::size_t i = 0; i < catalogo.size(); ++i)
+        r += (i == 0 ? "" : (i + 1 == catalogo.size() ? " ou " : ", ")) + catalogo[i].numero;
+    return r;
+}
+
+Pedido validar(const OpcoesQuadro& o) {
+    if (!o.sobras.empty()) {
+        const std::string& s = o.sobras.front();
+        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
+                                           : "Argumento inesperado: " + s};
+    }
+    if (o.numero.empty())
+        throw ErroUso{"Informe o número do Quadro (" + numerosDoCatalogo() + ")."};
+    auto quadro = quadros::localizarQuadro(o.numero);
+    if (!quadro)
+        throw ErroUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " + numerosDoCatalogo() +
+                      "."};
+    if (o.banco.empty() == o.ini.empty())
+        throw ErroUso{
+            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
+            "dois)."};
+
+    Pedido p;
+    p.quadro = *quadro;
+    const bool porDatas = !o.inicio.empty() || !o.fim.empty();
+    if (o.trimestre.empty() == !porDatas)
+        throw ErroUso{
+            "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
+            "--fim dd/mm/aaaa (um dos dois)."};
+    if (!o.trimestre.empty()) {
+        if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
+            throw ErroUso{"--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre + "\")."};
+        p.trimestre = o.trimestre[0] - '0';
+    } else {
+        if (o.inicio.empty() || o.fim.empty())
+            throw ErroUso{
+                "Informe as duas datas do período: --inicio dd/mm/aaaa --fim "
+                "dd/mm/aaaa."};
+        try {
+            p.inicio = framework::lerData(o.inicio);
+        } catch (const diagnostics::ErroConversao& e) {
+            throw ErroUso{std::string("--inicio: ") + e.what()};
+        }
+        try {
+            p.fim = framework::lerData(o.fim);
+        } catch (const diagnostics::ErroConversao& e) {
+            throw ErroUso{std::string("--fim: ") + e.what()};
+        }
+        if (p.fim < p.inicio)
+            throw ErroUso{"A data inicial " + o.inicio + " é posterior à data final " + o.fim +
+                          "."};
+    }
+    if (o.unidade != "1" && o.unidade != "1000")
+        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    p.divisor = o.unidade == "1000" ? 1000 : 1;
+    if (!o.json.empty() && o.json != "-" && o.json == o.csv)
+        throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
+    return p;
+}
+
+// The database the options name, connected with the installation's credentials.
+db::Conexao abrirBanco(const OpcoesQuadro& o) {
+    if (!o.ini.empty()) {
+        shell::Configuracao configuracao = shell::configuracaoCli(o.ini);
+        return shell::abrirConexao(shell::caminhoBancoDoAno(configuracao),
+                                   configuracao.credenciais());
+    }
+    std::error_code ec;
+    if (!db::ehRemoto(o.banco) && !fs::is_regular_file(o.banco, ec))
+        throw diagnostics::ErroUsuario("Banco de dados não encontrado: " + o.banco);
+    return shell::abrirConexao(o.banco);
+}
+
+// The period of the request in the client's exercise (CADCLI.MEXER).
+framework::Periodo periodoDoPedido(const Pedido& p, db::Conexao& con) {
+    shell::TCadCli cadcli(con, -1);
+    std::optional<int> exercicio;
+    const std::string& mexer = cadcli.Exercicio;
+    if (mexer.size() == 4 &&
+        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        exercicio = std::stoi(mexer);
+    if (p.trimestre) {
+        if (!exercicio)
+            throw diagnostics::ErroUsuario(
+                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
+                "com --inicio e --fim.");
+        return framework::Periodo::trimestre(*exercicio, *p.trimestre, p.divisor);
+    }
+    return framework::Periodo::intervalo(exercicio.value_or(p.fim.ano), p.inicio, p.fim, p.divisor);
+}
+
+// 1234567.891 -> "1.234.567,89"
+std::string valorBrasileiro(double v) {
+    std::string s = fmt::format("{:.2f}", framework::Arredonda(2, v));
+    bool negativo = s[0] == '-';
+    if (negativo) s.erase(0, 1);
+    auto ponto = s.find('.');
+    std::string inteira = s.substr(0, ponto), agrupada;
+    for (std::size_t i = 0; i < inteira.size(); ++i) {
+        if (i > 0 && (inteira.size() - i) % 3 == 0) agrupada += '.';
+        agrupada += inteira[i];
+    }
+    return (negativo ? "-" : "") + agrupada + "," + s.substr(ponto + 1);
+}
+
+std::size_t largura(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Every table as aligned columns: texts left, numbers right, Null blank.
+void listar(const framework::QuadroCalculado& r, const framework::DefinicaoQuadro& q,
+            std::ostream& out) {
+    out << q.titulo << "\n"
+        << "Período: " << r.periodo.dataInicial.ddmmaaaa() << "  até  "
+        << r.periodo.dataFinal.ddmmaaaa() << "    Unidade: R$ " << r.periodo.vDivisor << "\n";
+    for (const auto& t : r.tabelas) {
+        const auto& campos = t.campos();
+        std::vector<std::vector<std::string>> celulas;
+        std::vector<std::size_t> larguras;
+        for (const auto& c : campos) larguras.push_back(largura(c.nome));
+        for (std::size_t pos : t.ordem()) {
+            std::vector<std::string> linha;
+            for (std::size_t c = 0; c < campos.size(); ++c) {
+                const auto& v = t.valor(pos, static_cast<int>(c));
+                std::string s;
+                if (auto* i = std::get_if<int>(&v)) s = std::to_string(*i);
+                if (auto* d = std::get_if<double>(&v)) s = valorBrasileiro(*d);
+                if (auto* x = std::get_if<std::string>(&v)) s = *x;
+                larguras[c] = std::max(larguras[c], largura(s));
+                linha.push_back(std::move(s));
+            }
+            celulas.push_back(std::move(linha));
+        }
+        auto celula = [&](const std::string& s, std::size_t c) {
+            std::string pad(larguras[c] - largura(s), ' ');
+            return campos[c].tipo == framework::TipoCampo::Texto ? s + pad : pad + s;
+        };
+        out << "\n" << t.nome() << "\n";
+        for (std::size_t c = 0; c < campos.size(); ++c)
+            out << (c ? "  " : "") << celula(campos[c].nome, c);
+        out << "\n";
+        for (const auto& linha : celulas) {
+            for (std::size_t c = 0; c < linha.size(); ++c)
+                out << (c ? "  " : "") << celula(linha[c], c);
+            out << "\n";
+        }
+    }
+}
+
+void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
+                    const framework::DefinicaoQuadro& q) {
+    std::vector<std::string> gravados;
+    if (!o.json.empty()) {
+        std::string texto = framework::paraJson(r).dump(2) + "\n";
+        if (o.json == "-") {
+            std::cout << texto;
+        } else {
+            framework::gravarArquivo(o.json, texto);
+            gravados.push_back(o.json);
+        }
+    }
+    if (!o.csv.empty()) {
+        if (o.csv == "-") {
+            if (r.tabelas.size() != 1)
+                throw diagnostics::ErroUsuario(
+                    "O Quadro " + q.numero +
+                    " tem várias tabelas: informe um nome de arquivo em --csv.");
+            framework::escreverCsv(r.tabelas.front(), std::cout);
+        } else {
+            for (const auto& p : framework::gravarCsv(o.csv, r)) gravados.push_back(p.string());
+        }
+    }
+    if (o.json.empty() && o.csv.empty()) listar(r, q, std::cout);
+    if (o.json != "-" && o.csv != "-")
+        for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
+}
+
+void executar(const OpcoesQuadro& o, Execucao& execucao) {
+    Pedido pedido;
+    try {
+        pedido = validar(o);
+    } catch (const ErroUso& e) {
+        std::cerr << "ensino-cli quadro: " << e.mensagem << "\n"
+                  << "Use \"ensino-cli quadro --help\" para ver as opções.\n";
+        execucao.status = 2;
+        return;
+    }
+    if (!pedido.quadro.disponivel())
+        throw diagnostics::ErroUsuario("O Quadro " + pedido.quadro.numero +
+                                       " ainda não está disponível nesta versão.");
+    db::Conexao con = abrirBanco(o);
+    framework::Periodo periodo = periodoDoPedido(pedido, con);
+    auto resultado = framework::calcularQuadro(con, pedido.quadro, periodo);
+    escreverSaidas(o, resultado, pedido.quadro);
+    execucao.status = 0;
+}
+
+RegistroComando registro([](CLI::App& app, Execucao& execucao) {
+    auto* cmd = app.add_subcommand("quadro", "Calcula um Quadro para um período (JSON, CSV)");
+    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->allow_extras();
+    auto o = std::make_shared<OpcoesQuadro>();
+    cmd->add_option("numero", o->numero);
+    cmd->add_option("--banco", o->banco);
+    cmd->add_option("--ini", o->ini);
+    cmd->add_option("--trimestre", o->trimestre);
+    cmd->add_option("--inicio", o->inicio);
+    cmd->add_option("--fim", o->fim);
+    cmd->add_option("--unidade", o->unidade);
+    cmd->add_option("--json", o->json);
+    cmd->add_option("--csv", o->csv);
+    cmd->callback([o, cmd, &execucao] {
+        o->sobras = cmd->remaining();
+        executar(*o, execucao);
+    });
+});
+
+}  // namespace
+}  // namespace ensino::cli

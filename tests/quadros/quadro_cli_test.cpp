@@ -1,0 +1,176 @@
+// ensino-cli quadro end to end: a fixture database, the command, its files and messages read back.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/apoio/apoio.h"
+#include "tests/apoio/diario.h"
+
+namespace ensino::teste {
+namespace {
+
+class QuadroCli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db::Conexao con = criarBanco(banco);
+        criarDiario(con);
+        criarCliente(con, "2024");
+        catalogar(con, "1711.51.00.00", "Cota-Parte do FPM");
+        lancar(con, {"52110101", "171151", "2000000", "0", {2024, 1, 2}});
+        lancar(con, {"62120101", "171151", "0", "1234567.89", {2024, 3, 28}});
+        lancar(con, {"62130101", "171151", "0.89", "0", {2024, 3, 28}});
+        lancar(con, {"621310100", "171151", "0", "246913.58", {2024, 3, 28}});
+    }
+
+    Saida quadro(std::vector<std::string> args) {
+        args.insert(args.begin(), "quadro");
+        return executarCli(args);
+    }
+
+    PastaTemporaria pasta;
+    std::string banco = (pasta / "VORA2024.FDB").string();
+};
+
+TEST_F(QuadroCli, JsonOfATrimesterOnStdout) {
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1", "--json", "-"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    auto j = nlohmann::json::parse(s.out);
+    EXPECT_EQ(j["quadro"], "1");
+    EXPECT_EQ(j["periodo"], (nlohmann::json{{"inicio", "01/01/2024"}, {"fim", "31/03/2024"}}));
+    EXPECT_EQ(j["unidade"], 1);
+    const auto& linhas = j["tabelas"]["cdsQ1"];
+    ASSERT_EQ(linhas.size(), 15u);
+    EXPECT_EQ(
+        linhas[0].dump(),
+        R"({"ACUMULADO":null,"PREV_ATUAL":null,"PREV_INICIAL":null,"QUADRO":1,)"
+        R"("RECEITA":null,"SEQ":1,"TITULO":"A) RECEITAS TOTAIS DE IMPOSTOS E TRANSFERÊNCIAS"})");
+    // Field order as the table defines it.
+    std::vector<std::string> campos;
+    auto ordenado = nlohmann::ordered_json::parse(s.out);
+    for (auto& [k, v] : ordenado["tabelas"]["cdsQ1"][0].items()) campos.push_back(k);
+    EXPECT_EQ(campos, (std::vector<std::string>{"QUADRO", "SEQ", "RECEITA", "TITULO",
+                                                "PREV_INICIAL", "PREV_ATUAL", "ACUMULADO"}));
+    const auto& federal = linhas[7];
+    EXPECT_EQ(federal["SEQ"], 32);
+    EXPECT_EQ(federal["TITULO"], "           171151 - Cota-Parte do FPM");
+    EXPECT_EQ(federal["PREV_INICIAL"], 2000000.0);
+    EXPECT_EQ(federal["ACUMULADO"], 1234567.0);
+    EXPECT_EQ(linhas[9]["SEQ"], 50);
+    EXPECT_EQ(linhas[9]["ACUMULADO"], 1234567.0);
+    EXPECT_EQ(linhas[13]["SEQ"], 63);
+    EXPECT_EQ(linhas[13]["ACUMULADO"], 246913.58);
+}
+
+TEST_F(QuadroCli, DatesUnitAndFilesInJsonAndCsv) {
+    auto json = (pasta / "q1.json").string(), csv = (pasta / "q1.csv").string();
+    auto s = quadro({"1", "--banco", banco, "--inicio", "01/03/2024", "--fim", "31/03/2024",
+                     "--unidade", "1000", "--json", json, "--csv", csv});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.out, "Gravado: " + json + "\nGravado: " + csv + "\n");
+    auto j = nlohmann::json::parse(lerArquivo(json));
+    EXPECT_EQ(j["periodo"]["inicio"], "01/03/2024");
+    EXPECT_EQ(j["unidade"], 1000);
+    EXPECT_EQ(j["tabelas"]["cdsQ1"][7]["ACUMULADO"], 1234.57);  // 1234567.00 / 1000
+
+    std::string texto = lerArquivo(csv);
+    EXPECT_EQ(texto.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(texto.find("QUADRO;SEQ;RECEITA;TITULO;PREV_INICIAL;PREV_ATUAL;ACUMULADO\r\n"),
+              std::string::npos);
+    EXPECT_NE(texto.find("1;32;\"171151\";\"           171151 - Cota-Parte do FPM\";2000,00;"
+                         "2000,00;1234,57\r\n"),
+              std::string::npos);
+    EXPECT_NE(texto.find("1;1;;\"A) RECEITAS TOTAIS DE IMPOSTOS E TRANSFERÊNCIAS\";;;\r\n"),
+              std::string::npos);
+}
+
+TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("QUADRO 1 - RECEITAS DE IMPOSTOS"), std::string::npos);
+    EXPECT_NE(s.out.find("Período: 01/01/2024  até  31/03/2024"), std::string::npos);
+    EXPECT_NE(s.out.find("TOTAL DE RECEITAS"), std::string::npos);
+    EXPECT_NE(s.out.find("1.234.567,00"), std::string::npos);
+}
+
+TEST_F(QuadroCli, DatabaseFoundThroughVoraIni) {
+    std::filesystem::create_directories(pasta / "ARQ2024");
+    std::filesystem::rename(banco, pasta / "ARQ2024" / "VORA2024.FDB");
+    auto ini = pasta / "VORA.INI";
+    std::ofstream(ini) << "[VORA]\nano=2024\nCaminho_Base_Dados=" << pasta.caminho().string()
+                       << "/\nSO_Servidor=LINUX\n";
+    auto s = quadro({"1", "--ini", ini.string(), "--trimestre", "1", "--json", "-"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(nlohmann::json::parse(s.out)["tabelas"]["cdsQ1"].size(), 15u);
+}
+
+TEST_F(QuadroCli, RefusalsExitWithStatusOneAndThePortugueseMessage) {
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {{"1", "--banco", banco, "--trimestre", "2"},
+         "O diário só foi lançado até a data de 28/03/2024. Modifique a data final até "
+         "28/03/2024\n"},
+        {{"2", "--banco", banco, "--trimestre", "1"},
+         "O Quadro 2 ainda não está disponível nesta versão.\n"},
+        {{"1", "--banco", (pasta / "nada.fdb").string(), "--trimestre", "1"},
+         "Banco de dados não encontrado: " + (pasta / "nada.fdb").string() + "\n"},
+        {{"1", "--ini", (pasta / "nada.ini").string(), "--trimestre", "1"},
+         "Arquivo de configuração não encontrado: " + (pasta / "nada.ini").string() + "\n"},
+    };
+    for (const auto& c : casos) {
+        auto s = quadro(c.args);
+        EXPECT_EQ(s.status, 1) << c.args[0];
+        EXPECT_EQ(s.err, c.mensagem);
+        EXPECT_EQ(s.out, "");
+    }
+}
+
+TEST_F(QuadroCli, UsageErrorsExitWithStatusTwo) {
+    struct Caso {
+        std::vector<std::string> args;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {{"--banco", banco, "--trimestre", "1"}, "Informe o número do Quadro"},
+        {{"9", "--banco", banco, "--trimestre", "1"}, "Não existe o Quadro \"9\""},
+        {{"1", "--trimestre", "1"}, "Informe o banco de dados"},
+        {{"1", "--banco", banco, "--ini", "x", "--trimestre", "1"}, "Informe o banco de dados"},
+        {{"1", "--banco", banco}, "Informe o período"},
+        {{"1", "--banco", banco, "--trimestre", "1", "--inicio", "01/01/2024"},
+         "Informe o período"},
+        {{"1", "--banco", banco, "--trimestre", "5"}, "--trimestre deve ser 1, 2, 3 ou 4"},
+        {{"1", "--banco", banco, "--inicio", "01/01/2024"}, "Informe as duas datas"},
+        {{"1", "--banco", banco, "--inicio", "01/01/2024", "--fim", "31/02/2024"},
+         "--fim: \"31/02/2024\" não é uma data válida"},
+        {{"1", "--banco", banco, "--inicio", "01/04/2024", "--fim", "31/03/2024"},
+         "A data inicial 01/04/2024 é posterior à data final 31/03/2024."},
+        {{"1", "--banco", banco, "--trimestre", "1", "--unidade", "100"},
+         "--unidade deve ser 1 ou 1000"},
+        {{"1", "--banco", banco, "--trimestre", "1", "--pdf", "x.pdf"},
+         "Opção desconhecida: --pdf"},
+        {{"1", "--banco", banco, "--trimestre", "1", "--json", "a", "--csv", "a"},
+         "não podem gravar no mesmo arquivo"},
+    };
+    for (const auto& c : casos) {
+        auto s = quadro(c.args);
+        EXPECT_EQ(s.status, 2) << c.mensagem;
+        EXPECT_NE(s.err.find(c.mensagem), std::string::npos) << s.err;
+        EXPECT_NE(s.err.find("ensino-cli quadro --help"), std::string::npos) << s.err;
+    }
+}
+
+TEST_F(QuadroCli, HelpIsPortuguese) {
+    auto s = quadro({"--help"});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_NE(s.out.find("Uso:"), std::string::npos);
+    EXPECT_NE(s.out.find("--trimestre <1-4>"), std::string::npos);
+    EXPECT_NE(s.out.find("Códigos de saída"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ensino::teste
