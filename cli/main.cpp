@@ -23,12 +23,11 @@ namespace {
 // Any error that reaches main: its Portuguese message on stderr, status 1.
 int relatarErro(std::exception_ptr erro) {
     diagnostics::ContextoMensagem contexto;
-    contexto.depuradorAnexado = diagnostics::depuradorAnexado();
     try {
-        auto c = shell::credenciaisInstalacao();
-        contexto.segredos = {c.senha, c.chaveCifra, c.usuario};
+        contexto = diagnostics::contextoPara(shell::credenciaisInstalacao());
     } catch (...) {
         // A credentials file we refuse holds nothing we could have shown.
+        contexto.depuradorAnexado = diagnostics::depuradorAnexado();
     }
     auto m = diagnostics::mensagemDe(erro, contexto);
     if (m.mostrar) std::cerr << diagnostics::paraTerminal(m.texto) << "\n";

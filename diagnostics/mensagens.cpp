@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "shell/configuracao.h"
+#include "shell/dados.h"
 
 namespace ensino::diagnostics {
 
@@ -309,12 +310,15 @@ std::string textoParametros(const db::ParametrosConexao& p) {
     return t;
 }
 
-std::optional<Mensagem> reconectar(db::Conexao& conexao, const ContextoMensagem& contexto) {
+namespace {
+
+std::optional<Mensagem> tentarReconectar(const std::function<void()>& reabrir,
+                                         const ContextoMensagem& contexto) {
     try {
-        conexao.fechar();
-        conexao.abrir();
+        reabrir();
         return std::nullopt;
     } catch (...) {
+        // Tried once per reported failure: this message asks for no further attempt.
         Mensagem m = mensagemDe(std::current_exception(), contexto);
         m.reconectar = false;
         m.mostrarParametros = false;
@@ -322,8 +326,9 @@ std::optional<Mensagem> reconectar(db::Conexao& conexao, const ContextoMensagem&
     }
 }
 
-void reportar(std::exception_ptr erro, const ContextoMensagem& contexto, db::Conexao* conexao,
-              const std::function<void(const Mensagem&)>& mostrar) {
+void reportarCom(std::exception_ptr erro, const ContextoMensagem& contexto,
+                 const db::Conexao* conexao, const std::function<void()>& reabrir,
+                 const std::function<void(const Mensagem&)>& mostrar) {
     Mensagem m = mensagemDe(erro, contexto);
     if (m.mostrar) mostrar(m);
     if (!m.reconectar || !conexao) return;
@@ -333,7 +338,48 @@ void reportar(std::exception_ptr erro, const ContextoMensagem& contexto, db::Con
         for (const auto& s : contexto.segredos) mascarar(p.texto, s);
         mostrar(p);
     }
-    if (auto falha = reconectar(*conexao, contexto); falha && falha->mostrar) mostrar(*falha);
+    if (auto falha = tentarReconectar(reabrir, contexto); falha && falha->mostrar) mostrar(*falha);
+}
+
+}  // namespace
+
+ContextoMensagem contextoPara(const shell::Credenciais& credenciais) {
+    ContextoMensagem c;
+    c.depuradorAnexado = depuradorAnexado();
+    c.segredos = {credenciais.senha, credenciais.chaveCifra, credenciais.usuario};
+    return c;
+}
+
+std::optional<Mensagem> reconectar(db::Conexao& conexao, const ContextoMensagem& contexto) {
+    return tentarReconectar(
+        [&] {
+            conexao.fechar();
+            conexao.abrir();
+        },
+        contexto);
+}
+
+std::optional<Mensagem> reconectar(shell::DadosCompartilhados& dados,
+                                   const ContextoMensagem& contexto) {
+    return tentarReconectar([&] { dados.reconectar(); }, contexto);
+}
+
+void reportar(std::exception_ptr erro, const ContextoMensagem& contexto, db::Conexao* conexao,
+              const std::function<void(const Mensagem&)>& mostrar) {
+    reportarCom(
+        erro, contexto, conexao,
+        [&] {
+            conexao->fechar();
+            conexao->abrir();
+        },
+        mostrar);
+}
+
+void reportar(std::exception_ptr erro, const ContextoMensagem& contexto,
+              shell::DadosCompartilhados* dados,
+              const std::function<void(const Mensagem&)>& mostrar) {
+    reportarCom(
+        erro, contexto, dados ? &dados->Conexao() : nullptr, [&] { dados->reconectar(); }, mostrar);
 }
 
 std::string paraTerminal(std::string texto) {

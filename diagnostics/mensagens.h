@@ -13,6 +13,11 @@
 
 #include "db/banco.h"
 #include "diagnostics/erros.h"
+#include "shell/credenciais.h"
+
+namespace ensino::shell {
+class DadosCompartilhados;
+}
 
 namespace ensino::diagnostics {
 
@@ -47,6 +52,10 @@ struct ContextoMensagem {
     std::vector<std::string> segredos;
 };
 
+// A context that masks the installation's user, password and cipher key, and knows whether a
+// debugger is attached.
+ContextoMensagem contextoPara(const shell::Credenciais& credenciais);
+
 // The message for an error, by kind, first that applies:
 //   AbortoSilencioso -> not shown; ErroUsuario -> its own text (BaseDadosNaoEncontrada with the
 //   caption "Erro na Base de Dados"); db::ErroBanco -> database chain with its first row and
@@ -66,10 +75,18 @@ std::string textoParametros(const db::ParametrosConexao& p);
 // Closes and reopens the connection once. nullopt when it worked; otherwise the message of
 // that failure, which asks for no further reconnection.
 std::optional<Mensagem> reconectar(db::Conexao& conexao, const ContextoMensagem& contexto = {});
+// The shared connection of the start-up data: its before-connect step runs again (VORA.INI read
+// anew, database context set again).
+std::optional<Mensagem> reconectar(shell::DadosCompartilhados& dados,
+                                   const ContextoMensagem& contexto = {});
 
 // The whole report of one error: shows its message through `mostrar`, then, when it asks for
 // it and `conexao` is given, the parameter box and the reconnection (and its failure, if any).
 void reportar(std::exception_ptr erro, const ContextoMensagem& contexto, db::Conexao* conexao,
+              const std::function<void(const Mensagem&)>& mostrar);
+// The same for the shared start-up data (`dados` may be null before it exists).
+void reportar(std::exception_ptr erro, const ContextoMensagem& contexto,
+              shell::DadosCompartilhados* dados,
               const std::function<void(const Mensagem&)>& mostrar);
 
 // For a terminal: "\r" line breaks become "\n".

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "diagnostics/mensagens.h"
 #include "shell/configuracao.h"
+#include "shell/dados.h"
 #include "shell/sessao.h"
 #include "tests/apoio/apoio.h"
+#include "tests/shell/fixture.h"
 
 using namespace ensino;
 using namespace ensino::diagnostics;
@@ -305,4 +308,43 @@ TEST(Reconexao, ParametrosMascaradosEReconexao) {
     EXPECT_FALSE(falha->reconectar);
 
     EXPECT_EQ(paraTerminal("a\rb\r\rc"), "a\nb\n\nc");
+}
+
+TEST(Reconexao, DadosCompartilhadosRelemOVoraIni) {
+    PastaTemporaria pasta;
+    for (const char* ano : {"2024", "2025"}) {
+        std::filesystem::create_directories(pasta / (std::string("ARQ") + ano));
+        teste::criarBancoCliente(pasta / (std::string("ARQ") + ano) /
+                                 ("VORA" + std::string(ano) + ".FDB"))
+            .fechar();
+    }
+    auto escreverIni = [&](const char* ano) {
+        std::ofstream(pasta / "VORA.INI")
+            << "[VORA]\nano=" << ano
+            << "\nSO_Servidor=LINUX\nCaminho_Base_Dados=" << pasta.caminho().string() << "/\n";
+    };
+    escreverIni("2024");
+    shell::Ambiente amb(
+        pasta.caminho().string(),
+        {{"VORA_CODIGO", "A"}, {"VORA_LOGIN", "a"}, {"VORA_USUARIO", "A"}, {"VORA_DB", "3"}},
+        false);
+    shell::DadosCompartilhados dm(shell::Configuracao(pasta / "VORA.INI", amb));
+
+    // The year changed while the program ran: the reconnection follows VORA.INI.
+    escreverIni("2025");
+    std::vector<Mensagem> mostradas;
+    reportar(std::make_exception_ptr(std::runtime_error("Unable to complete network request")),
+             contextoPara(dm.credenciais()), &dm,
+             [&](const Mensagem& m) { mostradas.push_back(m); });
+    ASSERT_EQ(mostradas.size(), 2u);
+    EXPECT_NE(mostradas[1].texto.find("ARQ2024"), std::string::npos);  // the box: before
+    EXPECT_TRUE(dm.Conexao().aberta());
+    EXPECT_NE(dm.caminhoBanco().find("ARQ2025/VORA2025.FDB"), std::string::npos);
+
+    // Before the start-up data exists nothing is reconnected.
+    mostradas.clear();
+    reportar(std::make_exception_ptr(std::runtime_error("unable to complete")), {},
+             static_cast<shell::DadosCompartilhados*>(nullptr),
+             [&](const Mensagem& m) { mostradas.push_back(m); });
+    EXPECT_EQ(mostradas.size(), 1u);
 }
