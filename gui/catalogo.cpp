@@ -1,0 +1,145 @@
+#include "gui/catalogo.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "gui/mensagens.h"
+#include "gui/quadro_geral.h"
+#include "gui/tratador_erros.h"
+
+namespace ensino::gui {
+
+namespace {
+
+struct LinhaCatalogo {
+    const char* numero;
+    const char* quadro;
+    const char* demonstrativo;
+};
+
+constexpr LinhaCatalogo kLinhas[] = {
+    {"01", "QUADRO 1", "RECEITAS DE IMPOSTOS"},
+    {"02", "QUADRO 2", "RECEITAS VINCULADAS"},
+    {"03", "QUADRO 3", "DESPESAS ORÇAMENTÁRIAS"},
+    {"04", "QUADRO 4", "MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO"},
+    {"05", "QUADRO 5", "APLICAÇÕES COM RECURSOS DO FUNDEB"},
+    {"05.1", "QUADRO 5.1", "DESPESAS COM RECURSOS DO FUNDEF"},
+    {"06", "QUADRO 6", "APLICAÇÕES COM RECURSOS PRÓPRIOS"},
+    {"07", "QUADRO 7", "CÁLCULO ESTIMADO DO REPASSE DECENDIAL"},
+    {"08", "QUADRO 8", "RESUMO DA APLICAÇÃO EM EDUCAÇÃO"},
+};
+
+const QString kTextoLink = QStringLiteral(
+    "Clique aqui para abrir página de download da Planilha disponibilizada no site da AUDESP "
+    "[Demonstrativo do Ensino - 2025]");
+
+}  // namespace
+
+TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
+    : QWidget(pai), servicos_(servicos) {
+    setObjectName(QStringLiteral("FrmImprime"));
+    setWindowTitle(QStringLiteral("Relação de Quadros do Ensino"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(0);
+
+    lista_ = new QTreeWidget(this);
+    lista_->setObjectName(QStringLiteral("ListView1"));
+    lista_->setColumnCount(3);
+    lista_->setHeaderLabels(
+        {QStringLiteral("Nº"), QStringLiteral("QUADRO"), QStringLiteral("DEMONSTRATIVO")});
+    lista_->setRootIsDecorated(false);
+    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lista_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lista_->setAllColumnsShowFocus(true);
+    QFont fonte;
+    fonte.setFamilies(QStringList{QStringLiteral("Bookman Old Style"),
+                                  QStringLiteral("URW Bookman"), QStringLiteral("DejaVu Serif")});
+    fonte.setPixelSize(12);
+    lista_->setFont(fonte);
+    lista_->header()->setStretchLastSection(false);
+    for (const auto& l : kLinhas) {
+        auto* item =
+            new QTreeWidgetItem(lista_, {QString::fromUtf8(l.numero), QString::fromUtf8(l.quadro),
+                                         QString::fromUtf8(l.demonstrativo)});
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+    }
+    lista_->setColumnWidth(0, 70);
+    lista_->setColumnWidth(1, 100);
+    lista_->setColumnWidth(2, 520);
+    coluna->addWidget(lista_, 1);
+
+    auto* rodape = new QWidget(this);
+    auto* linha = new QHBoxLayout(rodape);
+    auto* ajuda = new QToolButton(rodape);
+    ajuda->setObjectName(QStringLiteral("btnAjuda"));
+    ajuda->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    ajuda->setToolTip(QStringLiteral("Ajuda"));
+    link_ = new QLabel(rodape);
+    link_->setObjectName(QStringLiteral("lbLink"));
+    link_->setCursor(Qt::PointingHandCursor);
+    link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    linha->addWidget(ajuda);
+    linha->addWidget(link_, 1);
+    coluna->addWidget(rodape);
+
+    connect(lista_, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { ListView1Click(item); });
+    connect(lista_, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { ListView1Click(item); });
+    connect(link_, &QLabel::linkActivated, this, [this] {
+        const QString endereco = servicos_.enderecoAudesp ? servicos_.enderecoAudesp() : QString();
+        Q_EMIT abrirEndereco(endereco);
+        if (!endereco.isEmpty()) QDesktopServices::openUrl(QUrl(endereco));
+    });
+    connect(ajuda, &QToolButton::clicked, this, [this] {
+        MostraMensagem(
+            this,
+            QStringLiteral("<p>Clique em um quadro da lista para escolher o trimestre ou o "
+                           "período e a unidade dos valores.</p><p>No diálogo, "
+                           "<b>Imprimir</b> gera o quadro e abre a visualização, de onde ele "
+                           "pode ser impresso ou salvo em PDF.</p>"),
+            TipoMensagem::Informacao);
+    });
+}
+
+void TFrmImprime::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    link_->setText(QStringLiteral("<a href=\"audesp\" style=\"color: blue; "
+                                  "text-decoration: underline;\">%1</a>")
+                       .arg(kTextoLink.toHtmlEscaped()));
+}
+
+void TFrmImprime::ListView1Click(QTreeWidgetItem* item) {
+    if (!item || dialogo_) return;
+    item->setCheckState(0, Qt::Checked);
+    int indice = -1;
+    for (int i = 0; i < lista_->topLevelItemCount(); ++i) {
+        if (lista_->topLevelItem(i)->checkState(0) == Qt::Checked) {
+            indice = i;
+            break;
+        }
+    }
+    // The dialog belongs to this call: it is freed when it closes, whatever happens inside.
+    auto* dialogo = new TFrmQuadroGeral(servicos_, indice, this);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo_ = dialogo;
+    dialogo->exec();
+    for (int i = 0; i < lista_->topLevelItemCount(); ++i)
+        lista_->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    if (dialogo_) dialogo_->close();
+}
+
+}  // namespace ensino::gui

@@ -1,0 +1,41 @@
+// ensino: the desktop program. Start-up order: the shared data (connection, client record,
+// session), the main window, then the event loop until the main window closes.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/principal.h"
+#include "gui/servicos_shell.h"
+#include "gui/tratador_erros.h"
+#include "shell/dados.h"
+#include "shell/sessao.h"
+
+int main(int argc, char** argv) {
+    using namespace ensino;
+    gui::AplicacaoEnsino app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Módulo Ensino (Plano de Contas Audesp)"));
+    const std::vector<std::string> argumentos(argv, argv + argc);
+
+    // The handler exists before anything can fail; it learns the services once they exist.
+    gui::Servicos servicos;
+    gui::TratadorErros tratador(servicos, app);
+
+    std::unique_ptr<shell::DadosCompartilhados> dm;
+    try {
+        dm = std::make_unique<shell::DadosCompartilhados>(
+            shell::Configuracao(shell::Ambiente::doProcesso()));
+    } catch (const shell::SessaoAusente&) {
+        return shell::kStatusSemSessao;  // no session: end without a message of our own
+    } catch (...) {
+        // Database missing ("Erro na Base de Dados"), settings or connection failures: the
+        // message, then the end of the program.
+        tratador.relatar(std::current_exception());
+        return 1;
+    }
+    servicos = gui::servicosDoShell(*dm, argumentos);
+
+    gui::TFrmPrincipalEnsino principal(servicos);
+    principal.showMaximized();
+    // The audit-log data module of the suite joins here when the program writes audited rows.
+    return app.exec();
+}

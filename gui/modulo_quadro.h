@@ -1,0 +1,65 @@
+// The dialog's view of a Quadro's report data module: the unit of values, the footer's version
+// suffix and `imprime`. One implementation per Quadro whose engine is in the program; the others
+// answer that they are not available yet.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "db/banco.h"
+
+class QWidget;
+
+namespace ensino::gui {
+
+class ModuloQuadro {
+  public:
+    virtual ~ModuloQuadro() = default;
+
+    // Class name of the report module ("TdmQuadroEnsino1" ...).
+    virtual QString nome() const = 0;
+    // False while the Quadro's engine is not part of the program.
+    virtual bool disponivel() const { return true; }
+
+    // 0 = "R$ 1", 1 = "R$ 1000".
+    int grUnidIndex = 0;
+    // Appended to the report's footer line: " - Planilha Ensino - Versão " + exercise year.
+    QString sufixoVersao;
+
+    virtual bool imprime(const QString& dataIniText, const QString& dataFimText,
+                         const db::Data& dataIniDate, const db::Data& dataFimDate, bool imprimir,
+                         const QString& MesRef) = 0;
+};
+
+// What a catalogue index needs: caption, title (lines separated by CR LF), the module's name.
+struct DescricaoQuadro {
+    QString caption;
+    QString titulo;
+    QString modulo;
+};
+
+// The nine rows, by catalogue index (0..8); throws std::out_of_range for others.
+const DescricaoQuadro& descricaoQuadro(int indice);
+
+// Creates the report module of a catalogue index for the database path of the shared
+// connection and the client's exercise year. The program's factory is set by main(); tests
+// may set their own.
+using FabricaModulo = std::function<std::unique_ptr<ModuloQuadro>(
+    int indice, const std::string& caminhoBanco, int exercicio, QWidget* janela)>;
+
+// A module for a Quadro not yet in the program: "&Imprimir" explains that and prints nothing.
+class ModuloIndisponivel : public ModuloQuadro {
+  public:
+    ModuloIndisponivel(int indice, QWidget* janela);
+    QString nome() const override;
+    bool disponivel() const override { return false; }
+    bool imprime(const QString&, const QString&, const db::Data&, const db::Data&, bool,
+                 const QString&) override;
+
+  private:
+    int indice_;
+    QWidget* janela_;
+};
+
+}  // namespace ensino::gui

@@ -1,0 +1,48 @@
+// What the windows ask of the engine, gathered in one value that main() fills from the shared
+// start-up data and that travels to every window (no globals).
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "diagnostics/mensagens.h"
+#include "gui/modulo_quadro.h"
+#include "shell/contas_bancarias.h"
+
+namespace ensino::gui {
+
+struct Servicos {
+    // Reopens the client record and returns its exercise year (`MEXER`) as an integer.
+    std::function<int()> exercicioCliente;
+    // The client's name (`CLNT1`) for the status bar.
+    std::function<QString()> nomeCliente;
+    // Database path of the shared connection (what each report module connects to).
+    std::function<std::string()> caminhoBanco;
+    // `QUADRO2` of section `CORTIVO` in VORA.INI, read anew at each call ("" when absent).
+    std::function<std::string()> lerQuadro2;
+    std::function<void(const std::string&)> gravarQuadro2;
+    // `Tdm.TIPOQ2`, handed to the Quadro 2 generator.
+    std::function<void(const std::string&)> definirTipoQ2;
+    // The bank-account check and reconciliation run before the catalogue opens.
+    std::function<std::vector<shell::ContaPendente>()> contasBancariasPendentes;
+    std::function<void(const std::vector<shell::ContaPendente>&)> acertaContasBancarias;
+    // Reconnects the shared connection after a lost connection; its parameters, masked, for the
+    // message that shows them (one "name=value" per line).
+    std::function<void()> reconectar;
+    std::function<QString()> parametrosConexaoMascarados;
+    // What the error messages must know: debugger attached, texts never to be shown.
+    std::function<diagnostics::ContextoMensagem()> contextoMensagem;
+    // Session and client texts of the main window.
+    std::function<QString()> nomeUsuario;      // display name (third command-line argument)
+    std::function<QString()> versaoPrograma;   // four numbers joined by "."
+    std::function<QString()> pastaExecutavel;  // where the update file is looked for
+    // Opens the signature settings window (modal); empty while that window is not in the program.
+    std::function<void(QWidget*)> configurarAssinaturas;
+    // The address opened by the catalogue's link label.
+    std::function<QString()> enderecoAudesp;
+    FabricaModulo fabrica;
+};
+
+}  // namespace ensino::gui

@@ -1,0 +1,87 @@
+#include "gui/servicos_shell.h"
+
+#include "diagnostics/erros.h"
+#include "diagnostics/mensagens.h"
+#include "shell/contas_bancarias.h"
+#include "shell/sessao.h"
+
+namespace ensino::gui {
+
+namespace {
+
+struct Cliente {
+    std::string mexer;
+    std::string nome;
+};
+
+// The client record as it is now (other modules may change it while the program runs).
+Cliente lerCliente(shell::DadosCompartilhados& dm) {
+    auto t = dm.Conexao().iniciar();
+    db::Comando q(t, "SELECT FIRST 1 CC.MEXER, CC.CLNT1 FROM CADCLI CC" +
+                         dm.CADCLI().FiltraDB("CC", "WHERE"));
+    q.executar();
+    Cliente c;
+    if (q.proxima()) c = {q.texto(0).value_or(""), q.texto(1).value_or("")};
+    t.commit();
+    return c;
+}
+
+int exercicioDe(const std::string& mexer) {
+    try {
+        size_t usados = 0;
+        const int ano = std::stoi(mexer, &usados);
+        if (usados == mexer.size()) return ano;
+    } catch (const std::exception&) {
+    }
+    throw diagnostics::ErroConversao("'" + mexer + "' não é um exercício válido (CADCLI.MEXER)");
+}
+
+}  // namespace
+
+Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::string>& argv) {
+    Servicos s;
+    s.exercicioCliente = [&dm] { return exercicioDe(lerCliente(dm).mexer); };
+    s.nomeCliente = [&dm] { return QString::fromStdString(lerCliente(dm).nome); };
+    s.caminhoBanco = [&dm] { return dm.caminhoBanco(); };
+    s.lerQuadro2 = [&dm] { return dm.configuracao().ler("CORTIVO", "QUADRO2"); };
+    s.gravarQuadro2 = [&dm](const std::string& v) {
+        dm.configuracao().gravar("CORTIVO", "QUADRO2", v);
+    };
+    s.definirTipoQ2 = [&dm](const std::string& v) { dm.TIPOQ2 = v; };
+    s.contasBancariasPendentes = [&dm] { return shell::contasBancariasPendentes(dm.Conexao()); };
+    s.acertaContasBancarias = [&dm](const std::vector<shell::ContaPendente>& p) {
+        shell::ACERTA_CONTAS_BANCARIA(dm.Conexao(), p);
+    };
+    s.reconectar = [&dm] { dm.reconectar(); };
+    s.parametrosConexaoMascarados = [&dm] {
+        return QString::fromStdString(diagnostics::textoParametros(dm.Conexao().parametros()));
+    };
+    s.contextoMensagem = [&dm] {
+        diagnostics::ContextoMensagem c;
+        c.depuradorAnexado = diagnostics::depuradorAnexado();
+        c.segredos = {dm.credenciais().usuario, dm.credenciais().senha,
+                      dm.credenciais().chaveCifra};
+        return c;
+    };
+    const std::string nome = shell::argumentosSuite(argv).nomeUsuario;
+    s.nomeUsuario = [nome] { return QString::fromStdString(nome); };
+    s.versaoPrograma = [] { return QString::fromStdString(shell::textoVersao()); };
+    s.pastaExecutavel = [&dm] {
+        return QString::fromStdString(dm.configuracao().ambiente().pastaExecutavel());
+    };
+    s.enderecoAudesp = [&dm] {
+        return QString::fromStdString(
+            dm.configuracao().ler(kSecaoEnsino, kChaveEnderecoAudesp, kEnderecoAudespPadrao));
+    };
+    s.fabrica = fabricaDoPrograma(dm);
+    return s;
+}
+
+FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados&) {
+    return
+        [](int indice, const std::string&, int, QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
+            return std::make_unique<ModuloIndisponivel>(indice, janela);
+        };
+}
+
+}  // namespace ensino::gui

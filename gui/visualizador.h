@@ -1,0 +1,70 @@
+// Print preview of a laid-out report: its pages, zoom, page navigation, printing through the
+// platform's print dialog and saving as PDF.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+#include "report/documento.h"
+
+class QComboBox;
+class QLabel;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class QPainter;
+class QPagedPaintDevice;
+
+namespace ensino::gui {
+
+// One page as an image at the given resolution (dots per inch).
+QImage imagemDaPagina(const report::Documento& doc, int pagina, double dpi);
+
+// Prints every page, or pages de..ate (1-based), to a paged device (printer or PDF writer).
+void imprimirDocumento(const report::Documento& doc, QPagedPaintDevice& dispositivo, int de = 0,
+                       int ate = 0);
+
+class TfrmVisualizador : public QDialog {
+    Q_OBJECT
+  public:
+    // `salvarPdf` writes the report as PDF to a file; when empty, the report engine's PDF
+    // renderer writes it.
+    TfrmVisualizador(const report::Documento& documento, const QString& titulo,
+                     QWidget* pai = nullptr,
+                     std::function<void(const std::string& arquivo)> salvarPdf = {});
+
+    int paginaAtual() const { return pagina_; }  // 0-based
+    int quantidadePaginas() const;
+    double zoom() const { return zoom_; }  // 1.0 = 100 %
+
+    void irPara(int pagina);
+    void definirZoom(double fator);  // 0 = whole page, -1 = page width
+    void imprimir();
+    void salvarComoPdf();
+    // Writes the PDF to a file without asking (what "Salvar PDF" does after its dialog).
+    void gravarPdf(const QString& arquivo);
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void atualizar();
+    double fatorEfetivo() const;
+    const report::Documento& doc_;
+    std::function<void(const std::string&)> salvarPdf_;
+    int pagina_ = 0;
+    double zoom_ = 0;  // whole page at first
+    QScrollArea* rolagem_;
+    QLabel* folha_;
+    QSpinBox* campoPagina_;
+    QLabel* totalPaginas_;
+    QComboBox* campoZoom_;
+    QToolButton* primeira_;
+    QToolButton* anterior_;
+    QToolButton* proxima_;
+    QToolButton* ultima_;
+};
+
+}  // namespace ensino::gui

@@ -1,0 +1,283 @@
+// The windows on a small suite database: main window, catalogue, selection dialog, Quadro 2
+// setting, and the error handler's messages.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <fstream>
+
+#include "gui/campo_data.h"
+#include "gui/catalogo.h"
+#include "gui/principal.h"
+#include "gui/quadro_geral.h"
+#include "gui/tratador_erros.h"
+#include "shell/ini.h"
+#include "tests/gui/apoio_gui.h"
+
+using namespace ensino;
+using teste::AoAbrirModal;
+
+namespace {
+
+// Every error the handler would show, in place of message boxes.
+struct Mensagens {
+    explicit Mensagens(gui::Servicos& s) : tratador(s, *qApp) {
+        tratador.aoMostrar = [this](const gui::MensagemMostrada& m) { lista.push_back(m); };
+    }
+    gui::TratadorErros tratador;
+    std::vector<gui::MensagemMostrada> lista;
+};
+
+}  // namespace
+
+TEST(JanelaPrincipal, LegendaPaineisEMenu) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    {
+        gui::TFrmPrincipalEnsino principal(servicos);
+        principal.show();
+        EXPECT_EQ(principal.windowTitle(), QStringLiteral("Módulo de Ensino - {PCASP}"));
+        EXPECT_EQ(principal.painelStatus(1)->text(),
+                  QStringLiteral("PREFEITURA MUNICIPAL DE VILA TESTE"));
+        EXPECT_EQ(principal.painelStatus(2)->text(), QStringLiteral("Usuário: Usuário Teste"));
+        EXPECT_EQ(principal.painelStatus(3)->text(),
+                  QStringLiteral("Versão: ") + servicos.versaoPrograma());
+        EXPECT_EQ(servicos.versaoPrograma().count(QLatin1Char('.')), 3);
+        EXPECT_EQ(principal.sufixoVersao(), QStringLiteral(" - Planilha Ensino - Versão 2024"));
+        EXPECT_EQ(principal.btnAnexos()->text(), QStringLiteral("&Demonstrativos"));
+        const auto menus = principal.menuBar()->actions();
+        ASSERT_EQ(menus.size(), 1);
+        EXPECT_EQ(menus[0]->text(), QStringLiteral("     Configurações e Parâmetros    "));
+        EXPECT_EQ(principal.acaoQuadro2()->text(),
+                  QStringLiteral("     Configuração para o Quadro 2    "));
+        EXPECT_EQ(principal.AcDefineAssina()->text(),
+                  QStringLiteral("     Configurar Assinaturas"));
+    }
+    // With the update file beside the executable the caption carries its date and the version.
+    std::ofstream(base.pasta() / "Cortivo2025.exe") << "x";
+    QFile arquivo(QString::fromStdString((base.pasta() / "Cortivo2025.exe").string()));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(arquivo.setFileTime(QDateTime(QDate(2025, 2, 3), QTime(14, 5)),
+                                    QFileDevice::FileModificationTime));
+    arquivo.close();
+    gui::TFrmPrincipalEnsino principal(servicos);
+    principal.show();
+    EXPECT_EQ(principal.windowTitle(),
+              QStringLiteral("Módulo de Ensino - {PCASP} - Atualizado dia 03/02/2025 14:05"
+                             " - Versão : ") +
+                  servicos.versaoPrograma());
+}
+
+TEST(JanelaPrincipal, CampoEmFocoFicaVerdeClaro) {
+    teste::BaseSuite base;
+    gui::TFrmPrincipalEnsino principal(base.servicos());
+    principal.show();
+    gui::TfrmParamentros referencia(base.servicos(), &principal);  // a child inherits the style
+    auto* campo = new gui::CampoData(&principal);
+    campo->show();
+    campo->edicao()->setFocus();
+    QApplication::setActiveWindow(&principal);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(campo->edicao()->hasFocus());
+    const QImage img = campo->edicao()->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() / 2)), QColor(192, 220, 192));
+}
+
+TEST(Catalogo, LinhasColunasEClique) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    Mensagens msgs(servicos);
+    gui::TFrmPrincipalEnsino principal(servicos);
+    principal.show();
+    principal.btnAnexos()->click();
+    gui::TFrmImprime* cat = principal.catalogo();
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(cat->windowTitle(), QStringLiteral("Relação de Quadros do Ensino"));
+    QTreeWidget* lista = cat->ListView1();
+    ASSERT_EQ(lista->topLevelItemCount(), 9);
+    EXPECT_EQ(lista->headerItem()->text(0), QStringLiteral("Nº"));
+    EXPECT_EQ(lista->headerItem()->text(2), QStringLiteral("DEMONSTRATIVO"));
+    EXPECT_EQ(lista->columnWidth(0), 70);
+    EXPECT_EQ(lista->columnWidth(1), 100);
+    EXPECT_EQ(lista->columnWidth(2), 520);
+    EXPECT_EQ(lista->topLevelItem(5)->text(0), QStringLiteral("05.1"));
+    EXPECT_EQ(lista->topLevelItem(2)->text(2), QStringLiteral("DESPESAS ORÇAMENTÁRIAS"));
+    EXPECT_EQ(lista->topLevelItem(7)->text(2),
+              QStringLiteral("CÁLCULO ESTIMADO DO REPASSE DECENDIAL"));
+    EXPECT_EQ(lista->font().pixelSize(), 12);
+    EXPECT_TRUE(cat->rotuloLink()->text().contains(QStringLiteral(
+        "Clique aqui para abrir página de download da Planilha disponibilizada no site da "
+        "AUDESP [Demonstrativo do Ensino - 2025]")));
+
+    struct Caso {
+        int linha;
+        const char* caption;
+        const char* modulo;
+        const char* titulo;
+    };
+    const Caso casos[] = {
+        {7, "QUADRO 7", "TdmQuadroEnsino8", "Cálculo Estimado do Repasse Decendial no Trimestre"},
+        {8, "QUADRO 8", "TdmQuadroEnsino9",
+         "Quadro Resumo da Aplicação em Educação \nReceitas e Aplicações Mínimas"},
+        {5, "QUADRO 5.1", "TdmQuadroEnsino51",
+         "Aplicações com Recursos do FUNDEF\nSaldo de Exercícios Anteriores"},
+    };
+    for (const auto& c : casos) {
+        QString caption, modulo, titulo;
+        int tag = -1;
+        bool marcadaDurante = false;
+        AoAbrirModal ao([&](QWidget* w) {
+            auto* dlg = qobject_cast<gui::TFrmQuadroGeral*>(w);
+            ASSERT_NE(dlg, nullptr);
+            caption = dlg->windowTitle();
+            tag = dlg->tag();
+            titulo = dlg->lbTitulo()->text();
+            modulo = dlg->FDMQuadroReferencia()->nome();
+            marcadaDurante = lista->topLevelItem(c.linha)->checkState(0) == Qt::Checked;
+            dlg->btnSair()->click();
+        });
+        const QRect r = lista->visualItemRect(lista->topLevelItem(c.linha));
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_TRUE(ao.abriu()) << c.caption;
+        EXPECT_EQ(caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(tag, c.linha);
+        EXPECT_EQ(modulo, QString::fromUtf8(c.modulo));
+        EXPECT_EQ(titulo, QString::fromUtf8(c.titulo));
+        EXPECT_TRUE(marcadaDurante);
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(lista->topLevelItem(i)->checkState(0), Qt::Unchecked) << i;
+        EXPECT_EQ(cat->dialogoAberto(), nullptr);
+    }
+    EXPECT_TRUE(msgs.lista.empty());
+}
+
+TEST(DialogoQuadro, TrimestresDatasEUnidade) {
+    teste::BaseSuite base(2024);  // a leap year
+    gui::Servicos& servicos = base.servicos();
+    Mensagens msgs(servicos);
+    gui::TFrmQuadroGeral dlg(servicos, 0);
+    dlg.show();
+    EXPECT_EQ(dlg.size(), QSize(499, 314));
+    EXPECT_EQ(dlg.FClienteExercicio(), 2024);
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("QUADRO 1"));
+    EXPECT_EQ(dlg.cbMesRef()->currentIndex(), -1);
+    EXPECT_EQ(dlg.cbMesRef()->itemText(2), QStringLiteral("3 - Julho -  Agosto - Setembro"));
+    EXPECT_TRUE(dlg.evDataIni()->vazio());
+    EXPECT_TRUE(dlg.evDataFim()->vazio());
+    EXPECT_TRUE(dlg.unidade(0)->isChecked());
+    EXPECT_EQ(dlg.unidade(1)->text(), QStringLiteral("R$1000"));
+    EXPECT_EQ(dlg.btnImprimir()->text(), QStringLiteral("&Imprimir"));
+    EXPECT_TRUE(dlg.btnImprimir()->isDefault());
+
+    const std::pair<const char*, const char*> esperadas[] = {{"01/01/2024", "31/03/2024"},
+                                                             {"01/04/2024", "30/06/2024"},
+                                                             {"01/07/2024", "30/09/2024"},
+                                                             {"01/10/2024", "31/12/2024"}};
+    for (int i = 0; i < 4; ++i) {
+        dlg.cbMesRef()->setCurrentIndex(i);
+        EXPECT_EQ(dlg.evDataIni()->texto(), QString::fromUtf8(esperadas[i].first));
+        EXPECT_EQ(dlg.evDataFim()->texto(), QString::fromUtf8(esperadas[i].second));
+    }
+    // The user may still type another date.
+    dlg.evDataFim()->edicao()->clear();
+    QTest::keyClicks(dlg.evDataFim()->edicao(), QStringLiteral("15112024"));
+    EXPECT_EQ(dlg.evDataFim()->texto(), QStringLiteral("15/11/2024"));
+    EXPECT_TRUE(msgs.lista.empty());
+}
+
+TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    Mensagens msgs(servicos);
+    gui::TFrmQuadroGeral dlg(servicos, 1);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
+
+    teste::CaixaLida lida;
+    AoAbrirModal vazia([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+    dlg.btnImprimir()->click();
+    ASSERT_TRUE(vazia.abriu());
+    EXPECT_EQ(lida.titulo, QStringLiteral("Atenção"));
+    EXPECT_EQ(lida.texto, QStringLiteral("É Necessário Informar um intervalo Válido!"));
+    EXPECT_EQ(dlg.focusWidget(), dlg.evDataIni()->edicao());
+
+    // Not a calendar date: the conversion message of the error handler.
+    dlg.evDataFim()->definirTexto(QStringLiteral("31/02/2024"));
+    dlg.btnImprimir()->click();
+    ASSERT_EQ(msgs.lista.size(), 1u);
+    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data ou Número Inválido.")))
+        << msgs.lista[0].texto.toStdString();
+    EXPECT_TRUE(dlg.isVisible());  // the dialog stays for another attempt
+
+    // A Quadro whose engine is not in this version says so and prints nothing.
+    dlg.evDataFim()->definirTexto(QStringLiteral("31/03/2024"));
+    AoAbrirModal indisponivel([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+    dlg.btnImprimir()->click();
+    ASSERT_TRUE(indisponivel.abriu());
+    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 2 ainda não está disponível")))
+        << lida.texto.toStdString();
+    EXPECT_EQ(msgs.lista.size(), 1u);
+}
+
+TEST(ParametroQuadro2, LidoACadaExibicaoEGravadoAoSair) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    Mensagens msgs(servicos);
+    const auto ini = base.arquivoIni();
+
+    // No key: "por Orçamento", and the selection dialog hands "O" to the Quadro 2 generator.
+    {
+        gui::TFrmQuadroGeral dlg(servicos, 1);
+        dlg.show();
+        EXPECT_EQ(base.dados().TIPOQ2, "O");
+    }
+    shell::gravarIni(ini, "CORTIVO", "QUADRO2", "X");
+    {
+        gui::TFrmQuadroGeral dlg(servicos, 1);
+        dlg.show();
+        EXPECT_EQ(base.dados().TIPOQ2, "X");  // as read, until the setting is saved again
+    }
+    bool cronograma = false, orcamento = true;
+    QString titulo;
+    AoAbrirModal ao([&](QWidget* w) {
+        auto* p = qobject_cast<gui::TfrmParamentros*>(w);
+        ASSERT_NE(p, nullptr);
+        titulo = p->windowTitle();
+        cronograma = p->porCronograma()->isChecked();
+        orcamento = p->porOrcamento()->isChecked();
+        p->btnSair()->click();
+    });
+    gui::TFrmPrincipalEnsino principal(servicos);
+    principal.show();
+    principal.acaoQuadro2()->trigger();
+    ASSERT_TRUE(ao.abriu());
+    EXPECT_EQ(titulo, QStringLiteral("Parâmetros"));
+    EXPECT_TRUE(cronograma);
+    EXPECT_FALSE(orcamento);
+    EXPECT_EQ(shell::lerIni(ini, "CORTIVO", "QUADRO2"), "C");
+
+    // Choosing "por Orçamento" and leaving with Esc saves "O": there is no way out unsaved.
+    AoAbrirModal esc([&](QWidget* w) {
+        auto* p = qobject_cast<gui::TfrmParamentros*>(w);
+        p->porOrcamento()->setChecked(true);
+        QTest::keyClick(p, Qt::Key_Escape);
+    });
+    principal.acaoQuadro2()->trigger();
+    ASSERT_TRUE(esc.abriu());
+    EXPECT_EQ(shell::lerIni(ini, "CORTIVO", "QUADRO2"), "O");
+    // VORA.INI keeps its other keys.
+    EXPECT_EQ(shell::lerIni(ini, "VORA", "ano"), "2024");
+    EXPECT_TRUE(msgs.lista.empty());
+}
