@@ -37,9 +37,12 @@ enum class TipoCampoLog {
 
 struct HoraLog {
     int hora = 0, minuto = 0, segundo = 0;
+    bool operator==(const HoraLog&) const = default;
 };
 
-struct NuloLog {};
+struct NuloLog {
+    bool operator==(const NuloLog&) const = default;
+};
 
 // A field value; db::Bytes is a binary value (an array), which field lines leave out.
 using ValorLog = std::variant<NuloLog, std::string, int64_t, bool, double, db::Decimal, db::Data,

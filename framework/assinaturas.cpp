@@ -7,6 +7,7 @@
 #include "diagnostics/erros.h"
 #include "framework/arquivos_xml.h"
 #include "framework/interacao.h"
+#include "framework/layout_comum.h"
 
 namespace ensino::framework {
 
@@ -221,6 +222,17 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
         return {};
     }
     return {true, std::nullopt};
+}
+
+bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::string_view codEmp,
+                         Interacao& interacao) {
+    const AssinaturasRelatorio a = VerificaAssinatura(cds, codEmp, interacao);
+    for (int b = 0; b < 3; ++b) {
+        if (!a.mostra(static_cast<Bloco>(b))) continue;
+        const auto& bl = a.registro->blocos[b];
+        mostrarRegiaoAssinatura(relatorio, b, bl.nome, bl.cargo, bl.cpf);
+    }
+    return a.verificada;
 }
 
 // --- DefinicaoAssinaturas ----------------------------------------------------------------

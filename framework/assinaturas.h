@@ -14,6 +14,7 @@
 
 #include "db/banco.h"
 #include "framework/pacote_dados.h"
+#include "report/definicao.h"
 
 namespace ensino::framework {
 
@@ -101,6 +102,12 @@ std::string perguntaSemAssinatura(const std::string& codigoNormalizado);
 // (Interacao::configurarAssinaturas) and answers false; No answers true (print without them).
 AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view codEmp,
                                         Interacao& interacao);
+
+// `RelatorioBeforePrint` step 2 for every report: `VerificaAssinatura` for the entity, then
+// each region whose flag is set shows the record's name, position and CPF. Answers whether the
+// signatures were verified (Quadros 6 and 8 hide the summary band when no region shows).
+bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::string_view codEmp,
+                         Interacao& interacao);
 
 // Roles a block can be filled from (index = `TIPO_*`), and the TABEMPRESA column suffixes of
 // each: name "NOME_" + suffix, position "CARGO_" + suffix (+ "ADOR" for the accountant),

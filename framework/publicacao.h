@@ -1,0 +1,102 @@
+// Publication to the transparency portal: the printed report, as a PDF, stored in the suite's
+// table TAB_TRANSP_WEB (one row per report, exercise, entity and period), which the portal
+// reads. Only clients enabled for the portal and users with the portal right publish.
+//
+// A publication stores the new PDF or leaves the earlier row as it was: the row is replaced or
+// added in one transaction, and publishers of the same client wait for each other (the client
+// row is locked for the moment of the change), so that two users publishing the same report
+// and period at once end with one row.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/banco.h"
+#include "diagnostics/log_db.h"
+#include "framework/modulo_relatorio.h"
+#include "report/documento.h"
+#include "shell/cadcli.h"
+
+namespace ensino::framework {
+
+class Interacao;
+
+// Group, subgroup and item of every education report.
+inline constexpr const char* kGrupoPortal = "PRESTACAO";
+inline constexpr const char* kSubgrupoPortal = "RELPRESTACAO";
+inline constexpr const char* kItemPortal = "Anexos do Ensino - Audesp";
+
+inline constexpr const char* kPerguntaPublicar =
+    "Deseja publicar ou republicar esse relatório no Portal da Transparência?";
+inline constexpr const char* kTituloPublicar = "PUBLICAR WEB ?";
+inline constexpr const char* kAvisoGerador =
+    "O sistema tentou corrigir o problema! Tente imprimir o relatório novamente!";
+
+// The PDF document's metadata.
+inline constexpr const char* kAutorPdf = "Brevant";
+inline constexpr const char* kTituloPdf = "VORA";
+
+// What publication takes from the shared data (`Tdm`).
+struct ContextoPublicacao {
+    db::Conexao* conexao = nullptr;      // `Tdm.Conexao`
+    shell::TCadCli* cadcli = nullptr;    // client record
+    diagnostics::TdmLog* log = nullptr;  // audit log; null = none written
+    std::string codigoUsuario;           // user's code as the suite passes it ("%20" = blank)
+    std::string usuario;                 // user name for the audit log (`getVORA_Usuario`)
+    std::string chaveCifra;              // user-table cipher key (a setting)
+    bool vPublicaPortal = false;         // publish without asking
+};
+
+enum class ResultadoPublicacao {
+    NaoPermitido,   // client not enabled, user without the right, or the look-up failed
+    NaoConfirmado,  // the question was answered No
+    Publicado,      // the PDF is stored
+    SemArquivo,     // the export produced no file: nothing stored
+    ErroAplicacao,  // the database refused the change (message shown; nothing changed)
+    Erro,           // another failure (message shown; nothing changed)
+};
+
+// `PodePublicar`: CADCLI.TRANSP_WEB is "S" and the user's enciphered permissions in SENHA have
+// "S" at position 20. Any failure (no such user, no such column, no key) answers false.
+bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
+                  std::string_view chaveCifra);
+
+// `ExportaPDF`: the laid-out report as a PDF file with author "Brevant" and title "VORA".
+// Throws diagnostics::ErroUsuario when the file cannot be written.
+void ExportaPDF(const report::Documento& relatorio, const std::filesystem::path& arquivo);
+
+// `PublicaPortal`: exports the report to a private temporary PDF (deleted on every path) unless
+// `arquivoPdf` names one, then replaces the row of the same report and period, takes over a row
+// of the same report without a period, or adds a row. The applied row goes to the audit log.
+// Database refusals show "Atenção: O seguinte erro ocorreu: ..." (and, for a duplicate number,
+// repair the number generator and warn); other failures show "O seguinte erro ocorreu: ...".
+ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
+                                  const std::string& exercicio, const std::string& entidade,
+                                  const std::string& grupo, const std::string& item,
+                                  const report::Documento* relatorio,
+                                  const std::optional<std::filesystem::path>& arquivoPdf,
+                                  const std::string& periodo, const std::string& titulo,
+                                  const std::string& codigoRel, const std::string& subgrupo);
+
+// `SALVA_WEB`: silent when publishing is not allowed; asks "PUBLICAR WEB ?" unless
+// `vPublicaPortal`; entity = `Entidade` or the client record's; then `PublicaPortal`.
+ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
+                              const std::string& Entidade, const std::string& SIGLA,
+                              const std::string& Titulo, const std::string& PERIODO,
+                              const report::Documento& ppreport,
+                              const std::string& PGRUPO = kGrupoPortal,
+                              const std::string& PSUBGRUPO = kSubgrupoPortal,
+                              const std::string& ITEM = kItemPortal);
+
+// The print pipeline's publication step (`ModuloRelatorio::publicar`): `SALVA_WEB` with the
+// request's values.
+ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao,
+                                   const PedidoPublicacao& pedido);
+
+// The generator repair after a duplicate number: advances GEN_TAB_TRANSP_WEB_ID to the highest
+// CODIGO when it is behind it (never backwards). Returns the step applied (0 = none).
+int64_t corrigirGeradorPortal(db::Conexao& conexao);
+
+}  // namespace ensino::framework
