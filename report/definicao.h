@@ -153,6 +153,9 @@ struct Banda {
     // Grows with its content (wrapped texts, sub-reports); a band that holds a sub-report
     // always grows.
     bool estica = false;
+    // Takes no room at all when none of its elements is visible (a summary that only holds
+    // signature blocks that are switched off).
+    bool encolheSemConteudo = false;
     Regra antesImprimir;
 
     Elemento* elemento(std::string_view nomeElemento);

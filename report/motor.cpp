@@ -289,6 +289,7 @@ std::vector<Bloco> Montador::gerarBanda(Banda& b, const Escopo& e) {
         if (!el.visivel) continue;
         (el.tipo == TipoElemento::SubRelatorio && el.sub ? subs : simples).push_back(&el);
     }
+    if (b.encolheSemConteudo && simples.empty() && subs.empty()) return {};
     auto atomico = [this](Conteudo c, bool descartavel = false) {
         Bloco bl;
         bl.altura = c.altura;

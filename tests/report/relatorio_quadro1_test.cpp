@@ -1,0 +1,330 @@
+// The print pipeline and the Quadro 1 report on small fixture ledgers: what lands on which page,
+// in which weight, and the PDF read back with poppler's tools.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "diagnostics/erros.h"
+#include "framework/layout_comum.h"
+#include "framework/modulo_relatorio.h"
+#include "quadros/quadro1/relatorio_quadro1.h"
+#include "report/render.h"
+#include "tests/apoio/apoio.h"
+#include "tests/apoio/diario.h"
+
+namespace ensino::quadros {
+namespace {
+
+using report::Documento;
+using report::ItemTexto;
+using teste::lancar;
+
+TEST(VerificaTrimestre, DatasExatasDoTrimestreNoExercicio) {
+    struct Caso {
+        const char* mesRef;
+        const char* inicio;
+        const char* fim;
+        bool passa;
+    };
+    const Caso casos[] = {
+        {"1 - Janeiro - Fevereiro - Março", "01/01/2024", "31/03/2024", true},
+        {"2 - Abril - Maio - Junho", "01/04/2024", "30/06/2024", true},
+        {"3 - Julho - Agosto - Setembro", "01/07/2024", "30/09/2024", true},
+        {"4 - Outubro - Novembro - Dezembro", "01/10/2024", "31/12/2024", true},
+        {"2 - Abril - Maio - Junho", "01/04/2024", "29/06/2024", false},
+        {"1 - Janeiro - Fevereiro - Março", "01/01/2023", "31/03/2023", false},  // other year
+        {"1 - Janeiro - Fevereiro - Março", "01/04/2024", "30/06/2024", false},
+        {"5", "01/01/2024", "31/03/2024", false},
+        {"", "01/01/2024", "31/03/2024", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(framework::VerificaTrimestre(c.mesRef, c.inicio, c.fim, "2024"), c.passa)
+            << c.mesRef << " " << c.inicio << " " << c.fim;
+}
+
+TEST(LayoutComum, TextosDoRodapeDoPeriodoEDaUnidade) {
+    EXPECT_EQ(framework::sufixoVersao("2024"), " - Planilha Ensino - Versão 2024");
+    EXPECT_EQ(framework::textoPeriodo("01/01/2024", "31/03/2024"),
+              "Período: 01/01/2024  até  31/03/2024");
+    EXPECT_EQ(framework::textoUnidade(0), "R$ 1");
+    EXPECT_EQ(framework::textoUnidade(1), "R$ 1000");
+}
+
+// Keeps what the pipeline says and asks; answers No.
+class InteracaoTeste : public framework::Interacao {
+  public:
+    void mensagem(const std::string& texto, const std::string&, framework::Icone) override {
+        mensagens.push_back(texto);
+    }
+    bool pergunta(const std::string& texto, const std::string&, bool) override {
+        perguntas.push_back(texto);
+        return false;
+    }
+    std::vector<std::string> mensagens, perguntas;
+};
+
+class RelatorioQuadro1Teste : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        arquivo = pasta / "q1.fdb";
+        con = teste::criarBanco(arquivo);
+        teste::criarDiario(con);
+        teste::criarCliente(con, "2024");
+    }
+
+    std::unique_ptr<TdmQuadroEnsino1> modulo() {
+        framework::DadosCliente c;
+        c.CLNT1 = "Município de Teste";
+        c.ENDERE = "Rua Um, 100";
+        c.CGC = "12.345.678/0001-90";
+        c.MEXER = "2024";
+        db::ParametrosConexao p;
+        p.banco = arquivo.string();
+        auto m = std::make_unique<TdmQuadroEnsino1>(p, c, interacao);
+        m->mostrarEspera = [this] { ++esperaAberta; };
+        m->esconderEspera = [this] { ++esperaFechada; };
+        return m;
+    }
+
+    // Ordinary ledger: one tax, one federal transfer with its FUNDEB withholding.
+    void diarioComum() {
+        lancar(con, {"52110101", "1112011101", "1500000", "0"});
+        lancar(con, {"62120101", "1112011101", "0", "1234567.8"});
+        lancar(con, {"62130201", "1112011101", "80", "0"});  // deduction: lowers the amount
+        lancar(con, {"62120101", "171151", "0", "300000"});
+        lancar(con, {"621310100", "171151", "0", "60000"});
+        lancar(con, {"62120101", "1112011101", "0", "1", {2024, 3, 31}});
+    }
+
+    teste::PastaTemporaria pasta;
+    std::filesystem::path arquivo;
+    db::Conexao con;
+    InteracaoTeste interacao;
+    int esperaAberta = 0, esperaFechada = 0;
+};
+
+std::vector<const ItemTexto*> textosDe(const Documento& d, std::size_t p) {
+    std::vector<const ItemTexto*> r;
+    for (const auto& i : d.paginas.at(p).itens)
+        if (auto* t = std::get_if<ItemTexto>(&i)) r.push_back(t);
+    return r;
+}
+
+const ItemTexto* achar(const Documento& d, std::size_t p, const std::string& s) {
+    for (auto* t : textosDe(d, p))
+        if (t->texto == s) return t;
+    return nullptr;
+}
+
+bool contem(const Documento& d, std::size_t p, const std::string& s) {
+    return achar(d, p, s) != nullptr;
+}
+
+// Rows of the caption column (x = margin + 19.1) on a page.
+std::vector<const ItemTexto*> legendas(const Documento& d, std::size_t p) {
+    std::vector<const ItemTexto*> r;
+    for (auto* t : textosDe(d, p))
+        if (std::abs(t->caixa.x - (6.35 + 19.1)) < 1e-6 && t->texto != "Discriminação" &&
+            !t->texto.empty())
+            r.push_back(t);
+    return r;
+}
+
+TEST_F(RelatorioQuadro1Teste, SecaoBEmNovaPaginaNegritoPorLinhaEPaginaNDeM) {
+    diarioComum();
+    auto m = modulo();
+    std::vector<int> impressos;
+    m->aoImprimir = [&](const Documento& d) { impressos.push_back(int(d.paginas.size())); };
+    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+    EXPECT_EQ(impressos, std::vector<int>{2});
+    EXPECT_EQ(esperaAberta, 1);
+    EXPECT_EQ(esperaFechada, 1);
+    const Documento& d = *m->documento();
+    ASSERT_EQ(d.paginas.size(), 2u);
+    EXPECT_TRUE(d.paisagem());
+    EXPECT_EQ(d.autor, "Brevant");
+    EXPECT_EQ(d.titulo, "VORA");
+
+    for (std::size_t p = 0; p < 2; ++p) {
+        for (const char* s :
+             {"Anexo I", "Receitas de Impostos", "Base de Cálculo para Aplicação no Ensino", "R$ 1",
+              "Período: 01/01/2024  até  31/03/2024", "Município de Teste", "Rua Um, 100",
+              "12.345.678/0001-90", "Ensino Exercício:", "2024", "Discriminação",
+              "Previsão Inicial", "Previsão Atualizada", "Arrecadação", "até o Período"})
+            EXPECT_TRUE(contem(d, p, s)) << "página " << p + 1 << ": " << s;
+        EXPECT_TRUE(
+            contem(d, p, std::string(kLinhaLayoutQuadro1) + " - Planilha Ensino - Versão 2024"))
+            << p;
+        EXPECT_TRUE(contem(d, p, "Página " + std::to_string(p + 1) + " de 2"));
+    }
+    // Section A on page 1 only, section B on page 2 only.
+    EXPECT_TRUE(contem(d, 0, "A) RECEITAS TOTAIS DE IMPOSTOS E TRANSFERÊNCIAS"));
+    EXPECT_FALSE(contem(d, 0, "B) DEDUÇÕES PARA FORMAÇÃO DO FUNDEB"));
+    EXPECT_TRUE(contem(d, 1, "B) DEDUÇÕES PARA FORMAÇÃO DO FUNDEB"));
+    EXPECT_FALSE(contem(d, 1, "TOTAL DE RECEITAS"));
+
+    // Headings and totals bold, revenue lines regular, values with Brazilian separators.
+    for (std::size_t p = 0; p < 2; ++p)
+        for (auto* t : legendas(d, p)) {
+            const bool detalhe = t->texto.rfind("           ", 0) == 0;
+            EXPECT_EQ(t->fonte.negrito, !detalhe) << t->texto;
+        }
+    const ItemTexto* imposto = nullptr;
+    for (auto* t : legendas(d, 0))
+        if (t->texto.find("1112011101 - ") != std::string::npos) imposto = t;
+    ASSERT_NE(imposto, nullptr);
+    EXPECT_FALSE(imposto->fonte.negrito);
+    // Its collected amount: 1 234 567.80 + 1 - 80 deduction, regular, right-aligned.
+    // The same amount is in the bold IMPOSTOS and PROPRIOS totals above it.
+    const ItemTexto* valor = nullptr;
+    int vezes = 0;
+    for (auto* t : textosDe(d, 0))
+        if (t->texto == "1.234.488,80") {
+            ++vezes;
+            if (std::abs(t->caixa.y - imposto->caixa.y) < 1e-9) valor = t;
+        }
+    EXPECT_EQ(vezes, 3);
+    ASSERT_NE(valor, nullptr);
+    EXPECT_FALSE(valor->fonte.negrito);
+    EXPECT_EQ(valor->alinhamento, report::Alinhamento::Direita);
+    EXPECT_TRUE(contem(d, 0, "1.500.000,00"));
+    // TOTAL DE RECEITAS collected: taxes + transfers, bold.
+    const ItemTexto* total = achar(d, 0, "1.534.488,80");
+    ASSERT_NE(total, nullptr);
+    EXPECT_TRUE(total->fonte.negrito);
+    EXPECT_TRUE(achar(d, 1, "60.000,00")->fonte.negrito);  // REDUÇÕES total
+    // The signature regions stay hidden until bound: no summary text.
+    EXPECT_FALSE(contem(d, 1, "CPF: "));
+}
+
+TEST_F(RelatorioQuadro1Teste, DiarioSemLancamentosNoPeriodoAindaDaAs13LinhasDeTitulo) {
+    // Posted in April only: the ledger check compares months and passes for January, and
+    // nothing is dated up to 31/01.
+    lancar(con, {"62120101", "1112011101", "0", "500", {2024, 4, 2}});
+    auto m = modulo();
+    ASSERT_TRUE(m->imprime("01/01/2024", "31/01/2024", {2024, 1, 1}, {2024, 1, 31}, true, ""));
+    const Documento& d = *m->documento();
+    ASSERT_EQ(d.paginas.size(), 2u);
+    auto a = legendas(d, 0), b = legendas(d, 1);
+    EXPECT_EQ(a.size(), 9u);
+    EXPECT_EQ(b.size(), 4u);
+    for (auto* t : a) EXPECT_TRUE(t->fonte.negrito) << t->texto;
+    for (auto* t : b) EXPECT_TRUE(t->fonte.negrito) << t->texto;
+    // Headings print no values; totals print 0,00 in each of their three columns.
+    int zeros = 0;
+    for (auto* t : textosDe(d, 0)) zeros += t->texto == "0,00";
+    EXPECT_EQ(zeros, 8 * 3);
+}
+
+TEST_F(RelatorioQuadro1Teste, DiarioNaoLancadoRecusaENaoImprime) {
+    lancar(con, {"62120101", "1112011101", "0", "500", {2024, 2, 28}});
+    auto m = modulo();
+    bool impresso = false;
+    m->aoImprimir = [&](const Documento&) { impresso = true; };
+    try {
+        m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, "");
+        FAIL() << "deveria recusar";
+    } catch (const diagnostics::ErroUsuario& e) {
+        EXPECT_STREQ(e.what(),
+                     "O diário só foi lançado até a data de 28/02/2024. Modifique a data final "
+                     "até 28/02/2024");
+    }
+    EXPECT_FALSE(impresso);
+    EXPECT_EQ(m->documento(), nullptr);
+    // Quadro 1 opens the wait window before the check, and closes it on the way out.
+    EXPECT_EQ(esperaAberta, 1);
+    EXPECT_EQ(esperaFechada, 1);
+}
+
+TEST_F(RelatorioQuadro1Teste, TrimestreComDatasErradasMostraAMensagemENaoPublica) {
+    diarioComum();
+    lancar(con, {"62120101", "1112011101", "0", "1", {2024, 6, 30}});
+    auto m = modulo();
+    int publicacoes = 0;
+    m->publicar = [&](const framework::PedidoPublicacao&) { ++publicacoes; };
+    bool impresso = false;
+    m->aoImprimir = [&](const Documento&) { impresso = true; };
+    EXPECT_THROW(m->imprime("01/04/2024", "29/06/2024", {2024, 4, 1}, {2024, 6, 29}, true,
+                            "2 - Abril - Maio - Junho"),
+                 diagnostics::AbortoSilencioso);
+    EXPECT_TRUE(impresso);  // the report was shown; only publication is skipped
+    EXPECT_EQ(publicacoes, 0);
+    ASSERT_EQ(interacao.mensagens.size(), 1u);
+    EXPECT_EQ(interacao.mensagens[0],
+              "Atenção!\rO relatório não será publicado no Portal Transparência Web.\rAs datas "
+              "informadas não estão em acordo com o trimestre selecionado.");
+}
+
+TEST_F(RelatorioQuadro1Teste, TrimestreCertoPublicaODocumentoImpresso) {
+    diarioComum();
+    auto m = modulo();
+    std::optional<framework::PedidoPublicacao> pedido;
+    m->publicar = [&](const framework::PedidoPublicacao& p) { pedido = p; };
+    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true,
+                           "1 - Janeiro - Fevereiro - Março"));
+    ASSERT_TRUE(pedido);
+    EXPECT_EQ(pedido->entidade, "1");
+    EXPECT_EQ(pedido->sigla, "QUADRO 1_ENSINO");
+    EXPECT_EQ(pedido->titulo, "QUADRO 1 - RECEITAS DE IMPOSTOS");
+    EXPECT_EQ(pedido->periodo, "1 - Janeiro - Fevereiro - Março");
+    EXPECT_EQ(pedido->grupo, "PRESTACAO");
+    EXPECT_EQ(pedido->subgrupo, "RELPRESTACAO");
+    EXPECT_EQ(pedido->item, "Anexos do Ensino - Audesp");
+    EXPECT_EQ(pedido->documento, m->documento());
+    EXPECT_TRUE(interacao.mensagens.empty());
+}
+
+TEST_F(RelatorioQuadro1Teste, UnidadeMilEAssinaturasNoResumo) {
+    diarioComum();
+    auto m = modulo();
+    m->grUnidIndex = 1;
+    m->vincularAssinaturas = [](report::Relatorio& r) {
+        framework::mostrarRegiaoAssinatura(r, 0, "MARIA DA SILVA", "PREFEITA MUNICIPAL",
+                                           "123.456.789-00");
+        framework::mostrarRegiaoAssinatura(r, 2, "JOÃO SOUZA", "CONTADOR", "");
+        return true;
+    };
+    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+    const Documento& d = *m->documento();
+    const std::size_t ultima = d.paginas.size() - 1;
+    EXPECT_TRUE(contem(d, 0, "R$ 1000"));
+    EXPECT_TRUE(contem(d, 0, "1.234,49"));  // 1 234 488.80 / 1000, rounded by the generator
+    EXPECT_TRUE(contem(d, ultima, "MARIA DA SILVA"));
+    EXPECT_TRUE(contem(d, ultima, "PREFEITA MUNICIPAL"));
+    EXPECT_TRUE(contem(d, ultima, "CPF: 123.456.789-00"));
+    EXPECT_TRUE(contem(d, ultima, "JOÃO SOUZA"));
+    EXPECT_FALSE(contem(d, ultima, "CPF: "));
+    // The regions sit under section B's last line.
+    ASSERT_TRUE(contem(d, ultima, "60,00"));
+    EXPECT_GT(achar(d, ultima, "MARIA DA SILVA")->caixa.y, achar(d, ultima, "60,00")->caixa.y);
+}
+
+TEST_F(RelatorioQuadro1Teste, PdfLidoDeVoltaComPdftotextEPdfinfo) {
+    diarioComum();
+    auto m = modulo();
+    auto pdf = pasta / "quadro1.pdf";
+    m->aoImprimir = [&](const Documento& d) { report::salvarPdf(d, pdf); };
+    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+
+    auto info = teste::executar({"/usr/bin/pdfinfo", pdf.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Author:\\s+Brevant\\n"))) << info.out;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Title:\\s+VORA\\n"))) << info.out;
+    EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages:\\s+2\\n"))) << info.out;
+    EXPECT_TRUE(
+        std::regex_search(info.out, std::regex("Page size:\\s+841\\.89 x 595\\.276 pts \\(A4\\)")))
+        << info.out;
+
+    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");
+    for (const char* s :
+         {"Receitas de Impostos", "Base de Cálculo para Aplicação no Ensino", "Anexo I",
+          "Período: 01/01/2024 até 31/03/2024", "1.234.488,80", "1.534.488,80", "60.000,00",
+          "A) RECEITAS TOTAIS DE IMPOSTOS E TRANSFERÊNCIAS", "B) DEDUÇÕES PARA FORMAÇÃO DO FUNDEB",
+          "Página 1 de 2", "Página 2 de 2", "Versão 2024"})
+        EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
+}
+
+}  // namespace
+}  // namespace ensino::quadros
