@@ -4,10 +4,13 @@
 
 namespace ensino::framework {
 
-ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo)
+ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo,
+                                     const FabricaRazao& fabrica)
     : periodo_(std::move(periodo)),
       transacao_(conexao.iniciar(db::Isolamento::InstantaneoSomenteLeitura)),
-      razao_(std::make_unique<RazaoSql>(transacao_)) {}
+      razao_(fabrica ? fabrica(transacao_) : std::make_unique<RazaoSql>(transacao_)) {
+    if (!razao_) throw std::logic_error("Fábrica de razão sem resultado");
+}
 
 // The snapshot only read: rolling it back on destruction is all that is left to do.
 ContextoImpressao::~ContextoImpressao() = default;

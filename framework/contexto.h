@@ -25,8 +25,12 @@ using Gerador = std::function<void(ContextoImpressao& ctx, TabelaLinhas& cds)>;
 
 class ContextoImpressao {
   public:
+    // Makes the answerer of ledger requests for a snapshot (which outlives it).
+    using FabricaRazao = std::function<std::unique_ptr<Razao>(db::Transacao& snapshot)>;
+
     // Starts the print's read-only snapshot on `conexao`, which must outlive the context.
-    ContextoImpressao(db::Conexao& conexao, Periodo periodo);
+    // Ledger requests go to `fabrica`'s answerer; by default one statement each (RazaoSql).
+    ContextoImpressao(db::Conexao& conexao, Periodo periodo, const FabricaRazao& fabrica = {});
     ~ContextoImpressao();
     ContextoImpressao(const ContextoImpressao&) = delete;
     ContextoImpressao& operator=(const ContextoImpressao&) = delete;

@@ -28,14 +28,15 @@ void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
 }
 
 QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
-                               const Periodo& periodo) {
+                               const Periodo& periodo,
+                               const ContextoImpressao::FabricaRazao& fabrica) {
     if (!quadro.disponivel())
         throw diagnostics::ErroUsuario("O Quadro " + quadro.numero +
                                        " ainda não está disponível nesta versão.");
     verificarDiario(conexao, periodo.dataFinal);
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
-    ContextoImpressao ctx(conexao, periodo);
+    ContextoImpressao ctx(conexao, periodo, fabrica);
     QuadroCalculado r{quadro.numero, periodo, quadro.gerar(ctx)};
     return r;
 }

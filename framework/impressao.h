@@ -48,7 +48,9 @@ void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal);
 
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws diagnostics::ErroUsuario (not posted, not available), db::ErroBanco (database).
+// `fabrica` replaces the answerer of ledger requests (measurements, a one-pass ledger reader).
 QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
-                               const Periodo& periodo);
+                               const Periodo& periodo,
+                               const ContextoImpressao::FabricaRazao& fabrica = {});
 
 }  // namespace ensino::framework

@@ -107,30 +107,55 @@ std::string Filtro::sql() const {
     return {};
 }
 
-std::string PedidoRazao::sql() const {
-    std::string grupos;
-    for (const auto& c : cabeca.grupos) {
-        if (!grupos.empty()) grupos += ", ";
-        grupos += c.sql;
+namespace {
+
+std::string listar(const std::vector<Coluna>& colunas) {
+    std::string r;
+    for (const auto& c : colunas) {
+        if (!r.empty()) r += ", ";
+        r += c.sql;
     }
-    const char* soma = cabeca.sinal == Sinal::DebitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)"
-                                                                 : "SUM(P.CREDI)-SUM(P.DEBIT)";
-    std::string s = "SELECT ";
-    if (!grupos.empty()) s += grupos + ", ";
-    s += std::string("CAST(") + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido + "\" ";
-    s += "FROM CONDIA_TCE P ";
-    if (!cabeca.juncoes.empty()) s += cabeca.juncoes + " ";
-    std::string where = filtro.sql();
-    if (!where.empty()) s += "WHERE " + where + " ";
-    if (!grupos.empty()) s += "GROUP BY " + grupos;
-    return s;
+    return r;
+}
+
+}  // namespace
+
+std::string PedidoRazao::sql() const {
+    const bool debitoMenosCredito = cabeca.sinal == Sinal::DebitoMenosCredito;
+    const std::string grupos = listar(cabeca.grupos);
+    const std::string where = filtro.vazio() ? std::string() : "WHERE " + filtro.sql() + " ";
+    auto selecao = [](const std::string& colunas) {
+        return colunas.empty() ? std::string("SELECT ") : "SELECT " + colunas + ", ";
+    };
+    auto agrupamento = [](const std::string& colunas) {
+        return colunas.empty() ? std::string() : "GROUP BY " + colunas;
+    };
+
+    if (cabeca.descricoes.empty()) {
+        const char* soma =
+            debitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)" : "SUM(P.CREDI)-SUM(P.DEBIT)";
+        return selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+               "\" FROM CONDIA_TCE P " + where + agrupamento(grupos);
+    }
+
+    if (cabeca.grupos.empty())
+        throw std::invalid_argument("Descrições sem agrupamento em consulta ao diário");
+    // Sums per group first (the derived table keeps the alias P, so the joins read as written),
+    // then the catalogues, then the same grouping with the names.
+    const std::string todos = grupos + ", " + listar(cabeca.descricoes);
+    const char* soma = debitoMenosCredito ? "SUM(P.SOMA_DEBIT)-SUM(P.SOMA_CREDI)"
+                                          : "SUM(P.SOMA_CREDI)-SUM(P.SOMA_DEBIT)";
+    return selecao(todos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+           "\" FROM (" + selecao(grupos) +
+           "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P " + where +
+           agrupamento(grupos) + ") P " + cabeca.juncoes + " " + agrupamento(todos);
 }
 
 std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
     db::Comando cmd(*t_, pedido.sql());
     cmd.executar();
     ++consultas_;
-    const int n = static_cast<int>(pedido.cabeca.grupos.size());
+    const int n = static_cast<int>(pedido.cabeca.grupos.size() + pedido.cabeca.descricoes.size());
     std::vector<LinhaRazao> linhas;
     while (cmd.proxima()) {
         LinhaRazao l;

@@ -67,11 +67,13 @@ class Filtro {
 
 enum class Sinal { DebitoMenosCredito, CreditoMenosDebito };
 
-// The fixed head of a family of ledger sums: the columns returned and grouped (in order), the
-// joins they need, and the sign of the sum (cast to NUMERIC(14,2) as the ledger always is).
+// The fixed head of a family of ledger sums: the ledger columns it groups by, the catalogue
+// columns that name each group (through `juncoes`, whose conditions use only the grouped ledger
+// columns over alias P), and the sign of the sum (cast to NUMERIC(14,2) as the ledger always is).
 struct Cabeca {
-    std::vector<Coluna> grupos;
-    std::string juncoes;  // e.g. "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')"
+    std::vector<Coluna> grupos;      // P columns: P.CODRE
+    std::vector<Coluna> descricoes;  // columns of the joins: R.NOMRE
+    std::string juncoes;             // "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')"
     Sinal sinal = Sinal::DebitoMenosCredito;
     std::string apelido;  // name of the sum column ("PREVISAO")
 };
@@ -79,14 +81,20 @@ struct Cabeca {
 struct PedidoRazao {
     Cabeca cabeca;
     Filtro filtro;
-    // The complete statement: SELECT grupos, CAST(SUM(..)-SUM(..) AS NUMERIC(14,2)) AS "apelido"
-    // FROM CONDIA_TCE P juncoes WHERE filtro GROUP BY grupos.
+
+    // The statement. It gives the rows of
+    //   SELECT grupos, descricoes, CAST(SUM(P.DEBIT)-SUM(P.CREDI) AS NUMERIC(14,2)) AS "apelido"
+    //   FROM CONDIA_TCE P juncoes WHERE filtro GROUP BY grupos, descricoes
+    // but sums the postings before joining the catalogues: each group's sum is multiplied by
+    // the number of catalogue rows it joins, exactly as the join-then-sum form does, while the
+    // catalogue is read once per group instead of once per posting.
     std::string sql() const;
 };
 
 struct LinhaRazao {
-    std::vector<std::optional<std::string>> grupos;  // in the order of Cabeca::grupos
-    std::optional<db::Decimal> valor;                // Null when every amount summed was Null
+    // Values of Cabeca::grupos, then of Cabeca::descricoes.
+    std::vector<std::optional<std::string>> grupos;
+    std::optional<db::Decimal> valor;  // Null when every amount summed was Null
 };
 
 class Razao {

@@ -43,10 +43,11 @@ std::vector<std::string> jurosEMultas() {
 // Every head names the revenue code and its catalogue name (left join: an unknown code keeps
 // an empty name).
 Cabeca cabeca(Sinal sinal, const char* apelido) {
-    return {{col::CODRE, col::NOMRE},
-            "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
-            sinal,
-            apelido};
+    return {.grupos = {col::CODRE},
+            .descricoes = {col::NOMRE},
+            .juncoes = "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
+            .sinal = sinal,
+            .apelido = apelido};
 }
 
 const char* const kDetalhe = "           ";  // 11 blanks before a detail caption

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "diagnostics/erros.h"
 #include "framework/contexto.h"
 #include "framework/razao.h"
@@ -23,6 +26,15 @@ class Impressao : public ::testing::Test {
     teste::PastaTemporaria pasta;
     db::Conexao con;
 };
+
+// A head that sums credit minus debit, grouped by the given ledger columns.
+Cabeca cabeca(std::vector<Coluna> grupos, std::string apelido) {
+    Cabeca c;
+    c.grupos = std::move(grupos);
+    c.sinal = Sinal::CreditoMenosDebito;
+    c.apelido = std::move(apelido);
+    return c;
+}
 
 std::string mensagemDoDiario(db::Conexao& con, db::Data fim) {
     try {
@@ -55,7 +67,7 @@ TEST_F(Impressao, TheSeamReturnsExactSumsPerGroupForTheFilter) {
     lancar(con, {"62130101", "171151", "0", "999"});              // other account
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
     RazaoSql razao(t);
-    PedidoRazao pedido{{{col::CODRE}, "", Sinal::CreditoMenosDebito, "ACUMULADO"},
+    PedidoRazao pedido{cabeca({col::CODRE}, "ACUMULADO"),
                        Filtro::todos({Filtro::comeca(col::BALCO, "6212"),
                                       Filtro::ateData(col::DATAE, {2024, 3, 31}),
                                       Filtro::ateInteiro(col::IE, 32)})};
@@ -68,6 +80,70 @@ TEST_F(Impressao, TheSeamReturnsExactSumsPerGroupForTheFilter) {
     EXPECT_THROW(Filtro::comeca(col::BALCO, "62%"), std::invalid_argument);
 }
 
+// Each row as text, sorted: the order of rows within a query is not part of its result.
+std::vector<std::string> comoTexto(db::Comando& c, int colunas) {
+    std::vector<std::string> r;
+    while (c.proxima()) {
+        std::string l;
+        for (int i = 0; i < colunas; ++i)
+            l += (i ? "|" : "") + (c.nulo(i) ? std::string("null") : *c.texto(i));
+        r.push_back(l);
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
+    // Catalogue rows sharing a numeric code, with equal names, different names and no name.
+    for (auto [codre, numero, nome] : {std::tuple{"A1", "1711510000", "FPM"},
+                                       {"A2", "1711510000", "FPM"},
+                                       {"A3", "1711520000", "X"},
+                                       {"A4", "1711520000", "Y"},
+                                       {"A5", "1711550000", nullptr}}) {
+        con.executar("INSERT INTO RECTAB (CODRE, CODRENUMERO, NOMRE) VALUES (?, ?, ?)",
+                     {std::string(codre), std::string(numero),
+                      nome ? db::Parametro(std::string(nome)) : db::Parametro(db::Nulo{})});
+    }
+    lancar(con, {"62120101", "171151", "1", "10"});
+    lancar(con, {"62120102", "171151", "0", "5.05"});
+    lancar(con, {"62120101", "171152", "0", "7"});
+    lancar(con, {"62120101", "171155", "0", "3"});
+    lancar(con, {"62120101", "171199", "0", "2"});
+    lancar(con, {"62120101", "171151", "0", "100", {2024, 5, 1}});
+    con.executar(
+        "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE) "
+        "VALUES ('62120101', '171156', NULL, 4, '2024-01-10', 1)");
+
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    RazaoSql razao(t);
+    for (Sinal sinal : {Sinal::DebitoMenosCredito, Sinal::CreditoMenosDebito}) {
+        PedidoRazao pedido{{.grupos = {col::CODRE},
+                            .descricoes = {col::NOMRE},
+                            .juncoes = "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
+                            .sinal = sinal,
+                            .apelido = "V"},
+                           Filtro::todos({Filtro::comeca(col::BALCO, "6212"),
+                                          Filtro::ateData(col::DATAE, {2024, 3, 31})})};
+        db::Comando nosso(t, pedido.sql());
+        nosso.executar();
+        std::string soma = sinal == Sinal::DebitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)"
+                                                              : "SUM(P.CREDI)-SUM(P.DEBIT)";
+        db::Comando juntandoAntes(
+            t, "SELECT P.CODRE, R.NOMRE, CAST(" + soma +
+                   " AS NUMERIC(14,2)) AS \"V\" FROM CONDIA_TCE P LEFT JOIN RECTAB R ON "
+                   "R.CODRENUMERO = (P.CODRE||'0000') WHERE " +
+                   pedido.filtro.sql() + " GROUP BY P.CODRE, R.NOMRE");
+        juntandoAntes.executar();
+        auto esperado = comoTexto(juntandoAntes, 3);
+        EXPECT_EQ(comoTexto(nosso, 3), esperado);
+        if (sinal == Sinal::CreditoMenosDebito) {
+            EXPECT_EQ(esperado, (std::vector<std::string>{"171151|FPM|28.10", "171152|X|7.00",
+                                                          "171152|Y|7.00", "171155|null|3.00",
+                                                          "171156|null|null", "171199|null|2.00"}));
+        }
+    }
+}
+
 TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
     lancar(con, {"62120101", "171151", "0", "10"});
     ContextoImpressao ctx(con, Periodo::trimestre(2024, 1));
@@ -75,8 +151,7 @@ TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
     Gerador gerador = [&](ContextoImpressao& c, TabelaLinhas& cds) {
         ++execucoes;
         cds.prepararCampos({Campo::real("TOTAL")});
-        PedidoRazao p{{{}, "", Sinal::CreditoMenosDebito, "TOTAL"},
-                      Filtro::comeca(col::BALCO, "6212")};
+        PedidoRazao p{cabeca({}, "TOTAL"), Filtro::comeca(col::BALCO, "6212")};
         auto r = c.razao().somar(p);
         cds.escrever(cds.acrescentar(), "TOTAL", emReal(*r.at(0).valor));
     };
@@ -84,8 +159,7 @@ TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
     EXPECT_EQ(primeira.real(0, "TOTAL"), 10.0);
 
     lancar(con, {"62120101", "171151", "0", "5"});  // committed after the print began
-    PedidoRazao direto{{{}, "", Sinal::CreditoMenosDebito, "TOTAL"},
-                       Filtro::comeca(col::BALCO, "6212")};
+    PedidoRazao direto{cabeca({}, "TOTAL"), Filtro::comeca(col::BALCO, "6212")};
     EXPECT_EQ(ctx.razao().somar(direto).at(0).valor, db::Decimal::deTexto("10"));
     EXPECT_EQ(&ctx.memorizar("soma", gerador), &primeira);
     EXPECT_EQ(execucoes, 1);
@@ -109,8 +183,7 @@ TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     q.gerar = [](ContextoImpressao& ctx) {
         TabelaLinhas t("cdsX");
         t.prepararCampos({Campo::real("TOTAL")});
-        PedidoRazao p{{{}, "", Sinal::CreditoMenosDebito, "TOTAL"},
-                      Filtro::comeca(col::BALCO, "6212")};
+        PedidoRazao p{cabeca({}, "TOTAL"), Filtro::comeca(col::BALCO, "6212")};
         t.escrever(t.acrescentar(), "TOTAL", emReal(*ctx.razao().somar(p).at(0).valor));
         return std::vector<TabelaLinhas>{t};
     };

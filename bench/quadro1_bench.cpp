@@ -1,0 +1,188 @@
+// Quadro 1 against one full scan of the ledger, on the same database in the same run.
+//
+//   quadro1_bench --banco <VORA2024.FDB> [--repeticoes 5] [--trimestre 4] [--comparar-indices]
+//
+// Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
+// Prints the median of each measurement, their ratio, how many ledger statements one Quadro 1
+// sends and the slowest of them. --comparar-indices also measures Quadro 1 with the ledger's
+// account and revenue-code indexes switched off (and switches them back on): it alters the
+// database, so run it on a copy.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/banco.h"
+#include "framework/impressao.h"
+#include "framework/razao.h"
+#include "quadros/quadro1/quadro1.h"
+#include "shell/cadcli.h"
+#include "shell/conexao.h"
+
+namespace {
+
+using namespace ensino;
+using Relogio = std::chrono::steady_clock;
+
+double segundosDesde(Relogio::time_point inicio) {
+    return std::chrono::duration<double>(Relogio::now() - inicio).count();
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Counts and times every ledger request of a print.
+struct Medicao {
+    struct Pedido {
+        std::string sql;
+        double segundos;
+    };
+    std::vector<Pedido> pedidos;
+};
+
+class RazaoMedida final : public framework::Razao {
+  public:
+    RazaoMedida(db::Transacao& t, Medicao& m) : sql_(t), m_(&m) {}
+    std::vector<framework::LinhaRazao> somar(const framework::PedidoRazao& p) override {
+        auto inicio = Relogio::now();
+        auto r = sql_.somar(p);
+        m_->pedidos.push_back({p.sql(), segundosDesde(inicio)});
+        return r;
+    }
+
+  private:
+    framework::RazaoSql sql_;
+    Medicao* m_;
+};
+
+double varreduraCompleta(db::Conexao& con) {
+    auto inicio = Relogio::now();
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    db::Comando c(t, "SELECT SUM(DEBIT)-SUM(CREDI) FROM CONDIA_TCE");
+    c.executar();
+    c.proxima();
+    t.commit();
+    return segundosDesde(inicio);
+}
+
+double quadro1(db::Conexao& con, const framework::Periodo& p, Medicao* m = nullptr) {
+    auto def = quadros::definicaoQuadro1();
+    framework::ContextoImpressao::FabricaRazao fabrica;
+    if (m) fabrica = [m](db::Transacao& t) { return std::make_unique<RazaoMedida>(t, *m); };
+    auto inicio = Relogio::now();
+    auto r = framework::calcularQuadro(con, def, p, fabrica);
+    double s = segundosDesde(inicio);
+    if (r.tabelas.at(0).vazia()) throw std::runtime_error("Quadro 1 sem linhas");
+    return s;
+}
+
+struct Resultado {
+    double varredura, quadro;
+};
+
+Resultado medir(db::Conexao& con, const framework::Periodo& p, int repeticoes) {
+    varreduraCompleta(con);  // warm the page cache for both
+    quadro1(con, p);
+    std::vector<double> v, q;
+    for (int i = 0; i < repeticoes; ++i) {
+        v.push_back(varreduraCompleta(con));
+        q.push_back(quadro1(con, p));
+    }
+    return {mediana(v), mediana(q)};
+}
+
+void indicesAtivos(db::Conexao& con, bool ativos) {
+    for (const char* i : {"IDX_CONDIA_TCE_BALCO", "IDX_CONDIA_TCE_CODRE"})
+        con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
+}
+
+int executar(int argc, char** argv) {
+    std::string banco;
+    int repeticoes = 5, trimestre = 4;
+    bool compararIndices = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--banco" && i + 1 < argc)
+            banco = argv[++i];
+        else if (a == "--repeticoes" && i + 1 < argc)
+            repeticoes = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--trimestre" && i + 1 < argc)
+            trimestre = std::atoi(argv[++i]);
+        else if (a == "--comparar-indices")
+            compararIndices = true;
+        else {
+            std::cerr << "Uso: quadro1_bench --banco <banco> [--repeticoes N] [--trimestre 1-4] "
+                         "[--comparar-indices]\n";
+            return 2;
+        }
+    }
+    if (banco.empty()) return executar(1, argv);
+
+    db::Conexao con = shell::abrirConexao(banco);
+    shell::TCadCli cadcli(con, -1);
+    int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    auto periodo = framework::Periodo::trimestre(exercicio, trimestre);
+
+    int64_t lancamentos = 0;
+    {
+        auto t = con.iniciar();
+        db::Comando c(t, "SELECT COUNT(*) FROM CONDIA_TCE");
+        c.executar();
+        c.proxima();
+        lancamentos = c.inteiro(0).value_or(0);
+    }
+    fmt::print("Banco: {}\nLançamentos: {}\nPeríodo: {} a {}, {} repetições\n\n", banco,
+               lancamentos, periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
+               repeticoes);
+
+    Medicao m;
+    quadro1(con, periodo, &m);
+    std::sort(m.pedidos.begin(), m.pedidos.end(),
+              [](const auto& a, const auto& b) { return a.segundos > b.segundos; });
+    double soma = 0;
+    for (const auto& p : m.pedidos) soma += p.segundos;
+    fmt::print("Quadro 1 envia {} consultas ao razão ({:.3f} s somadas); as mais lentas:\n",
+               m.pedidos.size(), soma);
+    for (std::size_t i = 0; i < std::min<std::size_t>(3, m.pedidos.size()); ++i)
+        fmt::print("  {:.3f} s  {}\n", m.pedidos[i].segundos, m.pedidos[i].sql.substr(0, 160));
+
+    auto r = medir(con, periodo, repeticoes);
+    fmt::print("\nVarredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", r.varredura);
+    fmt::print("Quadro 1 (verificação, CODRENUMERO, gerador): mediana {:.3f} s\n", r.quadro);
+    fmt::print("Razão Quadro 1 / varredura: {:.2f}\n", r.quadro / r.varredura);
+
+    if (compararIndices) {
+        indicesAtivos(con, false);
+        try {
+            auto s = medir(con, periodo, repeticoes);
+            fmt::print(
+                "\nSem os índices de BALCO e CODRE: Quadro 1 mediana {:.3f} s "
+                "(varredura {:.3f} s, razão {:.2f})\n",
+                s.quadro, s.varredura, s.quadro / s.varredura);
+        } catch (...) {
+            indicesAtivos(con, true);
+            throw;
+        }
+        indicesAtivos(con, true);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return executar(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,285 @@
+#include "framework/publicacao.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "diagnostics/log_db.h"
+#include "tests/apoio/banco_suite.h"
+#include "tests/apoio/interacao_teste.h"
+
+namespace ensino::framework {
+namespace {
+
+namespace fs = std::filesystem;
+using teste::BancoSuite;
+using teste::InteracaoRegistrada;
+using teste::Variante;
+
+const std::string kT1 = "1 - Janeiro - Fevereiro - Março";
+const std::string kT2 = "2 - Abril - Maio - Junho";
+const std::string kSigla = "QUADRO 1_ENSINO";
+const std::string kTitulo = "QUADRO 1 - RECEITAS DE IMPOSTOS";
+
+report::Documento documento(const std::string& texto) {
+    report::Documento d;
+    d.largura = 297;
+    d.altura = 210;
+    report::Pagina p;
+    p.itens.push_back(report::ItemTexto{{20, 20, 200, 6}, texto, {}, {}, {}});
+    d.paginas.push_back(p);
+    return d;
+}
+
+// What pdftotext and pdfinfo read in a PDF held in memory.
+struct LeituraPdf {
+    std::string texto, info;
+};
+LeituraPdf lerPdf(const db::Bytes& pdf) {
+    teste::PastaTemporaria pasta;
+    const auto arq = pasta / "x.pdf";
+    std::ofstream(arq, std::ios::binary)
+        .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+    return {teste::executar({"/usr/bin/pdftotext", arq.string(), "-"}).out,
+            teste::executar({"/usr/bin/pdfinfo", arq.string()}).out};
+}
+
+struct Linha {
+    std::string periodo;
+    db::Bytes pdf;
+    int64_t codigo = 0;
+};
+
+class Publicacao : public ::testing::TestWithParam<Variante> {
+  protected:
+    Publicacao() : banco(GetParam()) {
+        banco.criarUsuario("JOÃO D'ÁVILA", true, "JOÃO D'ÁVILA", "123.456.789-00");
+        banco.criarUsuario("SEM DIREITO", false);
+        log = std::make_unique<diagnostics::TdmLog>(
+            diagnostics::DependenciasLog{&banco.con, banco.cadcli.get(), nullptr, "JOÃO D'ÁVILA",
+                                         diagnostics::ProcessoLog::atual()});
+        ctx.conexao = &banco.con;
+        ctx.cadcli = banco.cadcli.get();
+        ctx.log = log.get();
+        ctx.codigoUsuario = "JOÃO%20D'ÁVILA";  // as the suite passes it
+        ctx.usuario = "JOÃO D'ÁVILA";
+        ctx.chaveCifra = teste::kChaveTeste;
+        i.respostas[kTituloPublicar] = true;
+    }
+
+    ResultadoPublicacao publicar(const std::string& periodo, const std::string& texto) {
+        return SALVA_WEB(ctx, i, "1", kSigla, kTitulo, periodo, documento(texto));
+    }
+
+    std::vector<Linha> linhas() {
+        auto t = banco.con.iniciar();
+        db::Comando c(t, "SELECT PERIODO, PDF, CODIGO FROM TAB_TRANSP_WEB ORDER BY CODIGO");
+        c.executar();
+        std::vector<Linha> r;
+        while (c.proxima())
+            r.push_back({c.texto(0).value_or("<nulo>"), c.bytes(1).value_or(db::Bytes{}),
+                         c.inteiro(2).value_or(0)});
+        return r;
+    }
+
+    struct Auditoria {
+        std::string acao, tabela, log, usuario;
+        std::optional<std::string> cpf;
+        std::optional<int64_t> db;
+    };
+    std::vector<Auditoria> auditoria() {
+        auto t = banco.con.iniciar();
+        const bool me = GetParam().multiEntidade;
+        db::Comando c(t, std::string("SELECT ACAO, TABELA, LOG, USUARIO, CPF, ") +
+                             (me ? "DB" : "CAST(NULL AS INTEGER)") + " FROM LOG_DB ORDER BY ID");
+        c.executar();
+        std::vector<Auditoria> r;
+        while (c.proxima())
+            r.push_back({c.texto(0).value_or(""), c.texto(1).value_or(""), c.texto(2).value_or(""),
+                         c.texto(3).value_or(""), c.texto(4), c.inteiro(5)});
+        return r;
+    }
+
+    BancoSuite banco;
+    std::unique_ptr<diagnostics::TdmLog> log;
+    ContextoPublicacao ctx;
+    InteracaoRegistrada i;
+};
+
+TEST_P(Publicacao, RepublicarSubstituiEOutroTrimestreFicaIntacto) {
+    ASSERT_TRUE(PodePublicar(banco.con, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra));
+    EXPECT_EQ(publicar(kT1, "PRIMEIRA VERSAO"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(publicar(kT1, "SEGUNDA VERSAO"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(publicar(kT2, "TRIMESTRE DOIS"), ResultadoPublicacao::Publicado);
+    EXPECT_TRUE(i.mensagens.empty()) << i.mensagens[0].second;
+    ASSERT_EQ(i.perguntas.size(), 3u);
+    EXPECT_EQ(i.perguntas[0].second, kPerguntaPublicar);
+    EXPECT_FALSE(i.padroes[0]);
+
+    const auto l = linhas();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0].periodo, kT1);
+    const auto pdf1 = lerPdf(l[0].pdf);
+    EXPECT_NE(pdf1.texto.find("SEGUNDA VERSAO"), std::string::npos);
+    EXPECT_NE(pdf1.info.find("Author:          Brevant"), std::string::npos) << pdf1.info;
+    EXPECT_NE(pdf1.info.find("Title:           VORA"), std::string::npos) << pdf1.info;
+    EXPECT_EQ(l[1].periodo, kT2);
+    EXPECT_NE(lerPdf(l[1].pdf).texto.find("TRIMESTRE DOIS"), std::string::npos);
+
+    // The other columns of a new row.
+    auto t = banco.con.iniciar();
+    db::Comando c(t,
+                  "SELECT EXERCICIO, ENTIDADE, GRUPO, SUBGRUPO, RELATORIO, CODIGOREL, ITEM FROM "
+                  "TAB_TRANSP_WEB WHERE PERIODO = ?");
+    c.parametro(0, kT2);
+    c.executar();
+    ASSERT_TRUE(c.proxima());
+    EXPECT_EQ(*c.texto(0), "2024");
+    EXPECT_EQ(*c.texto(1), "1");
+    EXPECT_EQ(*c.texto(2), "PRESTACAO");
+    EXPECT_EQ(*c.texto(3), "RELPRESTACAO");
+    EXPECT_EQ(*c.texto(4), kTitulo);
+    EXPECT_EQ(*c.texto(5), kSigla);
+    EXPECT_EQ(*c.texto(6), "Anexos do Ensino - Audesp");
+
+    // No temporary PDF is left behind.
+    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        EXPECT_EQ(e.path().filename().string().rfind("ensino-pdf-", 0), std::string::npos);
+}
+
+TEST_P(Publicacao, LinhaSemPeriodoEAssumida) {
+    publicar(kT1, "X");
+    banco.con.executar("UPDATE TAB_TRANSP_WEB SET PERIODO = NULL");
+    EXPECT_EQ(publicar(kT2, "Y"), ResultadoPublicacao::Publicado);
+    const auto l = linhas();
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].periodo, kT2);
+}
+
+TEST_P(Publicacao, GeradorAtrasadoFalhaUmaVezEECorrigido) {
+    publicar(kT1, "A");
+    publicar(kT2, "B");
+    banco.con.executar("SET GENERATOR GEN_TAB_TRANSP_WEB_ID TO 1");
+    i.mensagens.clear();
+    EXPECT_EQ(publicar("3 - Julho - Agosto - Setembro", "C"), ResultadoPublicacao::ErroAplicacao);
+    ASSERT_EQ(i.mensagens.size(), 2u);
+    EXPECT_EQ(i.mensagens[0].second.rfind("Atenção: O seguinte erro ocorreu: \r\r", 0), 0u);
+    EXPECT_NE(i.mensagens[0].second.find("\r\rOperação Cancelada !!!"), std::string::npos);
+    EXPECT_EQ(i.mensagens[1], (std::pair<std::string, std::string>{"Atenção", kAvisoGerador}));
+    EXPECT_EQ(linhas().size(), 2u);  // nothing half-written
+    EXPECT_EQ(banco.contar("SELECT GEN_ID(GEN_TAB_TRANSP_WEB_ID, 0) FROM RDB$DATABASE"), 2);
+    EXPECT_EQ(corrigirGeradorPortal(banco.con), 0);  // never backwards, nothing to do now
+
+    EXPECT_EQ(publicar("3 - Julho - Agosto - Setembro", "C"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(linhas().size(), 3u);
+}
+
+TEST_P(Publicacao, SemDireitoOuClienteDesabilitadoNadaPublicaENadaDiz) {
+    ctx.codigoUsuario = "SEM%20DIREITO";
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::NaoPermitido);
+    ctx.codigoUsuario = "NINGUEM";
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::NaoPermitido);
+    ctx.codigoUsuario = "JOÃO%20D'ÁVILA";
+    ctx.chaveCifra = "outra";
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::NaoPermitido);
+    ctx.chaveCifra = teste::kChaveTeste;
+    banco.con.executar("UPDATE CADCLI SET TRANSP_WEB = 'N'");
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::NaoPermitido);
+    EXPECT_TRUE(i.perguntas.empty());
+    EXPECT_TRUE(i.mensagens.empty());
+    EXPECT_TRUE(linhas().empty());
+
+    // Enabled again, the question answered No: nothing either.
+    banco.con.executar("UPDATE CADCLI SET TRANSP_WEB = 'S'");
+    i.respostas[kTituloPublicar] = false;
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::NaoConfirmado);
+    ctx.vPublicaPortal = true;  // publishes without asking
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(i.perguntas.size(), 1u);
+}
+
+TEST_P(Publicacao, Auditoria) {
+    publicar(kT1, "A");
+    publicar(kT1, "B");
+    const auto a = auditoria();
+    if (GetParam().logPorTriggers) {
+        // The database logs by itself, knowing the user before each change; the program
+        // writes nothing.
+        ASSERT_EQ(a.size(), 2u);
+        for (const auto& r : a) {
+            EXPECT_EQ(r.usuario, "JOÃO D'ÁVILA");
+            EXPECT_EQ(r.log.find("---["), std::string::npos);
+        }
+        return;
+    }
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0].acao, "INCLUIU");
+    EXPECT_EQ(a[0].tabela, "TAB_TRANSP_WEB");
+    EXPECT_EQ(a[0].usuario, "JOÃO D'ÁVILA");
+    EXPECT_FALSE(a[0].cpf);  // the log connection was not open yet
+    EXPECT_EQ(a[1].acao, "ALTEROU");
+    EXPECT_EQ(a[1].cpf, "123.456.789-00");
+    const auto l = linhas();
+    const std::string codigo = std::to_string(l[0].codigo);
+    if (GetParam().multiEntidade) {
+        EXPECT_EQ(a[0].db, 1);
+        int64_t pk = banco.contar("SELECT PK_TAB_TRANSP_WEB FROM TAB_TRANSP_WEB");
+        EXPECT_EQ(a[0].log.rfind(" -> New PK: PK_TAB_TRANSP_WEB=" + std::to_string(pk) +
+                                     "\r\n -> New UNQ_IXU: CODIGO=" + codigo + "\r\n\r\n" +
+                                     "---[ Registro Incluído ]---\r\n\r\nPK_TAB_TRANSP_WEB=",
+                                 0),
+                  0u)
+            << a[0].log;
+        EXPECT_EQ(a[1].log, "Old PK: PK_TAB_TRANSP_WEB=" + std::to_string(pk) +
+                                "\r\nOld UNQ_IXU: CODIGO=" + codigo +
+                                "\r\n\r\n---[ Campo(s) Alterado(s) ]---\r\n\r\n");
+    } else {
+        EXPECT_EQ(a[0].log.rfind(" -> New PK: CODIGO=" + codigo + "\r\n\r\n" +
+                                     "---[ Registro Incluído ]---\r\n\r\nCODIGO=" + codigo +
+                                     "\r\nEXERCICIO=2024\r\nENTIDADE=1\r\n",
+                                 0),
+                  0u)
+            << a[0].log;
+    }
+    EXPECT_NE(a[0].log.find("PERIODO=" + kT1 + "\r\n"), std::string::npos);
+    EXPECT_EQ(a[0].log.find("PDF="), std::string::npos);  // binary values are left out
+}
+
+TEST_P(Publicacao, DuasPublicacoesSimultaneasDeixamUmaLinha) {
+    // Two users on their own connections publish the same report and period at once.
+    const fs::path arquivoPdf = banco.pasta / "dado.pdf";
+    std::atomic<int> prontos{0};
+    std::vector<ResultadoPublicacao> resultados(2);
+    auto publicador = [&](int n) {
+        db::Conexao con(banco.con.parametros());
+        shell::TCadCli cadcli(con, GetParam().multiEntidade ? 1 : -1);
+        ContextoPublicacao c = ctx;
+        c.conexao = &con;
+        c.cadcli = &cadcli;
+        c.log = nullptr;
+        InteracaoRegistrada quieta;
+        ++prontos;
+        while (prontos < 2) std::this_thread::yield();
+        resultados[n] = PublicaPortal(c, quieta, "2024", "1", kGrupoPortal, kItemPortal, nullptr,
+                                      std::optional<fs::path>(arquivoPdf), kT1, kTitulo, kSigla,
+                                      kSubgrupoPortal);
+    };
+    ExportaPDF(documento("CONCORRENTE"), arquivoPdf);
+    std::thread a(publicador, 0), b(publicador, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(resultados[0], ResultadoPublicacao::Publicado);
+    EXPECT_EQ(resultados[1], ResultadoPublicacao::Publicado);
+    EXPECT_EQ(linhas().size(), 1u);
+    EXPECT_TRUE(fs::exists(arquivoPdf));  // a file given by the caller stays
+}
+
+INSTANTIATE_TEST_SUITE_P(Estruturas, Publicacao,
+                         ::testing::Values(Variante{false, false}, Variante{true, false},
+                                           Variante{false, true}, Variante{true, true}),
+                         [](const auto& info) { return info.param.nome(); });
+
+}  // namespace
+}  // namespace ensino::framework
