@@ -1,8 +1,11 @@
 // ensino-cli quadro <N>: computes a Quadro of the catalogue for a trimester or a date range and
-// writes its tables as JSON and/or CSV (without either, a readable listing on stdout).
+// writes its tables as JSON and/or CSV, its report as PDF and/or PNG pages (without any of
+// them, a readable listing on stdout).
 //
 // The command only resolves its options (database, client exercise, period, unit) and shows the
-// result; the computing is framework::calcularQuadro, the same the desktop program calls.
+// result; the computing is framework::calcularQuadro, the same the desktop program calls, and
+// a print goes through the Quadro's report module (framework::ModuloRelatorio), as the
+// desktop program's print does.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -20,8 +23,13 @@
 #include "framework/arredonda.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
+#include "framework/interacao.h"
+#include "framework/layout_comum.h"
+#include "framework/modulo_relatorio.h"
 #include "framework/periodo.h"
 #include "quadros/catalogo.h"
+#include "quadros/modulos.h"
+#include "report/render.h"
 #include "shell/ambiente.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
@@ -38,6 +46,7 @@ Uso:
   ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
+                        [--pdf <arquivo>] [--png <pasta>]
 
 Argumentos:
   <N>                 número do Quadro no catálogo: 1, 2, 3, 4, 5, 5.1, 6, 7 ou 8
@@ -56,9 +65,12 @@ Opções:
   --json <arquivo>    grava o Quadro em JSON; "-" escreve na saída padrão
   --csv <arquivo>     grava cada tabela em CSV (";" e vírgula decimal); com várias tabelas,
                       um arquivo por tabela, com o nome da tabela acrescentado ao nome dado
+  --pdf <arquivo>     imprime o relatório do Quadro em PDF (A4, autor "Brevant", título "VORA")
+  --png <pasta>       imprime o relatório do Quadro como imagens PNG, uma por página
+                      (pagina-001.png, pagina-002.png ...), criando a pasta se preciso
   -h, --help          mostra esta ajuda
 
-Sem --json nem --csv, as tabelas são listadas na saída padrão.
+Sem --json, --csv, --pdf nem --png, as tabelas são listadas na saída padrão.
 Usuário e senha do banco vêm da configuração da instalação (ISC_USER/ISC_PASSWORD ou o
 arquivo de credenciais), nunca da linha de comando.
 
@@ -84,6 +96,8 @@ struct OpcoesQuadro {
     std::string unidade = "1";
     std::string json;
     std::string csv;
+    std::string pdf;
+    std::string png;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -160,6 +174,10 @@ Pedido validar(const OpcoesQuadro& o) {
     p.divisor = o.unidade == "1000" ? 1000 : 1;
     if (!o.json.empty() && o.json != "-" && o.json == o.csv)
         throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
+    if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
+    if (o.png == "-") throw ErroUso{"--png pede o nome de uma pasta."};
+    if (!o.pdf.empty() && (o.pdf == o.json || o.pdf == o.csv))
+        throw ErroUso{"--pdf não pode gravar no mesmo arquivo que --json ou --csv."};
     return p;
 }
 
@@ -277,9 +295,54 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
             for (const auto& p : framework::gravarCsv(o.csv, r)) gravados.push_back(p.string());
         }
     }
-    if (o.json.empty() && o.csv.empty()) listar(r, q, std::cout);
+    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty()) listar(r, q, std::cout);
     if (o.json != "-" && o.csv != "-")
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
+}
+
+// Without windows: messages go to stderr; a question gets its default answer (No in every
+// question a print can ask).
+class InteracaoCli : public framework::Interacao {
+  public:
+    void mensagem(const std::string& texto, const std::string& titulo, framework::Icone) override {
+        std::cerr << titulo << ": " << semRetornos(texto) << "\n";
+    }
+    bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override {
+        std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (padraoSim ? "Sim" : "Não")
+                  << "\n";
+        return padraoSim;
+    }
+
+  private:
+    static std::string semRetornos(std::string t) {
+        std::replace(t.begin(), t.end(), '\r', '\n');
+        return t;
+    }
+};
+
+// Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
+// print are the ones the other outputs write.
+framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
+                                    db::Conexao& con, const framework::Periodo& periodo) {
+    shell::TCadCli cadcli(con, -1);
+    InteracaoCli interacao;
+    framework::ModuloRelatorio modulo(d, con.parametros(), framework::lerDadosCliente(con, cadcli),
+                                      interacao);
+    modulo.grUnidIndex = periodo.vDivisor == 1000 ? 1 : 0;
+    std::vector<std::string> gravados;
+    modulo.aoImprimir = [&](const report::Documento& doc) {
+        if (!o.pdf.empty()) {
+            report::salvarPdf(doc, o.pdf);
+            gravados.push_back(o.pdf);
+        }
+        if (!o.png.empty())
+            for (const auto& arq : report::salvarPngs(doc, o.png)) gravados.push_back(arq.string());
+    };
+    modulo.imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
+                   periodo.dataInicial, periodo.dataFinal, true, "");
+    if (o.json != "-" && o.csv != "-")
+        for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
+    return *modulo.quadro();
 }
 
 void executar(const OpcoesQuadro& o, Execucao& execucao) {
@@ -295,15 +358,24 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     if (!pedido.quadro.disponivel())
         throw diagnostics::ErroUsuario("O Quadro " + pedido.quadro.numero +
                                        " ainda não está disponível nesta versão.");
+    std::optional<framework::DescricaoModulo> modulo;
+    if (!o.pdf.empty() || !o.png.empty()) {
+        modulo = quadros::descricaoModulo(pedido.quadro.numero);
+        if (!modulo)
+            throw diagnostics::ErroUsuario("O relatório do Quadro " + pedido.quadro.numero +
+                                           " ainda não está disponível nesta versão.");
+    }
     db::Conexao con = abrirBanco(o);
     framework::Periodo periodo = periodoDoPedido(pedido, con);
-    auto resultado = framework::calcularQuadro(con, pedido.quadro, periodo);
+    auto resultado = modulo ? imprimir(o, *modulo, con, periodo)
+                            : framework::calcularQuadro(con, pedido.quadro, periodo);
     escreverSaidas(o, resultado, pedido.quadro);
     execucao.status = 0;
 }
 
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
-    auto* cmd = app.add_subcommand("quadro", "Calcula um Quadro para um período (JSON, CSV)");
+    auto* cmd =
+        app.add_subcommand("quadro", "Calcula um Quadro para um período (JSON, CSV, PDF, PNG)");
     cmd->formatter(std::make_shared<FormatoAjuda>());
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesQuadro>();
@@ -316,6 +388,8 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--unidade", o->unidade);
     cmd->add_option("--json", o->json);
     cmd->add_option("--csv", o->csv);
+    cmd->add_option("--pdf", o->pdf);
+    cmd->add_option("--png", o->png);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

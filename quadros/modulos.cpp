@@ -1,0 +1,12 @@
+#include "quadros/modulos.h"
+
+#include "quadros/quadro1/relatorio_quadro1.h"
+
+namespace ensino::quadros {
+
+std::optional<framework::DescricaoModulo> descricaoModulo(std::string_view numero) {
+    if (numero == "1") return descricaoQuadro1();
+    return std::nullopt;
+}
+
+}  // namespace ensino::quadros
