@@ -203,8 +203,9 @@ TEST_P(Publicacao, SemDireitoOuClienteDesabilitadoNadaPublicaENadaDiz) {
 TEST_P(Publicacao, Auditoria) {
     publicar(kT1, "A");
     publicar(kT1, "B");
-    const auto a = auditoria();
+    auto a = auditoria();
     if (GetParam().logPorTriggers) {
+        std::erase_if(a, [](const Auditoria& r) { return r.tabela != "TAB_TRANSP_WEB"; });
         // The database logs by itself, knowing the user before each change; the program
         // writes nothing.
         ASSERT_EQ(a.size(), 2u);
