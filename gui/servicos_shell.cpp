@@ -2,6 +2,9 @@
 
 #include "diagnostics/erros.h"
 #include "diagnostics/mensagens.h"
+#include "framework/layout_comum.h"
+#include "gui/modulo_motor.h"
+#include "quadros/quadro1/relatorio_quadro1.h"
 #include "shell/contas_bancarias.h"
 #include "shell/sessao.h"
 
@@ -73,15 +76,27 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         return QString::fromStdString(
             dm.configuracao().ler(kSecaoEnsino, kChaveEnderecoAudesp, kEnderecoAudespPadrao));
     };
-    s.fabrica = fabricaDoPrograma(dm);
+    s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas);
     return s;
 }
 
-FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados&) {
-    return
-        [](int indice, const std::string&, int, QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
-            return std::make_unique<ModuloIndisponivel>(indice, janela);
-        };
+FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
+                                std::function<void(QWidget*)> assinaturas) {
+    return [&dm, assinaturas](int indice, const std::string&, int,
+                              QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
+        switch (indice) {
+            case 0:
+                return std::make_unique<ModuloMotor>(
+                    descricaoQuadro(0).modulo, janela, assinaturas,
+                    [&dm](framework::Interacao& interacao) {
+                        return std::make_unique<quadros::TdmQuadroEnsino1>(
+                            dm.parametrosConexao(),
+                            framework::lerDadosCliente(dm.Conexao(), dm.CADCLI()), interacao);
+                    });
+            default:
+                return std::make_unique<ModuloIndisponivel>(indice, janela);
+        }
+    };
 }
 
 }  // namespace ensino::gui

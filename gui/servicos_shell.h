@@ -21,6 +21,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
 
 // The report modules of the catalogue: the Quadros whose engine is in the program, and a module
 // that says "not available yet" for the others.
-FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm);
+FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
+                                std::function<void(QWidget*)> assinaturas = {});
 
 }  // namespace ensino::gui

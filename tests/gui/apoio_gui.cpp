@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <fstream>
 
+#include "demo/construcao.h"
 #include "gui/servicos_shell.h"
 #include "shell/ambiente.h"
 #include "shell/configuracao.h"
@@ -109,6 +110,18 @@ BaseSuite::~BaseSuite() {
     servicos_.reset();
     dados_.reset();
     conexao_.reset();
+}
+
+BaseSuite::BaseSuite(int exercicio, Demo demo) : exercicio_(exercicio) {
+    demo::OpcoesBancoDemo opcoes;
+    opcoes.banco = arquivoBanco();
+    opcoes.exercicio = exercicio;
+    opcoes.lancamentos = demo.lancamentos;
+    const demo::ResultadoBancoDemo r = demo::construirBancoDemo(opcoes);
+    credenciais_ = r.credenciais.string();
+    db::ParametrosConexao p;
+    p.banco = arquivoBanco().string();
+    conexao_ = std::make_unique<db::Conexao>(p);
 }
 
 std::filesystem::path BaseSuite::arquivoBanco() const {

@@ -41,6 +41,12 @@ void fecharCaixa(QWidget* w, CaixaLida* lida = nullptr);
 class BaseSuite {
   public:
     explicit BaseSuite(int exercicio = 2024);
+    // The demo database of `ensino-cli demo` (a small synthetic ledger) in place of the
+    // hand-made tables.
+    struct Demo {
+        int64_t lancamentos = 8000;
+    };
+    BaseSuite(int exercicio, Demo demo);
     ~BaseSuite();
 
     const std::filesystem::path& pasta() const { return pasta_.caminho(); }
@@ -60,6 +66,7 @@ class BaseSuite {
     std::unique_ptr<db::Conexao> conexao_;
     std::unique_ptr<shell::DadosCompartilhados> dados_;
     std::unique_ptr<gui::Servicos> servicos_;
+    std::string credenciais_;
 };
 
 // The tables of the bank-account reconciliation, for fixtures of their own.

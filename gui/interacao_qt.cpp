@@ -1,0 +1,71 @@
+#include "gui/interacao_qt.h"
+
+#include <QPushButton>
+
+#include "gui/aguarde.h"
+#include "gui/mensagens.h"
+
+namespace ensino::gui {
+
+namespace {
+
+TipoMensagem tipoDe(framework::Icone icone) {
+    switch (icone) {
+        case framework::Icone::Aviso:
+            return TipoMensagem::Aviso;
+        case framework::Icone::Erro:
+            return TipoMensagem::Erro;
+        case framework::Icone::Pergunta:
+            return TipoMensagem::Confirmacao;
+        case framework::Icone::Informacao:
+            break;
+    }
+    return TipoMensagem::Informacao;
+}
+
+}  // namespace
+
+InteracaoQt::InteracaoQt(QWidget* janela, std::function<void(QWidget*)> assinaturas)
+    : janela_(janela), assinaturas_(std::move(assinaturas)) {}
+
+InteracaoQt::~InteracaoQt() = default;
+
+void InteracaoQt::mensagem(const std::string& texto, const std::string& titulo,
+                           framework::Icone icone) {
+    // A message in the middle of work is read without the wait window over it.
+    const bool esperando = espera_ != nullptr;
+    if (esperando) espera_.reset();
+    MostraMensagem(janela_, QString::fromStdString(texto), tipoDe(icone), QMessageBox::Ok,
+                   QString::fromStdString(titulo));
+    if (esperando) espera_ = std::make_unique<Aguarde>();
+}
+
+bool InteracaoQt::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {
+    const bool esperando = espera_ != nullptr;
+    if (esperando) espera_.reset();
+    QString linhas = QString::fromStdString(texto);
+    linhas.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox caixa(QMessageBox::Question, QString::fromStdString(titulo), linhas,
+                      QMessageBox::Yes | QMessageBox::No, janela_);
+    caixa.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
+    caixa.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    caixa.setDefaultButton(padraoSim ? QMessageBox::Yes : QMessageBox::No);
+    const bool sim = caixa.exec() == QMessageBox::Yes;
+    if (esperando) espera_ = std::make_unique<Aguarde>();
+    return sim;
+}
+
+void InteracaoQt::configurarAssinaturas() {
+    if (assinaturas_) assinaturas_(janela_);
+}
+
+void InteracaoQt::mostrarEspera() {
+    if (profundidadeEspera_++ == 0) espera_ = std::make_unique<Aguarde>();
+}
+
+void InteracaoQt::esconderEspera() {
+    if (profundidadeEspera_ > 0 && --profundidadeEspera_ == 0) espera_.reset();
+}
+
+}  // namespace ensino::gui

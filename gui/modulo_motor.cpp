@@ -1,0 +1,34 @@
+#include "gui/modulo_motor.h"
+
+#include "gui/visualizador.h"
+
+namespace ensino::gui {
+
+ModuloMotor::ModuloMotor(
+    QString nome, QWidget* janela, std::function<void(QWidget*)> assinaturas,
+    const std::function<std::unique_ptr<framework::ModuloRelatorio>(framework::Interacao&)>& criar)
+    : nome_(std::move(nome)), janela_(janela), interacao_(janela, std::move(assinaturas)) {
+    modulo_ = criar(interacao_);
+    modulo_->mostrarEspera = [this] { interacao_.mostrarEspera(); };
+    modulo_->esconderEspera = [this] { interacao_.esconderEspera(); };
+    // The print lands on screen: the preview, from which the user prints or saves a PDF.
+    modulo_->aoImprimir = [this](const report::Documento& doc) {
+        TfrmVisualizador preview(doc, QString::fromStdString(modulo_->descricao().quadro.titulo),
+                                 janela_);
+        preview.showMaximized();
+        preview.exec();
+    };
+}
+
+ModuloMotor::~ModuloMotor() = default;
+
+bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText,
+                          const db::Data& dataIniDate, const db::Data& dataFimDate, bool imprimir,
+                          const QString& MesRef) {
+    modulo_->grUnidIndex = grUnidIndex;
+    if (!sufixoVersao.isEmpty()) modulo_->versao = sufixoVersao.toStdString();
+    return modulo_->imprime(dataIniText.toStdString(), dataFimText.toStdString(), dataIniDate,
+                            dataFimDate, imprimir, MesRef.toStdString());
+}
+
+}  // namespace ensino::gui

@@ -1,0 +1,93 @@
+// Printing Quadro 1 from the selection dialog on the demo database: the preview opens with the
+// report's pages, pages and zoom move, and "Salvar PDF" writes the same report.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include "gui/modulo_motor.h"
+#include "gui/quadro_geral.h"
+#include "gui/tratador_erros.h"
+#include "gui/visualizador.h"
+#include "tests/gui/apoio_gui.h"
+
+using namespace ensino;
+
+TEST(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador(servicos, *qApp);
+    std::vector<gui::MensagemMostrada> erros;
+    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+
+    gui::TFrmQuadroGeral dlg(servicos, 0);
+    dlg.show();
+    dlg.cbMesRef()->setCurrentIndex(0);
+    dlg.unidade(1)->setChecked(true);
+
+    int paginasVistas = -1;
+    QString totalMostrado, titulo;
+    int paginaDepois = -1;
+    teste::PastaTemporaria saida;
+    const auto pdf = saida / "quadro1.pdf";
+    teste::AoAbrirModal ao([&](QWidget* w) {
+        auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
+        ASSERT_NE(preview, nullptr);
+        titulo = preview->windowTitle();
+        paginasVistas = preview->quantidadePaginas();
+        totalMostrado = preview->findChild<QLabel*>(QStringLiteral("totalPaginas"))->text();
+        preview->findChild<QToolButton*>(QStringLiteral("btnUltima"))->click();
+        paginaDepois = preview->paginaAtual();
+        preview->definirZoom(2.0);
+        preview->gravarPdf(QString::fromStdString(pdf.string()));
+        preview->accept();
+    });
+    dlg.btnImprimir()->click();
+    ASSERT_TRUE(ao.abriu());
+    ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
+
+    auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    ASSERT_NE(modulo, nullptr);
+    const report::Documento* doc = modulo->motor().documento();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_GE(doc->paginas.size(), 2u);  // section B starts a page of its own
+    EXPECT_EQ(paginasVistas, static_cast<int>(doc->paginas.size()));
+    EXPECT_EQ(totalMostrado, QStringLiteral("de %1").arg(doc->paginas.size()));
+    EXPECT_EQ(paginaDepois, paginasVistas - 1);
+    EXPECT_EQ(titulo, QStringLiteral("QUADRO 1 - RECEITAS DE IMPOSTOS"));
+    EXPECT_EQ(modulo->motor().ppPeriodo(), "Período: 01/01/2024  até  31/03/2024");
+    EXPECT_EQ(modulo->motor().grUnidIndex, 1);
+
+    const auto info = teste::executar({"/usr/bin/pdfinfo", pdf.string()});
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto pos = info.out.find("Pages:");
+    ASSERT_NE(pos, std::string::npos) << info.out;
+    EXPECT_EQ(std::stoul(info.out.substr(pos + 6)), doc->paginas.size()) << info.out;
+    const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+    EXPECT_NE(texto.out.find("R$ 1000"), std::string::npos);
+    EXPECT_NE(texto.out.find("Planilha Ensino - Versão 2024"), std::string::npos);
+}
+
+TEST(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    base.conexao().executar("DELETE FROM CONDIA_TCE WHERE DATAE > '2024-02-28'");
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador(servicos, *qApp);
+    std::vector<gui::MensagemMostrada> erros;
+    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+
+    gui::TFrmQuadroGeral dlg(servicos, 0);
+    dlg.show();
+    dlg.cbMesRef()->setCurrentIndex(0);
+    dlg.btnImprimir()->click();
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].texto.startsWith(QStringLiteral("O diário só foi lançado até a data de ")))
+        << erros[0].texto.toStdString();
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().documento(),
+              nullptr);
+}
