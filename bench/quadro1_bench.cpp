@@ -4,9 +4,10 @@
 //
 // Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
 // Prints the median of each measurement, their ratio, how many ledger statements one Quadro 1
-// sends and the slowest of them. --comparar-indices also measures Quadro 1 with the ledger's
-// account and revenue-code indexes switched off (and switches them back on): it alters the
-// database, so run it on a copy.
+// sends and the slowest of them. --comparar-juncao also measures the statements written as
+// join-then-sum (the catalogue read once per posting). --comparar-indices also measures
+// Quadro 1 with the ledger's account and revenue-code indexes switched off (and switches them
+// back on): it alters the database, so run it on a copy.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -63,6 +64,37 @@ class RazaoMedida final : public framework::Razao {
     Medicao* m_;
 };
 
+// The statement as the catalogue join was first written: join every posting, then sum.
+class RazaoJuntandoAntes final : public framework::Razao {
+  public:
+    explicit RazaoJuntandoAntes(db::Transacao& t) : t_(&t) {}
+    std::vector<framework::LinhaRazao> somar(const framework::PedidoRazao& p) override {
+        std::string colunas;
+        for (const auto* lista : {&p.cabeca.grupos, &p.cabeca.descricoes})
+            for (const auto& c : *lista)
+                colunas += (colunas.empty() ? "" : ", ") + std::string(c.sql);
+        const bool dc = p.cabeca.sinal == framework::Sinal::DebitoMenosCredito;
+        std::string sql = "SELECT " + colunas + ", CAST(" +
+                          (dc ? "SUM(P.DEBIT)-SUM(P.CREDI)" : "SUM(P.CREDI)-SUM(P.DEBIT)") +
+                          " AS NUMERIC(14,2)) FROM CONDIA_TCE P " + p.cabeca.juncoes + " WHERE " +
+                          p.filtro.sql() + " GROUP BY " + colunas;
+        db::Comando c(*t_, sql);
+        c.executar();
+        const int n = static_cast<int>(p.cabeca.grupos.size() + p.cabeca.descricoes.size());
+        std::vector<framework::LinhaRazao> r;
+        while (c.proxima()) {
+            framework::LinhaRazao l;
+            for (int i = 0; i < n; ++i) l.grupos.push_back(c.texto(i));
+            l.valor = c.decimal(n);
+            r.push_back(std::move(l));
+        }
+        return r;
+    }
+
+  private:
+    db::Transacao* t_;
+};
+
 double varreduraCompleta(db::Conexao& con) {
     auto inicio = Relogio::now();
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
@@ -73,10 +105,13 @@ double varreduraCompleta(db::Conexao& con) {
     return segundosDesde(inicio);
 }
 
-double quadro1(db::Conexao& con, const framework::Periodo& p, Medicao* m = nullptr) {
+double quadro1(db::Conexao& con, const framework::Periodo& p, Medicao* m = nullptr,
+               bool juntandoAntes = false) {
     auto def = quadros::definicaoQuadro1();
     framework::ContextoImpressao::FabricaRazao fabrica;
     if (m) fabrica = [m](db::Transacao& t) { return std::make_unique<RazaoMedida>(t, *m); };
+    if (juntandoAntes)
+        fabrica = [](db::Transacao& t) { return std::make_unique<RazaoJuntandoAntes>(t); };
     auto inicio = Relogio::now();
     auto r = framework::calcularQuadro(con, def, p, fabrica);
     double s = segundosDesde(inicio);
@@ -88,13 +123,14 @@ struct Resultado {
     double varredura, quadro;
 };
 
-Resultado medir(db::Conexao& con, const framework::Periodo& p, int repeticoes) {
+Resultado medir(db::Conexao& con, const framework::Periodo& p, int repeticoes,
+                bool juntandoAntes = false) {
     varreduraCompleta(con);  // warm the page cache for both
-    quadro1(con, p);
+    quadro1(con, p, nullptr, juntandoAntes);
     std::vector<double> v, q;
     for (int i = 0; i < repeticoes; ++i) {
         v.push_back(varreduraCompleta(con));
-        q.push_back(quadro1(con, p));
+        q.push_back(quadro1(con, p, nullptr, juntandoAntes));
     }
     return {mediana(v), mediana(q)};
 }
@@ -107,7 +143,7 @@ void indicesAtivos(db::Conexao& con, bool ativos) {
 int executar(int argc, char** argv) {
     std::string banco;
     int repeticoes = 5, trimestre = 4;
-    bool compararIndices = false;
+    bool compararIndices = false, compararJuncao = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--banco" && i + 1 < argc)
@@ -118,9 +154,11 @@ int executar(int argc, char** argv) {
             trimestre = std::atoi(argv[++i]);
         else if (a == "--comparar-indices")
             compararIndices = true;
+        else if (a == "--comparar-juncao")
+            compararJuncao = true;
         else {
             std::cerr << "Uso: quadro1_bench --banco <banco> [--repeticoes N] [--trimestre 1-4] "
-                         "[--comparar-indices]\n";
+                         "[--comparar-indices] [--comparar-juncao]\n";
             return 2;
         }
     }
@@ -159,6 +197,12 @@ int executar(int argc, char** argv) {
     fmt::print("Quadro 1 (verificação, CODRENUMERO, gerador): mediana {:.3f} s\n", r.quadro);
     fmt::print("Razão Quadro 1 / varredura: {:.2f}\n", r.quadro / r.varredura);
 
+    if (compararJuncao) {
+        auto s = medir(con, periodo, repeticoes, true);
+        fmt::print(
+            "\nJuntando o catálogo antes de somar: Quadro 1 mediana {:.3f} s (razão {:.2f})\n",
+            s.quadro, s.quadro / s.varredura);
+    }
     if (compararIndices) {
         indicesAtivos(con, false);
         try {

@@ -96,7 +96,11 @@ std::string Filtro::sql() const {
         case Tipo::NaoComeca:
             return std::string(coluna_.sql) + " NOT LIKE '" + texto_ + "%'";
         case Tipo::AteData:
-            return std::string(coluna_.sql) + " <= " + literalData(data_);
+            // "+ 0" keeps the optimizer off the date index: the bound runs from the start of the
+            // exercise, so that index selects most of the ledger and only slows the account and
+            // revenue-code indexes down (0.45 s against 0.08 s per sum on a year of 1,000,000
+            // postings). The comparison itself is unchanged.
+            return std::string(coluna_.sql) + " + 0 <= " + literalData(data_);
         case Tipo::AteInteiro:
             return std::string(coluna_.sql) + " <= " + std::to_string(inteiro_);
         case Tipo::Todos:

@@ -39,7 +39,7 @@ class Filtro {
     static Filtro comeca(Coluna c, std::string prefixo);     // c LIKE 'prefixo%'
     static Filtro naoComeca(Coluna c, std::string prefixo);  // c NOT LIKE 'prefixo%'
     static Filtro algumPrefixo(Coluna c, const std::vector<std::string>& prefixos);  // OR
-    static Filtro ateData(Coluna c, const db::Data& d);  // c <= 'dd.mm.yyyy'
+    static Filtro ateData(Coluna c, const db::Data& d);  // c <= 'dd.mm.yyyy' (no index)
     static Filtro ateInteiro(Coluna c, int n);           // c <= n
     static Filtro todos(std::vector<Filtro> partes);     // AND
     static Filtro algum(std::vector<Filtro> partes);     // OR
