@@ -20,13 +20,16 @@
 #include "cli/registro.h"
 #include "db/banco.h"
 #include "diagnostics/erros.h"
+#include "diagnostics/log_db.h"
 #include "framework/arredonda.h"
+#include "framework/assinaturas.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
 #include "framework/interacao.h"
 #include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "framework/periodo.h"
+#include "framework/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
@@ -34,6 +37,8 @@
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
 #include "shell/configuracao.h"
+#include "shell/credenciais.h"
+#include "shell/sessao.h"
 
 namespace ensino::cli {
 namespace {
@@ -46,7 +51,8 @@ Uso:
   ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
-                        [--pdf <arquivo>] [--png <pasta>]
+                        [--pdf <arquivo>] [--png <pasta>] [--assinaturas sim|nao]
+                        [--publicar --usuario <código> [--sim]]
 
 Argumentos:
   <N>                 número do Quadro no catálogo: 1, 2, 3, 4, 5, 5.1, 6, 7 ou 8
@@ -70,12 +76,24 @@ Opções:
                       (pagina-001.png, pagina-002.png ...), criando a pasta se preciso
   -h, --help          mostra esta ajuda
 
-Sem --json, --csv, --pdf nem --png, as tabelas são listadas na saída padrão.
+  --assinaturas sim|nao
+                      sem a opção, o relatório sai com as assinaturas definidas para a
+                      entidade e, se não houver, sem elas, sem perguntar; "sim" mostra a
+                      pergunta "Definir Assinaturas?" e a responde Sim (o relatório sai sem
+                      assinaturas: defina-as no programa); "nao" imprime sem assinaturas
+  --publicar          depois de imprimir o trimestre (--trimestre), oferece a publicação do
+                      relatório no Portal da Transparência (TAB_TRANSP_WEB), como o programa
+  --usuario <código>  código do usuário que publica; precisa do direito de manter os
+                      relatórios do portal (SENHA) e de um cliente habilitado (TRANSP_WEB)
+  --sim               responde Sim à pergunta "PUBLICAR WEB ?" (sem ela, a resposta é Não)
+
+Sem --json, --csv, --pdf, --png nem --publicar, as tabelas são listadas na saída padrão.
 Usuário e senha do banco vêm da configuração da instalação (ISC_USER/ISC_PASSWORD ou o
 arquivo de credenciais), nunca da linha de comando.
 
-Códigos de saída: 0 sucesso; 1 recusa ou falha (diário não lançado, erro do banco);
-2 uso incorreto.
+Códigos de saída: 0 sucesso; 1 recusa ou falha (diário não lançado, erro do banco,
+publicação recusada pelo banco); 2 uso incorreto; 4 publicação não permitida a este cliente ou
+usuário (nada é publicado nem dito).
 )";
 
 // The Portuguese help in place of CLI11's English layout.
@@ -98,6 +116,10 @@ struct OpcoesQuadro {
     std::string csv;
     std::string pdf;
     std::string png;
+    std::string assinaturas;  // "", "sim" or "nao"
+    bool publicar = false;
+    bool sim = false;
+    std::string usuario;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -176,6 +198,14 @@ Pedido validar(const OpcoesQuadro& o) {
         throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
     if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
     if (o.png == "-") throw ErroUso{"--png pede o nome de uma pasta."};
+    if (!o.assinaturas.empty() && o.assinaturas != "sim" && o.assinaturas != "nao")
+        throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
+    if (o.publicar && !p.trimestre)
+        throw ErroUso{"--publicar pede o período por --trimestre <1-4>."};
+    if (o.publicar && o.usuario.empty())
+        throw ErroUso{"--publicar pede o código do usuário em --usuario <código>."};
+    if (!o.publicar && (o.sim || !o.usuario.empty()))
+        throw ErroUso{"--sim e --usuario só valem com --publicar."};
     if (!o.pdf.empty() && (o.pdf == o.json || o.pdf == o.csv))
         throw ErroUso{"--pdf não pode gravar no mesmo arquivo que --json ou --csv."};
     return p;
@@ -295,25 +325,34 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
             for (const auto& p : framework::gravarCsv(o.csv, r)) gravados.push_back(p.string());
         }
     }
-    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty()) listar(r, q, std::cout);
+    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && !o.publicar)
+        listar(r, q, std::cout);
     if (o.json != "-" && o.csv != "-")
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
 }
 
-// Without windows: messages go to stderr; a question gets its default answer (No in every
-// question a print can ask).
+// Without windows: messages go to stderr; a question gets the answer the command line gave
+// for it, else its default (No in every question a print can ask). The signature question is
+// answered silently unless --assinaturas asked for it.
 class InteracaoCli : public framework::Interacao {
   public:
+    explicit InteracaoCli(const OpcoesQuadro* o = nullptr) : o_(o) {}
     void mensagem(const std::string& texto, const std::string& titulo, framework::Icone) override {
         std::cerr << titulo << ": " << semRetornos(texto) << "\n";
     }
     bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override {
-        std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (padraoSim ? "Sim" : "Não")
+        bool resposta = padraoSim;
+        if (o_ && titulo == framework::kTituloDefinirAssinaturas) {
+            if (o_->assinaturas.empty()) return false;
+            resposta = o_->assinaturas == "sim";
+        }
+        std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (resposta ? "Sim" : "Não")
                   << "\n";
-        return padraoSim;
+        return resposta;
     }
 
   private:
+    const OpcoesQuadro* o_;
     static std::string semRetornos(std::string t) {
         std::replace(t.begin(), t.end(), '\r', '\n');
         return t;
@@ -322,10 +361,22 @@ class InteracaoCli : public framework::Interacao {
 
 // Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
 // print are the ones the other outputs write.
+// The data folder where a signature document may wait to be imported: folder code "D" of the
+// VORA.INI, or the embedded database's own folder.
+std::string pastaDados(const OpcoesQuadro& o) {
+    if (!o.ini.empty()) return shell::configuracaoCli(o.ini).PastaPorCodigo("D");
+    if (db::ehRemoto(o.banco)) return {};
+    const fs::path pasta = fs::absolute(o.banco).parent_path();
+    return pasta.string() + "/";
+}
+
 framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
-                                    db::Conexao& con, const framework::Periodo& periodo) {
-    shell::TCadCli cadcli(con, -1);
-    InteracaoCli interacao;
+                                    db::Conexao& con, const framework::Periodo& periodo,
+                                    Execucao& execucao) {
+    // The entity database number of the session (VORA_DB), when the suite supplied one.
+    const auto sessao = shell::obterSessao(shell::Ambiente::doProcesso());
+    shell::TCadCli cadcli(con, sessao && sessao->db ? *sessao->db : -1);
+    InteracaoCli interacao(&o);
     framework::ModuloRelatorio modulo(d, con.parametros(), framework::lerDadosCliente(con, cadcli),
                                       interacao);
     modulo.grUnidIndex = periodo.vDivisor == 1000 ? 1 : 0;
@@ -338,8 +389,61 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
         if (!o.png.empty())
             for (const auto& arq : report::salvarPngs(doc, o.png)) gravados.push_back(arq.string());
     };
+
+    std::optional<framework::CdsAssinatura> assinaturas;
+    if (o.assinaturas != "nao") {
+        const std::string pasta = pastaDados(o);
+        assinaturas.emplace(con, framework::arquivoAssinaturas(pasta));
+        modulo.vincularAssinaturas = [&](report::Relatorio& r) {
+            return framework::vincularAssinaturas(r, *assinaturas, modulo.VORA_EMPRESA, interacao);
+        };
+    }
+
+    // Publication after the trimester print: the user's right, the question, the audit log.
+    std::optional<diagnostics::TdmLog> log;
+    framework::ContextoPublicacao portal;
+    std::optional<framework::ResultadoPublicacao> publicado;
+    std::string mesRef;
+    if (o.publicar) {
+        const shell::Credenciais cred = o.ini.empty() ? shell::credenciaisInstalacao()
+                                                      : shell::configuracaoCli(o.ini).credenciais();
+        const std::string usuario = sessao ? sessao->usuario : shell::decodificarEspacos(o.usuario);
+        log.emplace(diagnostics::DependenciasLog{&con, &cadcli, nullptr, usuario,
+                                                 diagnostics::ProcessoLog::atual()});
+        portal.conexao = &con;
+        portal.cadcli = &cadcli;
+        portal.log = &*log;
+        portal.codigoUsuario = o.usuario;
+        portal.usuario = usuario;
+        portal.chaveCifra = cred.chaveCifra;
+        portal.vPublicaPortal = o.sim;
+        mesRef = framework::kTrimestres[(periodo.dataInicial.mes - 1) / 3];
+        modulo.publicar = [&](const framework::PedidoPublicacao& p) {
+            publicado = framework::publicarPedido(portal, interacao, p);
+        };
+    }
+
     modulo.imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-                   periodo.dataInicial, periodo.dataFinal, true, "");
+                   periodo.dataInicial, periodo.dataFinal, true, mesRef);
+    if (publicado) {
+        using R = framework::ResultadoPublicacao;
+        switch (*publicado) {
+            case R::Publicado:
+                std::cout << "Publicado no Portal da Transparência: " << d.quadro.titulo << " ("
+                          << mesRef << ")\n";
+                break;
+            case R::NaoPermitido:
+                execucao.status = 4;
+                break;
+            case R::NaoConfirmado:
+            case R::SemArquivo:
+                break;
+            case R::ErroAplicacao:
+            case R::Erro:
+                execucao.status = 1;
+                break;
+        }
+    }
     if (o.json != "-" && o.csv != "-")
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
     return *modulo.quadro();
@@ -359,7 +463,7 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
         throw diagnostics::ErroUsuario("O Quadro " + pedido.quadro.numero +
                                        " ainda não está disponível nesta versão.");
     std::optional<framework::DescricaoModulo> modulo;
-    if (!o.pdf.empty() || !o.png.empty()) {
+    if (!o.pdf.empty() || !o.png.empty() || o.publicar) {
         modulo = quadros::descricaoModulo(pedido.quadro.numero);
         if (!modulo)
             throw diagnostics::ErroUsuario("O relatório do Quadro " + pedido.quadro.numero +
@@ -367,10 +471,10 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     }
     db::Conexao con = abrirBanco(o);
     framework::Periodo periodo = periodoDoPedido(pedido, con);
-    auto resultado = modulo ? imprimir(o, *modulo, con, periodo)
+    execucao.status = 0;
+    auto resultado = modulo ? imprimir(o, *modulo, con, periodo, execucao)
                             : framework::calcularQuadro(con, pedido.quadro, periodo);
     escreverSaidas(o, resultado, pedido.quadro);
-    execucao.status = 0;
 }
 
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
@@ -390,6 +494,10 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--csv", o->csv);
     cmd->add_option("--pdf", o->pdf);
     cmd->add_option("--png", o->png);
+    cmd->add_option("--assinaturas", o->assinaturas);
+    cmd->add_flag("--publicar", o->publicar);
+    cmd->add_flag("--sim", o->sim);
+    cmd->add_option("--usuario", o->usuario);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

@@ -46,9 +46,10 @@ void moverImportado(const fs::path& arquivo) {
                                        " para " + destino.string() + ": " + erro.message());
 }
 
+// Only a file in a known data folder is taken: a bare name says there is no folder to look in.
 bool arquivoPresente(const fs::path& arquivo) {
     std::error_code erro;
-    return !arquivo.empty() && fs::is_regular_file(arquivo, erro);
+    return arquivo.has_parent_path() && fs::is_regular_file(arquivo, erro);
 }
 
 }  // namespace

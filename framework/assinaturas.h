@@ -49,7 +49,8 @@ std::vector<RegistroAssinatura> registrosAssinaturas(const PacoteDados& pacote);
 // diagnostics::ErroConversao.
 std::string normalizarCodigoEmpresa(std::string_view codigo);
 
-// The document's nominal file: the data folder of the year (folder code "D") + its name.
+// The document's nominal file: the data folder of the year (folder code "D") + its name. An
+// empty folder (unknown, as for a database on a server) gives the bare name: nothing is imported.
 std::filesystem::path arquivoAssinaturas(const std::string& pastaDados);
 
 // `Tdm.CdsAssinatura`: the signature records loaded from the database.

@@ -34,6 +34,11 @@ inline constexpr const char* kTituloPublicar = "PUBLICAR WEB ?";
 inline constexpr const char* kAvisoGerador =
     "O sistema tentou corrigir o problema! Tente imprimir o relatório novamente!";
 
+// The trimester texts of the selection dialog (`MesRef`), 1 to 4.
+inline constexpr const char* kTrimestres[4] = {
+    "1 - Janeiro - Fevereiro - Março", "2 - Abril - Maio - Junho", "3 - Julho -  Agosto - Setembro",
+    "4 - Outubro - Novembro - Dezembro"};
+
 // The PDF document's metadata.
 inline constexpr const char* kAutorPdf = "Brevant";
 inline constexpr const char* kTituloPdf = "VORA";

@@ -1,0 +1,93 @@
+// ensino-cli quadro --publicar on the demo database, as a batch run at the end of a trimester.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "db/banco.h"
+#include "tests/apoio/apoio.h"
+
+namespace ensino {
+namespace {
+
+using teste::executarCli;
+using teste::PastaTemporaria;
+
+TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
+    PastaTemporaria pasta;
+    const auto banco = pasta / "ARQ2024" / "VORA2024.FDB";
+    auto demo =
+        executarCli({"demo", "--banco", banco.string(), "--lancamentos", "7000", "--silencioso"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    const std::vector<std::pair<std::string, std::string>> ambiente{
+        {"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()}};
+    const std::string ini = (pasta / "VORA.INI").string();
+    auto quadro = [&](std::vector<std::string> extra) {
+        std::vector<std::string> a{"quadro", "1", "--ini", ini, "--trimestre", "1"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        return executarCli(a, ambiente);
+    };
+    auto linhas = [&] {
+        db::ParametrosConexao p;
+        p.banco = banco.string();
+        db::Conexao con(p);
+        auto t = con.iniciar();
+        db::Comando c(t, "SELECT COUNT(*) FROM TAB_TRANSP_WEB");
+        c.executar();
+        c.proxima();
+        return *c.inteiro(0);
+    };
+
+    // Usage mistakes are refused before anything is touched.
+    EXPECT_EQ(quadro({"--publicar"}).status, 2);
+    EXPECT_EQ(quadro({"--sim", "--usuario", "DEMO"}).status, 2);
+    EXPECT_EQ(quadro({"--assinaturas", "talvez"}).status, 2);
+
+    // Without --sim the question is answered No.
+    auto nao = quadro({"--publicar", "--usuario", "DEMO"});
+    EXPECT_EQ(nao.status, 0) << nao.err;
+    EXPECT_NE(nao.err.find("PUBLICAR WEB ?: Deseja publicar ou republicar"), std::string::npos)
+        << nao.err;
+    EXPECT_EQ(linhas(), 0);
+
+    // A user without the right: nothing published, nothing said.
+    auto outro = quadro({"--publicar", "--usuario", "OUTRO", "--sim"});
+    EXPECT_EQ(outro.status, 4);
+    EXPECT_EQ(outro.err, "");
+    EXPECT_EQ(linhas(), 0);
+
+    // Twice with --sim: one row, with the report as a PDF.
+    const auto pdf = pasta / "q1.pdf";
+    for (int i = 0; i < 2; ++i) {
+        auto sim = quadro({"--publicar", "--usuario", "DEMO", "--sim", "--assinaturas", "nao",
+                           "--pdf", pdf.string()});
+        ASSERT_EQ(sim.status, 0) << sim.err;
+        EXPECT_NE(sim.out.find("Publicado no Portal da Transparência: QUADRO 1 - RECEITAS DE "
+                               "IMPOSTOS (1 - Janeiro - Fevereiro - Março)"),
+                  std::string::npos)
+            << sim.out;
+    }
+    EXPECT_EQ(linhas(), 1);
+    db::ParametrosConexao p;
+    p.banco = banco.string();
+    db::Conexao con(p);
+    auto t = con.iniciar();
+    db::Comando c(t, "SELECT PDF, PERIODO, CODIGOREL FROM TAB_TRANSP_WEB");
+    c.executar();
+    ASSERT_TRUE(c.proxima());
+    EXPECT_EQ(c.texto(1), "1 - Janeiro - Fevereiro - Março");
+    EXPECT_EQ(c.texto(2), "QUADRO 1_ENSINO");
+    const auto bytes = *c.bytes(0);
+    const auto armazenado = pasta / "armazenado.pdf";
+    std::ofstream(armazenado, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const auto info = teste::executar({"/usr/bin/pdfinfo", armazenado.string()});
+    EXPECT_NE(info.out.find("Author:          Brevant"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("Title:           VORA"), std::string::npos);
+    const auto texto = teste::executar({"/usr/bin/pdftotext", armazenado.string(), "-"});
+    // pdftotext joins the caption's double blanks.
+    EXPECT_NE(texto.out.find("Período: 01/01/2024 até 31/03/2024"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ensino
