@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -162,6 +163,65 @@ TEST_F(QuadroCli, UsageErrorsExitWithStatusTwo) {
         EXPECT_NE(s.err.find(c.mensagem), std::string::npos) << s.err;
         EXPECT_NE(s.err.find("ensino-cli quadro --help"), std::string::npos) << s.err;
     }
+}
+
+// The demo database as a user gets it (ensino-cli demo), read through its VORA.INI: the totals
+// add up their rows and a detail row matches the ledger summed directly.
+TEST(QuadroCliDemo, Trimester4OfTheDemoDatabase) {
+    PastaTemporaria pasta;
+    auto banco = pasta / "ARQ2024" / "VORA2024.FDB";
+    auto demo =
+        executarCli({"demo", "--banco", banco.string(), "--lancamentos", "20000", "--silencioso"});
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    std::vector<std::pair<std::string, std::string>> ambiente{
+        {"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()}};
+    auto s = executarCli(
+        {"quadro", "1", "--ini", (pasta / "VORA.INI").string(), "--trimestre", "4", "--json", "-"},
+        ambiente);
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto linhas = nlohmann::json::parse(s.out)["tabelas"]["cdsQ1"];
+
+    auto soma = [&](int seq, const char* campo) {
+        double t = 0;
+        for (const auto& l : linhas)
+            if (l["SEQ"] == seq && !l[campo].is_null()) t += l[campo].get<double>();
+        return t;
+    };
+    for (const char* campo : {"PREV_INICIAL", "PREV_ATUAL", "ACUMULADO"}) {
+        EXPECT_NEAR(soma(3, campo), soma(4, campo), 0.005) << campo;
+        EXPECT_NEAR(soma(2, campo), soma(3, campo) + soma(10, campo) + soma(20, campo), 0.005);
+        EXPECT_NEAR(soma(30, campo), soma(32, campo) + soma(41, campo), 0.005) << campo;
+        EXPECT_NEAR(soma(50, campo), soma(2, campo) + soma(30, campo), 0.005) << campo;
+        EXPECT_NEAR(soma(61, campo), soma(63, campo) + soma(71, campo), 0.005) << campo;
+    }
+    EXPECT_GT(soma(50, "ACUMULADO"), 0);
+    EXPECT_LT(soma(61, "ACUMULADO"), 0);  // FUNDEB withholdings
+
+    // The first tax code, summed straight from the ledger: collected minus its deductions.
+    const nlohmann::json* detalhe = nullptr;
+    for (const auto& l : linhas)
+        if (l["SEQ"] == 4) {
+            detalhe = &l;
+            break;
+        }
+    ASSERT_NE(detalhe, nullptr);
+    db::ParametrosConexao p;
+    p.banco = banco.string();
+    db::Conexao con(p);
+    auto t = con.iniciar();
+    auto somaDireta = [&](const char* contas) {
+        db::Comando c(t,
+                      std::string("SELECT SUM(CREDI) - SUM(DEBIT) FROM CONDIA_TCE WHERE CODRE = ? "
+                                  "AND DATAE <= '2024-12-31' AND IE <= 32 AND ") +
+                          contas);
+        c.parametro(0, (*detalhe)["RECEITA"].get<std::string>());
+        c.executar();
+        c.proxima();
+        return c.real(0).value_or(0);
+    };
+    double arrecadado = somaDireta("BALCO LIKE '6212%'");
+    double deducoes = somaDireta("BALCO LIKE '6213%' AND BALCO NOT LIKE '6213101%'");
+    EXPECT_NEAR((*detalhe)["ACUMULADO"].get<double>(), arrecadado - std::fabs(deducoes), 0.005);
 }
 
 TEST_F(QuadroCli, HelpIsPortuguese) {
