@@ -79,6 +79,11 @@ std::string montarDpb(const ParametrosConexao& p, bool criar) {
     dpb += static_cast<char>(4);
     uint32_t d = kDialeto;
     dpb.append(reinterpret_cast<const char*>(&d), 4);
+    if (p.escritaForcada) {
+        dpb += static_cast<char>(isc_dpb_force_write);
+        dpb += static_cast<char>(1);
+        dpb += static_cast<char>(*p.escritaForcada ? 1 : 0);
+    }
     if (criar) {
         anexarTexto(dpb, isc_dpb_set_db_charset, "WIN1252");
         dpb += static_cast<char>(isc_dpb_page_size);

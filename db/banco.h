@@ -84,6 +84,9 @@ struct ParametrosConexao {
     std::string senha;
     std::string papel;  // role; empty = none
     std::string charset = "WIN1252";
+    // Changes the database's forced-writes setting on connecting (owner only; it stays in the
+    // file). Off makes a bulk load many times faster; nullopt leaves the setting alone.
+    std::optional<bool> escritaForcada;
 };
 
 // True when the database string names a server (host:path or host/port:path).
