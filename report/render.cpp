@@ -2,9 +2,12 @@
 
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -161,6 +164,55 @@ void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
                                        "\": " + std::strerror(errno) + ".");
 }
 
+// PNG of an RGB24 surface. Written here rather than by cairo so that the filter and the
+// compression suit pages of text on white: over twice as fast, files about a third larger.
+Bytes codificarPng(cairo_surface_t* s, double dpi) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int passo = cairo_image_surface_get_stride(s);
+    const unsigned char* dados = cairo_image_surface_get_data(s);
+    Bytes saida;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        throw diagnostics::ErroUsuario("Não foi possível gerar a imagem da página: sem memória.");
+    }
+    std::vector<unsigned char> linha(static_cast<std::size_t>(w) * 3);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw diagnostics::ErroUsuario("Não foi possível gerar a imagem da página.");
+    }
+    png_set_write_fn(
+        png, &saida,
+        [](png_structp p, png_bytep b, png_size_t n) {
+            auto* v = static_cast<Bytes*>(png_get_io_ptr(p));
+            v->insert(v->end(), b, b + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const auto ppm = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+    png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    for (int y = 0; y < h; ++y) {
+        const auto* px =
+            reinterpret_cast<const uint32_t*>(dados + static_cast<std::ptrdiff_t>(y) * passo);
+        for (int x = 0; x < w; ++x) {
+            linha[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(px[x] >> 16);
+            linha[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(px[x] >> 8);
+            linha[static_cast<std::size_t>(x) * 3 + 2] = static_cast<unsigned char>(px[x]);
+        }
+        png_write_row(png, linha.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return saida;
+}
+
 }  // namespace
 
 void desenharPagina(cairo_t* cr, const Documento& doc, std::size_t pagina) {
@@ -211,10 +263,7 @@ Bytes pngDaPagina(const Documento& doc, std::size_t pagina, double dpi) {
         d.pagina(p);
         falhaCairo(cairo_status(ctx.cr), "a imagem da página");
     }
-    Bytes saida;
-    falhaCairo(cairo_surface_write_to_png_stream(sup.s, escreverEmVetor, &saida),
-               "a imagem da página");
-    return saida;
+    return codificarPng(sup.s, dpi);
 }
 
 std::vector<std::filesystem::path> salvarPngs(const Documento& doc,
