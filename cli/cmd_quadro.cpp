@@ -21,6 +21,7 @@
 #include "db/banco.h"
 #include "diagnostics/erros.h"
 #include "diagnostics/log_db.h"
+#include "framework/arquivos_xml.h"
 #include "framework/arredonda.h"
 #include "framework/assinaturas.h"
 #include "framework/exportacao.h"
@@ -391,7 +392,8 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
     };
 
     std::optional<framework::CdsAssinatura> assinaturas;
-    if (o.assinaturas != "nao") {
+    // Without the option, a database that keeps no signature documents prints without them.
+    if (o.assinaturas == "sim" || (o.assinaturas.empty() && framework::tabelaXmlExiste(con))) {
         const std::string pasta = pastaDados(o);
         assinaturas.emplace(con, framework::arquivoAssinaturas(pasta));
         modulo.vincularAssinaturas = [&](report::Relatorio& r) {

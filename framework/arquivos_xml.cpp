@@ -73,6 +73,15 @@ bool importarArquivoXml(db::Conexao& conexao, const fs::path& arquivo) {
     return true;
 }
 
+bool tabelaXmlExiste(db::Conexao& conexao) {
+    auto t = conexao.iniciar();
+    db::Comando c(t, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'XMLFORFILES'");
+    c.executar();
+    const bool existe = c.proxima();
+    t.commit();
+    return existe;
+}
+
 bool XML_DB_EXISTE(db::Conexao& conexao, const fs::path& arquivo) {
     importarArquivoXml(conexao, arquivo);
     return lerDocumento(conexao, nomeDocumentoXml(arquivo)).has_value();

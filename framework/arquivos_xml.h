@@ -26,6 +26,9 @@ std::string nomeDocumentoXml(const std::filesystem::path& arquivo);
 // document is stored.
 bool importarArquivoXml(db::Conexao& conexao, const std::filesystem::path& arquivo);
 
+// True when the database has the table XMLFORFILES (older or partial databases may not).
+bool tabelaXmlExiste(db::Conexao& conexao);
+
 // `XML_DB_EXISTE`: imports a file at that path, then tells whether the table holds the document.
 bool XML_DB_EXISTE(db::Conexao& conexao, const std::filesystem::path& arquivo);
 
