@@ -76,22 +76,28 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         return QString::fromStdString(
             dm.configuracao().ler(kSecaoEnsino, kChaveEnderecoAudesp, kEnderecoAudespPadrao));
     };
-    s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas);
+    // Signatures and portal publication, shared by every print of the run.
+    auto portal = std::make_shared<RecursosPortal>(dm, argv);
+    s.configurarAssinaturas = [portal](QWidget* pai) { portal->configurarAssinaturas(pai); };
+    s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
     return s;
 }
 
 FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
-                                std::function<void(QWidget*)> assinaturas) {
-    return [&dm, assinaturas](int indice, const std::string&, int,
-                              QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
+                                std::function<void(QWidget*)> assinaturas,
+                                std::shared_ptr<RecursosPortal> portal) {
+    return [&dm, assinaturas, portal](int indice, const std::string&, int,
+                                      QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
         switch (indice) {
             case 0:
                 return std::make_unique<ModuloMotor>(
                     descricaoQuadro(0).modulo, janela, assinaturas,
-                    [&dm](framework::Interacao& interacao) {
-                        return std::make_unique<quadros::TdmQuadroEnsino1>(
+                    [&dm, portal](framework::Interacao& interacao) {
+                        auto m = std::make_unique<quadros::TdmQuadroEnsino1>(
                             dm.parametrosConexao(),
                             framework::lerDadosCliente(dm.Conexao(), dm.CADCLI()), interacao);
+                        if (portal) portal->ligar(*m, interacao);
+                        return m;
                     });
             default:
                 return std::make_unique<ModuloIndisponivel>(indice, janela);

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "gui/portal.h"
 #include "gui/servicos.h"
 #include "shell/dados.h"
 
@@ -22,6 +25,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
 // The report modules of the catalogue: the Quadros whose engine is in the program, and a module
 // that says "not available yet" for the others.
 FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
-                                std::function<void(QWidget*)> assinaturas = {});
+                                std::function<void(QWidget*)> assinaturas = {},
+                                std::shared_ptr<RecursosPortal> portal = {});
 
 }  // namespace ensino::gui

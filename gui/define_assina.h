@@ -1,0 +1,56 @@
+// `TFDefineAssina`: the signature settings window. Per entity, three blocks (left, centre,
+// right): whether each prints, and its name, position and CPF, which a role can fill from the
+// entity's officials (TABEMPRESA). The logic is framework::DefinicaoAssinaturas.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "framework/assinaturas.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace ensino::gui {
+
+class TFDefineAssina : public QDialog {
+    Q_OBJECT
+  public:
+    // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`); `versao` the caption.
+    TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, const QString& versao,
+                   QWidget* pai = nullptr);
+    ~TFDefineAssina() override;
+
+    // "&Confirmar": stores the blocks of the chosen entity; says "Salvo com Sucesso!".
+    void confirmar();
+    const std::string& VarCodEMP() const { return def_.VarCodEMP(); }
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+
+  private:
+    struct Painel {
+        QCheckBox* mostrar = nullptr;
+        QComboBox* papel = nullptr;
+        QLineEdit* nome = nullptr;
+        QLineEdit* cargo = nullptr;
+        QLineEdit* cpf = nullptr;
+    };
+    void abrir();
+    void entidadeEscolhida(int indice);
+    void papelEscolhido(int bloco, int papel);
+    void mostrarRegistro();
+    void mostrarBloco(int bloco, const framework::BlocoAssinatura& b, bool comPapel);
+    void mostrarErro();
+
+    framework::CdsAssinatura& cds_;
+    framework::DefinicaoAssinaturas def_;
+    QComboBox* cboEmp_ = nullptr;
+    std::array<Painel, 3> paineis_{};
+    bool preenchendo_ = false;
+    bool aberto_ = false;
+};
+
+}  // namespace ensino::gui

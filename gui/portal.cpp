@@ -1,0 +1,40 @@
+#include "gui/portal.h"
+
+#include "gui/define_assina.h"
+#include "shell/sessao.h"
+
+namespace ensino::gui {
+
+RecursosPortal::RecursosPortal(shell::DadosCompartilhados& dm, const std::vector<std::string>& argv)
+    : dm_(dm) {
+    cds_ = std::make_unique<framework::CdsAssinatura>(
+        dm.Conexao(), framework::arquivoAssinaturas(dm.configuracao().PastaPorCodigo("D")));
+    log_ = std::make_unique<diagnostics::TdmLog>(dm);
+    const auto args = shell::argumentosSuite(argv);
+    ctx_.conexao = &dm.Conexao();
+    ctx_.cadcli = &dm.CADCLI();
+    ctx_.log = log_.get();
+    ctx_.codigoUsuario = args.codigoUsuario.empty() ? dm.getVORA_Codigo() : args.codigoUsuario;
+    ctx_.usuario = dm.getVORA_Usuario();
+    ctx_.chaveCifra = dm.credenciais().chaveCifra;
+    ctx_.vPublicaPortal = dm.vPublicaPortal;
+}
+
+void RecursosPortal::ligar(framework::ModuloRelatorio& modulo, framework::Interacao& interacao) {
+    framework::ModuloRelatorio* m = &modulo;
+    framework::Interacao* i = &interacao;
+    modulo.vincularAssinaturas = [this, m, i](report::Relatorio& r) {
+        return framework::vincularAssinaturas(r, *cds_, m->VORA_EMPRESA, *i);
+    };
+    modulo.publicar = [this, i](const framework::PedidoPublicacao& p) {
+        ctx_.vPublicaPortal = dm_.vPublicaPortal;
+        framework::publicarPedido(ctx_, *i, p);
+    };
+}
+
+void RecursosPortal::configurarAssinaturas(QWidget* pai) {
+    TFDefineAssina janela(*cds_, dm_.Conexao(), QString::fromStdString(shell::textoVersao()), pai);
+    janela.exec();
+}
+
+}  // namespace ensino::gui

@@ -1,0 +1,76 @@
+// The signature settings window driven as a user would: entity 100, a role, a block switched
+// off, "&Confirmar".
+#include "gui/define_assina.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "framework/arquivos_xml.h"
+#include "tests/apoio/banco_suite.h"
+#include "tests/gui/apoio_gui.h"
+
+namespace ensino::gui {
+namespace {
+
+using framework::kCentro;
+using framework::kDireita;
+using framework::kEsquerda;
+
+TEST(DefineAssina, EntidadeComCodigoDeTresDigitosGuardaAsSuasAssinaturas) {
+    teste::BancoSuite banco({true, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"));
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("1.0.0.0"));
+
+    auto* cbo = janela.findChild<QComboBox*>(QStringLiteral("cboEmp"));
+    ASSERT_NE(cbo, nullptr);
+    ASSERT_EQ(cbo->count(), 3);
+    EXPECT_EQ(cbo->itemText(0), QStringLiteral("0 - CONSOLIDADO"));
+    EXPECT_EQ(janela.VarCodEMP(), "0");
+    for (const char* b : {"Esquerda", "Centro", "Direita"})
+        EXPECT_TRUE(janela.findChild<QCheckBox*>(QStringLiteral("chk") + b)->isChecked());
+
+    cbo->setCurrentIndex(2);  // "100 - CAMARA"
+    EXPECT_EQ(janela.VarCodEMP(), "100");
+
+    auto* papel = janela.findChild<QComboBox*>(QStringLiteral("cboTipoEsquerda"));
+    papel->setCurrentIndex(1);
+    Q_EMIT papel->activated(1);  // "AUTORIDADE"
+    EXPECT_EQ(janela.findChild<QLineEdit*>(QStringLiteral("edNomeEsquerda"))->text(),
+              QStringLiteral("BIA PRESIDENTE"));
+    auto* nomeCentro = janela.findChild<QLineEdit*>(QStringLiteral("edNomeCentro"));
+    QTest::keyClicks(nomeCentro, QStringLiteral("joao silva"));
+    EXPECT_EQ(nomeCentro->text(), QStringLiteral("JOAO SILVA"));
+    janela.findChild<QCheckBox*>(QStringLiteral("chkDireita"))->setChecked(false);
+
+    teste::CaixaLida lida;
+    teste::AoAbrirModal ao([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+    janela.findChild<QPushButton*>(QStringLiteral("btConfirmar"))->click();
+    EXPECT_TRUE(ao.abriu());
+    EXPECT_EQ(lida.texto, QStringLiteral("Salvo com Sucesso!"));
+
+    const auto r = cds.localizar("100");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->blocos[kEsquerda].nome, "BIA PRESIDENTE");
+    EXPECT_EQ(r->blocos[kEsquerda].tipo, 1);
+    EXPECT_EQ(r->blocos[kCentro].nome, "JOAO SILVA");
+    EXPECT_FALSE(r->blocos[kDireita].faz);
+    EXPECT_FALSE(cds.localizar("10"));
+    EXPECT_TRUE(framework::XML_DB_EXISTE(banco.con,
+                                         banco.pasta.caminho() / framework::kDocumentoAssinaturas));
+
+    janela.reject();  // closing closes the dataset
+    EXPECT_FALSE(cds.aberto());
+}
+
+}  // namespace
+}  // namespace ensino::gui
