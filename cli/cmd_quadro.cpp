@@ -105,6 +105,9 @@ class FormatoAjuda : public CLI::Formatter {
     }
 };
 
+// The command line as given. An option that acts on the computed Quadro (another file format,
+// the report, the publication) adds its field here, its check to `validar` and its work after
+// calcularQuadro in `executar`.
 struct OpcoesQuadro {
     std::string numero;
     std::string banco;
@@ -195,6 +198,8 @@ Pedido validar(const OpcoesQuadro& o) {
     if (o.unidade != "1" && o.unidade != "1000")
         throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
     p.divisor = o.unidade == "1000" ? 1000 : 1;
+    if (o.json == "-" && o.csv == "-")
+        throw ErroUso{"Só uma das saídas pode ir para a saída padrão (-)."};
     if (!o.json.empty() && o.json != "-" && o.json == o.csv)
         throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
     if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};

@@ -152,10 +152,12 @@ TEST_F(QuadroCli, UsageErrorsExitWithStatusTwo) {
          "A data inicial 01/04/2024 é posterior à data final 31/03/2024."},
         {{"1", "--banco", banco, "--trimestre", "1", "--unidade", "100"},
          "--unidade deve ser 1 ou 1000"},
-        {{"1", "--banco", banco, "--trimestre", "1", "--pdf", "x.pdf"},
-         "Opção desconhecida: --pdf"},
+        {{"1", "--banco", banco, "--trimestre", "1", "--xls", "x.xls"},
+         "Opção desconhecida: --xls"},
         {{"1", "--banco", banco, "--trimestre", "1", "--json", "a", "--csv", "a"},
          "não podem gravar no mesmo arquivo"},
+        {{"1", "--banco", banco, "--trimestre", "1", "--json", "-", "--csv", "-"},
+         "Só uma das saídas pode ir para a saída padrão"},
     };
     for (const auto& c : casos) {
         auto s = quadro(c.args);
