@@ -381,3 +381,23 @@ TEST(RazaoDemo, RecusaQuantidadesEExerciciosForaDoAlcance) {
     }
     EXPECT_EQ(contar(con, "SELECT COUNT(*) FROM CADCLI"), 0);
 }
+
+TEST(RazaoDemo, CatalogosSozinhosParaFixturesProprias) {
+    PastaTemporaria pasta;
+    db::Conexao con = teste::criarBancoRapido(pasta / "catalogos.fdb");
+    demo::criarEsquema(con);
+    demo::preencherCatalogos(con);
+    // A ledger code finds its name through the catalogue's digits: the code followed by "0000".
+    EXPECT_EQ(teste::valor(con,
+                           "SELECT R.CODRE || ' ' || R.NOMRE FROM RECTAB R WHERE "
+                           "R.CODRENUMERO = '11125001' || '0000'"),
+              "1112.50.01.00.00 IPTU - Principal");
+    EXPECT_EQ(teste::valor(con,
+                           "SELECT VINCODIGONOME FROM VINCODIGO WHERE VINGRUPO = '263' AND "
+                           "VINCODIGO = '002'"),
+              "FUNDEB - RENDIMENTOS DA COMPLEMENTAÇÃO VAAT");
+    EXPECT_EQ(teste::valor(con, "SELECT NOME FROM TABSUBFUNCAO WHERE SUBFUNCAO = '365'"),
+              "Educação Infantil");
+    EXPECT_EQ(contar(con, "SELECT COUNT(*) FROM FONGRUPO"), 16);
+    EXPECT_EQ(contar(con, "SELECT COUNT(*) FROM CONDIA_TCE"), 0);
+}
