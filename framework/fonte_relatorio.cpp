@@ -4,6 +4,9 @@ namespace ensino::framework {
 
 FonteTabela::FonteTabela(const TabelaLinhas& tabela) : tabela_(tabela), ordem_(tabela.ordem()) {}
 
+FonteTabela::FonteTabela(const TabelaLinhas& tabela, const Predicado& filtro)
+    : tabela_(tabela), ordem_(tabela.filtrar(filtro)) {}
+
 std::optional<std::size_t> FonteTabela::indiceCampo(std::string_view nome) const {
     if (!tabela_.temCampo(nome)) return std::nullopt;
     return static_cast<std::size_t>(tabela_.campo(nome));

@@ -13,6 +13,9 @@ class FonteTabela : public report::FonteDados {
   public:
     // Takes the browse order now: the table must outlive this object and not change meanwhile.
     explicit FonteTabela(const TabelaLinhas& tabela);
+    // Only the rows that satisfy `filtro`, in browse order (a report that shows part of a
+    // table, as the summary's two halves do).
+    FonteTabela(const TabelaLinhas& tabela, const Predicado& filtro);
 
     std::size_t linhas() const override { return ordem_.size(); }
     std::optional<std::size_t> indiceCampo(std::string_view nome) const override;

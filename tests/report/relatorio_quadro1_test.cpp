@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "diagnostics/erros.h"
+#include "framework/fonte_relatorio.h"
 #include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
@@ -48,6 +49,31 @@ TEST(LayoutComum, TextosDoRodapeDoPeriodoEDaUnidade) {
               "Período: 01/01/2024  até  31/03/2024");
     EXPECT_EQ(framework::textoUnidade(0), "R$ 1");
     EXPECT_EQ(framework::textoUnidade(1), "R$ 1000");
+}
+
+TEST(FonteTabela, LinhasNaOrdemDoIndiceComFiltroENulos) {
+    framework::TabelaLinhas t("cdsQ9A");
+    t.prepararCampos({framework::Campo::inteiro("SEQ"), framework::Campo::texto("TITULO", 20),
+                      framework::Campo::real("VALOR")});
+    for (int seq : {30, 21, 1}) {
+        auto l = t.acrescentar();
+        t.escrever(l, "SEQ", seq);
+        t.escrever(l, "TITULO", "linha " + std::to_string(seq));
+        if (seq != 21) t.escrever(l, "VALOR", seq * 1.5);
+    }
+    t.definirIndice("SEQ");
+    framework::FonteTabela todas(t);
+    ASSERT_EQ(todas.linhas(), 3u);
+    const auto seq = *todas.indiceCampo("seq"), valor = *todas.indiceCampo("VALOR");
+    EXPECT_FALSE(todas.indiceCampo("NADA"));
+    EXPECT_EQ(todas.valor(0, seq), report::Valor{int64_t{1}});
+    EXPECT_EQ(todas.valor(2, valor), report::Valor{45.0});
+    EXPECT_TRUE(report::nulo(todas.valor(1, valor)));
+    framework::FonteTabela metade(
+        t, [](const framework::LinhaTabela& l) { return l.inteiro("SEQ").value_or(0) <= 21; });
+    ASSERT_EQ(metade.linhas(), 2u);
+    EXPECT_EQ(metade.valor(1, *metade.indiceCampo("TITULO")),
+              report::Valor{std::string("linha 21")});
 }
 
 // Keeps what the pipeline says and asks; answers No.
