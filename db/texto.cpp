@@ -115,7 +115,13 @@ std::string utf8ParaWin1252(std::string_view s) {
 
 double Decimal::paraDouble() const {
     // Through the decimal text, so that 12345 at scale 2 is the double nearest to 123.45.
-    return std::stod(texto());
+    // from_chars ignores the locale: a pt_BR decimal comma cannot turn 123.45 into 123.
+    std::string t = texto();
+    double r = 0;
+    auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), r);
+    if (erro != std::errc() || fim != t.data() + t.size())
+        throw std::logic_error("Decimal ilegível: " + t);
+    return r;
 }
 
 std::string Decimal::texto() const {

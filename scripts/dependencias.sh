@@ -16,7 +16,7 @@ pacotes=(
   poppler-utils
 )
 if [ "$modo" = test ]; then
-  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth)
+  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales)
 fi
 
 faltam=()
@@ -30,4 +30,9 @@ if [ "${#faltam[@]}" -gt 0 ]; then
   $SUDO apt-get update -q
   # The server package asks no questions; its service is started by our own test script.
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${faltam[@]}"
+fi
+
+if [ "$modo" = test ] && ! locale -a 2>/dev/null | grep -qi '^pt_BR.utf-\?8$'; then
+  # Tests check that numbers and texts do not depend on the user's (Brazilian) locale.
+  $SUDO localedef -i pt_BR -f UTF-8 pt_BR.UTF-8
 fi

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "db/banco.h"
 
 using namespace ensino::db;
@@ -30,6 +32,14 @@ TEST(Decimal, TextoEConversao) {
     EXPECT_EQ(Decimal::deTexto("-0,05").valor, -5);
     EXPECT_THROW(Decimal::deTexto("12a"), std::invalid_argument);
     EXPECT_DOUBLE_EQ((Decimal{123456789, 2}).paraDouble(), 1234567.89);
+}
+
+TEST(Decimal, ConversaoIgnoraALocalidadeBrasileira) {
+    // The desktop program runs under the user's locale, where the decimal mark is a comma.
+    if (!std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"))
+        GTEST_SKIP() << "localidade pt_BR.UTF-8 ausente (scripts/dependencias.sh test a gera)";
+    EXPECT_DOUBLE_EQ((Decimal{12345, 2}).paraDouble(), 123.45);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(Endereco, RemotoOuLocal) {

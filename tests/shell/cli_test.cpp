@@ -102,3 +102,28 @@ TEST_F(CliTeste, ErroDeBancoViraMensagem) {
               std::string::npos)
         << s.err;
 }
+
+// Usage mistakes are told in Portuguese, with status 2, before anything else happens.
+TEST(CliUso, ErrosDeUsoEmPortugues) {
+    struct Caso {
+        std::vector<std::string> args;
+        std::string trecho;
+    } casos[] = {
+        {{}, "Informe um comando: quadro, resumo ou demo."},
+        {{"quadro", "1", "--banco"}, "Uma opção ficou sem o seu valor"},
+        {{"nao-existe"}, "Informe um comando"},
+    };
+    for (const auto& c : casos) {
+        auto s = teste::executarCli(c.args);
+        EXPECT_EQ(s.status, 2) << s.err;
+        EXPECT_NE(s.err.find(c.trecho), std::string::npos) << s.err;
+        EXPECT_NE(s.err.find("ensino-cli --help"), std::string::npos) << s.err;
+    }
+    auto ajuda = teste::executarCli({"--help"});
+    EXPECT_EQ(ajuda.status, 0);
+    for (const char* comando : {"quadro", "resumo", "demo"})
+        EXPECT_NE(ajuda.out.find(comando), std::string::npos) << ajuda.out;
+    auto ajudaResumo = teste::executarCli({"resumo", "--help"});
+    EXPECT_NE(ajudaResumo.out.find("Opções:"), std::string::npos) << ajudaResumo.out;
+    EXPECT_EQ(ajudaResumo.out.find("Options"), std::string::npos) << ajudaResumo.out;
+}
