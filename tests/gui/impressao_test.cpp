@@ -14,6 +14,7 @@
 #include "gui/tratador_erros.h"
 #include "gui/visualizador.h"
 #include "tests/gui/apoio_gui.h"
+#include "tests/gui/apoio_perguntas.h"
 
 using namespace ensino;
 
@@ -28,6 +29,7 @@ TEST(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     dlg.show();
     dlg.cbMesRef()->setCurrentIndex(0);
     dlg.unidade(1)->setChecked(true);
+    teste::ResponderPerguntas perguntas;  // signatures and portal: No
 
     int paginasVistas = -1;
     QString totalMostrado, titulo;
