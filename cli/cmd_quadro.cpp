@@ -407,15 +407,19 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
     }
 
     // Publication after the trimester print: the user's right, the question, the audit log.
+    std::optional<shell::Configuracao> configuracao;
     std::optional<diagnostics::TdmLog> log;
     framework::ContextoPublicacao portal;
     std::optional<framework::ResultadoPublicacao> publicado;
     std::string mesRef;
     if (o.publicar) {
-        const shell::Credenciais cred = o.ini.empty() ? shell::credenciaisInstalacao()
-                                                      : shell::configuracaoCli(o.ini).credenciais();
+        // With --ini, VORA.INI also gives the connection kind (key `Tipo`) of the audit context.
+        if (!o.ini.empty()) configuracao.emplace(shell::configuracaoCli(o.ini));
+        const shell::Credenciais cred =
+            configuracao ? configuracao->credenciais() : shell::credenciaisInstalacao();
         const std::string usuario = sessao ? sessao->usuario : shell::decodificarEspacos(o.usuario);
-        log.emplace(diagnostics::DependenciasLog{&con, &cadcli, nullptr, usuario,
+        log.emplace(diagnostics::DependenciasLog{&con, &cadcli,
+                                                 configuracao ? &*configuracao : nullptr, usuario,
                                                  diagnostics::ProcessoLog::atual()});
         portal.conexao = &con;
         portal.cadcli = &cadcli;
