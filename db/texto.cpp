@@ -36,6 +36,9 @@ void anexarUtf8(std::string& s, char32_t c) {
 
 char paraWin1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+    // The five bytes WIN1252 leaves unassigned travel as the C1 controls of the same number,
+    // so that every byte survives the trip to UTF-8 and back.
+    if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) return static_cast<char>(c);
     for (size_t i = 0; i < kFaixa80.size(); ++i)
         if (kFaixa80[i] == c && c != 0) return static_cast<char>(0x80 + i);
     return '?';

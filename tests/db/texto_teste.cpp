@@ -12,6 +12,10 @@ TEST(Win1252, IdaEVoltaDeTextosPortugueses) {
         EXPECT_EQ(win1252ParaUtf8(w), s);
     }
     EXPECT_EQ(utf8ParaWin1252("Ç"), "\xC7");
+    // Every byte value comes back, the unassigned 0x81, 0x8D, 0x8F, 0x90 and 0x9D included.
+    std::string todos;
+    for (int b = 1; b < 256; ++b) todos += static_cast<char>(b);
+    EXPECT_EQ(utf8ParaWin1252(win1252ParaUtf8(todos)), todos);
     EXPECT_EQ(utf8ParaWin1252("€"), "\x80");
     EXPECT_EQ(utf8ParaWin1252("日本"), "??");  // outside WIN1252
     EXPECT_EQ(utf8ParaWin1252("a\xFF"
