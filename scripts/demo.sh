@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the program needs, builds it (Release), creates the demo database under
-# demo-data/ and runs the main job on it with a demo session.
+# demo-data/ and runs the main job on it with a demo session: the client and ledger summary,
+# then every Quadro of this version printed to PDF and published on the portal table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,4 +24,17 @@ fi
 export VORA_CODIGO=DEMO VORA_LOGIN=demo VORA_USUARIO="Usuário de Demonstração" VORA_DB=1
 export ENSINO_CREDENCIAIS="$dados/ensino-demo.ini"
 
+echo "== resumo do cliente e do diário"
 "$cli" resumo --ini "$dados/VORA.INI"
+
+# Every Quadro this version prints, for the last trimester of the exercise (the whole year so
+# far), to PDF and JSON, published on the portal table as the demo user.
+saida="$dados/saida"
+mkdir -p "$saida"
+for quadro in 1; do
+  echo "== Quadro $quadro, 4º trimestre de $ano"
+  "$cli" quadro "$quadro" --ini "$dados/VORA.INI" --trimestre 4 \
+    --pdf "$saida/quadro$quadro-4tri.pdf" --json "$saida/quadro$quadro-4tri.json" \
+    --publicar --usuario DEMO --sim
+  echo "   $saida/quadro$quadro-4tri.pdf (publicado no portal)"
+done
