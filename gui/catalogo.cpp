@@ -68,6 +68,8 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
                                   QStringLiteral("URW Bookman"), QStringLiteral("DejaVu Serif")});
     fonte.setPixelSize(12);
     lista_->setFont(fonte);
+    // Room above the capitals for their accents.
+    lista_->setStyleSheet(QStringLiteral("QTreeView::item { padding: 3px 0px; }"));
     lista_->header()->setStretchLastSection(false);
     for (const auto& l : kLinhas) {
         auto* item =

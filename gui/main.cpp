@@ -1,5 +1,7 @@
 // ensino: the desktop program. Start-up order: the shared data (connection, client record,
 // session), the main window, then the event loop until the main window closes.
+#include <QGuiApplication>
+#include <QScreen>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     servicos = gui::servicosDoShell(*dm, argumentos);
 
     gui::TFrmPrincipalEnsino principal(servicos);
+    if (QScreen* tela = QGuiApplication::primaryScreen())
+        principal.setGeometry(tela->availableGeometry());
     principal.showMaximized();
     // The audit-log data module of the suite joins here when the program writes audited rows.
     return app.exec();

@@ -1,5 +1,8 @@
 #include "gui/modulo_motor.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "gui/visualizador.h"
 
 namespace ensino::gui {
@@ -15,6 +18,9 @@ ModuloMotor::ModuloMotor(
     modulo_->aoImprimir = [this](const report::Documento& doc) {
         TfrmVisualizador preview(doc, QString::fromStdString(modulo_->descricao().quadro.titulo),
                                  janela_);
+        // Maximised; the whole work area also where no window manager maximises.
+        if (QScreen* tela = janela_ ? janela_->screen() : QGuiApplication::primaryScreen())
+            preview.setGeometry(tela->availableGeometry());
         preview.showMaximized();
         preview.exec();
     };

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -219,9 +220,15 @@ void TfrmVisualizador::atualizar() {
     folha_->resize(folha_->sizeHint());
 }
 
+// The fitted zooms depend on the viewport, whose size is known only once the layout has run.
 void TfrmVisualizador::resizeEvent(QResizeEvent* e) {
     QDialog::resizeEvent(e);
-    if (zoom_ <= 0) atualizar();
+    if (zoom_ <= 0) QTimer::singleShot(0, this, [this] { atualizar(); });
+}
+
+void TfrmVisualizador::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    QTimer::singleShot(0, this, [this] { atualizar(); });
 }
 
 void TfrmVisualizador::keyPressEvent(QKeyEvent* e) {

@@ -48,6 +48,7 @@ class TfrmVisualizador : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
   private:
     void atualizar();

@@ -36,7 +36,9 @@ AoAbrirModal::AoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs) {
         if (*decorrido >= limiteMs) {
             relogio->stop();
             relogio->deleteLater();
+            // Only what opened after this call: the windows already open stay.
             while (QWidget* m = QApplication::activeModalWidget()) {
+                if (m == anterior) break;
                 if (auto* d = qobject_cast<QDialog*>(m))
                     d->done(QDialog::Rejected);
                 else

@@ -18,8 +18,8 @@
 namespace ensino::teste {
 
 // Runs `acao` on the next modal window that opens (other than the one already active when
-// called), from inside its event loop. If none opens within `limiteMs`, every modal window is
-// closed and `abriu()` stays false.
+// called), from inside its event loop. If none opens within `limiteMs`, the modal windows opened
+// since are closed and `abriu()` stays false.
 class AoAbrirModal {
   public:
     explicit AoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs = 10000);
