@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (QScreen* tela = QGuiApplication::primaryScreen())
         principal.setGeometry(tela->availableGeometry());
     principal.showMaximized();
-    // The audit-log data module of the suite joins here when the program writes audited rows.
+    // The audit log (`TdmLog`) lives with the services' signature and portal resources, made
+    // with them above, for the whole run.
     return app.exec();
 }

@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <fstream>
 
+#include "diagnostics/erros.h"
+#include "diagnostics/mensagens.h"
 #include "gui/campo_data.h"
 #include "gui/catalogo.h"
 #include "gui/principal.h"
@@ -280,4 +282,46 @@ TEST(ParametroQuadro2, LidoACadaExibicaoEGravadoAoSair) {
     // VORA.INI keeps its other keys.
     EXPECT_EQ(shell::lerIni(ini, "VORA", "ano"), "2024");
     EXPECT_TRUE(msgs.lista.empty());
+}
+
+// The handler: a silent abort shows nothing; a lost connection is told, then reopened (the
+// parameter box first for a dataset error, with the credentials masked).
+TEST(TratadorErros, AbortoSilenciosoEReconexao) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    Mensagens msgs(servicos);
+    QWidget janela;
+
+    gui::executarProtegido(&janela, [] { throw diagnostics::AbortoSilencioso(); });
+    EXPECT_TRUE(msgs.lista.empty());
+
+    base.dados().Conexao().fechar();
+    gui::executarProtegido(&janela, [] {
+        throw diagnostics::ErroDados("Unable to complete network request to host \"srv\".");
+    });
+    ASSERT_EQ(msgs.lista.size(), 2u);
+    EXPECT_TRUE(
+        msgs.lista[0].texto.startsWith(QStringLiteral("FALHA DE CONEXÃO. TENTE NOVAMENTE!!")))
+        << msgs.lista[0].texto.toStdString();
+    EXPECT_TRUE(msgs.lista[1].texto.contains(QString::fromStdString(base.arquivoBanco().string())))
+        << msgs.lista[1].texto.toStdString();
+    EXPECT_TRUE(base.dados().Conexao().aberta());
+
+    // Firebird's own network error: the message and the reconnection, no parameter box.
+    msgs.lista.clear();
+    base.dados().Conexao().fechar();
+    gui::executarProtegido(&janela, [] {
+        throw db::ErroBanco("Unable to complete network request to host \"srv\".", {335544721L},
+                            -902, "08006");
+    });
+    ASSERT_EQ(msgs.lista.size(), 1u);
+    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("FALHA DE CONEXÃO")));
+    EXPECT_TRUE(base.dados().Conexao().aberta());
+
+    // Any other error: the generic text, nothing reopened.
+    msgs.lista.clear();
+    gui::executarProtegido(&janela, [] { throw std::runtime_error("algo falhou"); });
+    ASSERT_EQ(msgs.lista.size(), 1u);
+    EXPECT_EQ(msgs.lista[0].texto, QStringLiteral("O seguinte erro ocorreu...\rErro:algo falhou"));
+    EXPECT_EQ(msgs.lista[0].titulo, QStringLiteral("Atenção"));
 }
