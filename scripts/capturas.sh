@@ -8,7 +8,9 @@ pasta="${1:-$PWD/screenshots}"
 
 scripts/dependencias.sh test
 build="${ENSINO_BUILD:-build-capturas}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+fi
 cmake --build "$build" -j2 --target gui_capturas
 
 rm -f "$pasta"/*.png
