@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "diagnostics/log_db.h"
@@ -52,8 +55,30 @@ struct Linha {
     int64_t codigo = 0;
 };
 
+// Points TMPDIR at a folder of this test's own while it lives, so that what the program leaves
+// in the temporary folder can be seen apart from other tests running at the same time.
+class TmpdirPrivado {
+  public:
+    TmpdirPrivado() {
+        if (const char* v = std::getenv("TMPDIR")) anterior_ = v;
+        setenv("TMPDIR", pasta_.caminho().c_str(), 1);
+    }
+    ~TmpdirPrivado() {
+        if (anterior_)
+            setenv("TMPDIR", anterior_->c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    const fs::path& caminho() const { return pasta_.caminho(); }
+
+  private:
+    teste::PastaTemporaria pasta_;
+    std::optional<std::string> anterior_;
+};
+
 class Publicacao : public ::testing::TestWithParam<Variante> {
   protected:
+    TmpdirPrivado tmp;
     Publicacao() : banco(GetParam()) {
         banco.criarUsuario("JOÃO D'ÁVILA", true, "JOÃO D'ÁVILA", "123.456.789-00");
         banco.criarUsuario("SEM DIREITO", false);
@@ -145,7 +170,8 @@ TEST_P(Publicacao, RepublicarSubstituiEOutroTrimestreFicaIntacto) {
     EXPECT_EQ(*c.texto(6), "Anexos do Ensino - Audesp");
 
     // No temporary PDF is left behind.
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+    ASSERT_EQ(fs::temp_directory_path(), tmp.caminho());
+    for (const auto& e : fs::directory_iterator(tmp.caminho()))
         EXPECT_EQ(e.path().filename().string().rfind("ensino-pdf-", 0), std::string::npos);
 }
 
