@@ -120,7 +120,7 @@ TEST(CadeiaBanco, LinhasNaOrdem) {
 
 TEST(CadeiaBanco, BibliotecaDoClienteEFalhaDeRede) {
     const std::string dll =
-        "[FireDAC][Phys][FB]-314. Cannot load vendor library [fbclient.dll]. The specified module "
+        "Cannot load vendor library [fbclient.dll]. The specified module "
         "has a wrong ARCHITECTURE";
     Mensagem m = cadeiaBanco(dll, true);
     EXPECT_EQ(m.texto,
