@@ -215,6 +215,9 @@ class Comando {
 // For an embedded database, the version of the embedded engine.
 std::string versaoServidor(const ParametrosConexao& p);
 
+// The first `n` characters of UTF-8 text: column widths count characters, not bytes.
+std::string limitarCaracteres(std::string_view utf8, size_t n);
+
 // UTF-8 <-> WIN1252 (characters outside WIN1252 become '?').
 std::string utf8ParaWin1252(std::string_view s);
 std::string win1252ParaUtf8(std::string_view s);

@@ -68,6 +68,17 @@ std::string win1252ParaUtf8(std::string_view s) {
     return r;
 }
 
+std::string limitarCaracteres(std::string_view utf8, size_t n) {
+    size_t caracteres = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+            if (caracteres == n) return std::string(utf8.substr(0, i));
+            ++caracteres;
+        }
+    }
+    return std::string(utf8);
+}
+
 std::string utf8ParaWin1252(std::string_view s) {
     std::string r;
     r.reserve(s.size());

@@ -82,18 +82,6 @@ std::string maiusculas(std::string s) {
     return s;
 }
 
-// The first `n` characters of UTF-8 text.
-std::string limitar(const std::string& s, size_t n) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n) return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
 // A CPF's digits: the text without "." and "-", trimmed.
 std::string digitosCpf(std::string_view cpf) {
     std::string s;
@@ -392,7 +380,7 @@ void TdmLog::logRegistro(std::string_view usuario, std::string_view cpf, std::st
     if (logPorTriggers()) return;
 
     const Insercao ins = logEstruturaDB();
-    const std::string nomeUsuario = limitar(aparado(usuario), 255);
+    const std::string nomeUsuario = db::limitarCaracteres(aparado(usuario), 255);
     const auto cpfUsuario = getUsuarioCPF(usuario, cpf);
 
     std::vector<std::string> linhas;

@@ -28,18 +28,6 @@ std::string aparado(std::string_view s) {
     return std::string(s.substr(i, f - i + 1));
 }
 
-// The first `n` characters of UTF-8 text (the stored widths count characters).
-std::string limitar(const std::string& s, size_t n) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (chars == n) return s.substr(0, i);
-            ++chars;
-        }
-    }
-    return s;
-}
-
 CampoPacote campoTexto(std::string nome, int largura) {
     return CampoPacote{std::move(nome), "string", largura, 0, {}, false};
 }
@@ -52,7 +40,7 @@ CampoPacote campoInteiro(std::string nome) {
 
 ValorPacote textoOuNulo(const std::string& s, size_t largura) {
     if (s.empty()) return std::nullopt;
-    return limitar(s, largura);
+    return db::limitarCaracteres(s, largura);
 }
 
 ValorPacote logico(bool b) {

@@ -23,6 +23,13 @@ TEST(Win1252, IdaEVoltaDeTextosPortugueses) {
               "a?b");  // invalid UTF-8 never leaks through
 }
 
+TEST(Win1252, LimiteEmCaracteres) {
+    EXPECT_EQ(limitarCaracteres("AÇÃO", 2), "AÇ");  // never cuts a character in half
+    EXPECT_EQ(limitarCaracteres("AÇÃO", 10), "AÇÃO");
+    EXPECT_EQ(limitarCaracteres("", 3), "");
+    EXPECT_EQ(limitarCaracteres("abc", 0), "");
+}
+
 TEST(Decimal, TextoEConversao) {
     struct Caso {
         Decimal d;
