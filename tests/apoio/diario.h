@@ -2,10 +2,14 @@
 // one-line helpers to post and to catalogue revenues.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/banco.h"
+#include "tests/apoio/apoio.h"
 
 namespace ensino::teste {
 
@@ -52,5 +56,29 @@ inline void criarCliente(db::Conexao& con, const std::string& exercicio) {
     con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município de Teste', ?, 1)",
                  {exercicio});
 }
+
+// The command-line tests' ledger: one federal transfer code with its forecast, collection,
+// deduction and FUNDEB withholding in the first trimester of 2024, and a catalogue name.
+class DiarioQuadro1Cli : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db::Conexao con = criarBanco(banco);
+        criarDiario(con);
+        criarCliente(con, "2024");
+        catalogar(con, "1711.51.00.00", "Cota-Parte do FPM");
+        lancar(con, {"52110101", "171151", "2000000", "0", {2024, 1, 2}});
+        lancar(con, {"62120101", "171151", "0", "1234567.89", {2024, 3, 28}});
+        lancar(con, {"62130101", "171151", "0.89", "0", {2024, 3, 28}});
+        lancar(con, {"621310100", "171151", "0", "246913.58", {2024, 3, 28}});
+    }
+
+    Saida quadro(std::vector<std::string> args) {
+        args.insert(args.begin(), "quadro");
+        return executarCli(args);
+    }
+
+    PastaTemporaria pasta;
+    std::string banco = (pasta / "VORA2024.FDB").string();
+};
 
 }  // namespace ensino::teste

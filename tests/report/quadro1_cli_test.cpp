@@ -15,27 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Quadro1Pdf : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        db::Conexao con = criarBanco(banco);
-        criarDiario(con);
-        criarCliente(con, "2024");
-        catalogar(con, "1711.51.00.00", "Cota-Parte do FPM");
-        lancar(con, {"52110101", "171151", "2000000", "0", {2024, 1, 2}});
-        lancar(con, {"62120101", "171151", "0", "1234567.89", {2024, 3, 28}});
-        lancar(con, {"62130101", "171151", "0.89", "0", {2024, 3, 28}});
-        lancar(con, {"621310100", "171151", "0", "246913.58", {2024, 3, 28}});
-    }
-
-    Saida quadro(std::vector<std::string> args) {
-        args.insert(args.begin(), "quadro");
-        return executarCli(args);
-    }
-
-    PastaTemporaria pasta;
-    std::string banco = (pasta / "VORA2024.FDB").string();
-};
+using Quadro1Pdf = DiarioQuadro1Cli;
 
 std::string semEspacosRepetidos(const std::string& s) {
     return std::regex_replace(s, std::regex(" +"), " ");
