@@ -365,8 +365,6 @@ class InteracaoCli : public framework::Interacao {
     }
 };
 
-// Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
-// print are the ones the other outputs write.
 // The data folder where a signature document may wait to be imported: folder code "D" of the
 // VORA.INI, or the embedded database's own folder.
 std::string pastaDados(const OpcoesQuadro& o) {
@@ -376,6 +374,8 @@ std::string pastaDados(const OpcoesQuadro& o) {
     return pasta.string() + "/";
 }
 
+// Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
+// print are the ones the other outputs write.
 framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
                                     db::Conexao& con, const framework::Periodo& periodo,
                                     Execucao& execucao) {
