@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/medicao.h"
 #include "db/banco.h"
 #include "framework/impressao.h"
 #include "framework/razao.h"
@@ -28,17 +29,9 @@
 namespace {
 
 using namespace ensino;
-using Relogio = std::chrono::steady_clock;
-
-double segundosDesde(Relogio::time_point inicio) {
-    return std::chrono::duration<double>(Relogio::now() - inicio).count();
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::mediana;
+using bench::Relogio;
+using bench::segundosDesde;
 
 // Counts and times every ledger request of a print.
 struct Medicao {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/medicao.h"
 #include "framework/fonte_relatorio.h"
 #include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
@@ -29,17 +30,9 @@
 namespace {
 
 using namespace ensino;
-using Relogio = std::chrono::steady_clock;
-
-double segundosDesde(Relogio::time_point inicio) {
-    return std::chrono::duration<double>(Relogio::now() - inicio).count();
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::mediana;
+using bench::Relogio;
+using bench::segundosDesde;
 
 // Quadro 1 rows with `n` revenue lines spread over the five detail rows of section A and the
 // two of section B.

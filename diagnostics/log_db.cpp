@@ -29,33 +29,24 @@ constexpr const char* kTriggerLog =
     "SELECT FIRST 1 RDB$TRIGGER_NAME AS TRIGGER_NAME FROM RDB$TRIGGERS "
     "WHERE RDB$TRIGGER_NAME = 'TLOG_CADCLI'";
 
-// Key columns of a table: primary key, or the unique constraints named IXU_*.
+// Key columns of a table: primary key, or the unique constraints named IXU_* (the common head,
+// then the kind of constraint).
+constexpr const char* kColunasDeRestricao =
+    "SELECT RC.RDB$RELATION_NAME AS TABELA, S.RDB$FIELD_NAME AS CAMPO, "
+    "S.RDB$FIELD_POSITION AS POSICAO, F.RDB$FIELD_TYPE AS TIPO, T.RDB$TYPE_NAME AS TIPO_NOME, "
+    "F.RDB$FIELD_LENGTH AS TAMANHO "
+    "FROM RDB$RELATION_CONSTRAINTS RC "
+    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
+    "LEFT JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
+    "AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
+    "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "LEFT JOIN RDB$TYPES T ON T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE' "
+    "AND T.RDB$TYPE = F.RDB$FIELD_TYPE "
+    "WHERE RC.RDB$RELATION_NAME = ? ";
 constexpr const char* kChavePrimaria =
-    "SELECT RC.RDB$RELATION_NAME AS TABELA, S.RDB$FIELD_NAME AS CAMPO, "
-    "S.RDB$FIELD_POSITION AS POSICAO, F.RDB$FIELD_TYPE AS TIPO, T.RDB$TYPE_NAME AS TIPO_NOME, "
-    "F.RDB$FIELD_LENGTH AS TAMANHO "
-    "FROM RDB$RELATION_CONSTRAINTS RC "
-    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-    "LEFT JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
-    "AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
-    "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-    "LEFT JOIN RDB$TYPES T ON T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE' "
-    "AND T.RDB$TYPE = F.RDB$FIELD_TYPE "
-    "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-    "ORDER BY S.RDB$FIELD_POSITION";
+    "AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION";
 constexpr const char* kChavesUnicas =
-    "SELECT RC.RDB$RELATION_NAME AS TABELA, S.RDB$FIELD_NAME AS CAMPO, "
-    "S.RDB$FIELD_POSITION AS POSICAO, F.RDB$FIELD_TYPE AS TIPO, T.RDB$TYPE_NAME AS TIPO_NOME, "
-    "F.RDB$FIELD_LENGTH AS TAMANHO "
-    "FROM RDB$RELATION_CONSTRAINTS RC "
-    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME "
-    "LEFT JOIN RDB$RELATION_FIELDS RF ON RF.RDB$RELATION_NAME = RC.RDB$RELATION_NAME "
-    "AND RF.RDB$FIELD_NAME = S.RDB$FIELD_NAME "
-    "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-    "LEFT JOIN RDB$TYPES T ON T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE' "
-    "AND T.RDB$TYPE = F.RDB$FIELD_TYPE "
-    "WHERE RC.RDB$RELATION_NAME = ? AND RC.RDB$CONSTRAINT_TYPE = 'UNIQUE' "
-    "AND RC.RDB$CONSTRAINT_NAME LIKE 'IXU\\_%' ESCAPE '\\' "
+    "AND RC.RDB$CONSTRAINT_TYPE = 'UNIQUE' AND RC.RDB$CONSTRAINT_NAME LIKE 'IXU\\_%' ESCAPE '\\' "
     "ORDER BY RC.RDB$INDEX_NAME, S.RDB$FIELD_POSITION";
 
 // The insert of one entry. The executable's path travels as a parameter like every other
@@ -366,7 +357,7 @@ TdmLog::Insercao TdmLog::logEstruturaDB() {
 std::vector<std::string> TdmLog::colunasChave(const std::string& tabela, bool unicas) {
     std::vector<std::string> colunas;
     auto t = dep_.conexao->iniciar();
-    db::Comando c(t, unicas ? kChavesUnicas : kChavePrimaria);
+    db::Comando c(t, std::string(kColunasDeRestricao) + (unicas ? kChavesUnicas : kChavePrimaria));
     c.parametro(0, tabela);
     c.executar();
     while (c.proxima()) colunas.push_back(aparado(c.texto("CAMPO").value_or("")));
