@@ -30,6 +30,40 @@ const TabelaLinhas& ContextoImpressao::memorizar(const std::string& chave, const
     return memoria_.emplace(chave, std::move(cds)).first->second;
 }
 
+namespace {
+
+// `=` on texts ignores trailing blanks.
+std::string semBrancosFinais(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+}  // namespace
+
+std::string ContextoImpressao::nomeReceita(const std::optional<std::string>& codre,
+                                           const std::optional<std::string>& nomeDaJuncao) {
+    if (nomeDaJuncao || !codre) return nomeDaJuncao.value_or("");
+    if (!catalogo_) {
+        CatalogoReceitas c;
+        db::Comando cmd(transacao_,
+                        "SELECT CODRENUMERO, NOMRE FROM RECTAB WHERE CODRENUMERO IS NOT NULL "
+                        "ORDER BY CODRE");
+        cmd.executar();
+        while (cmd.proxima()) {
+            std::string numero = semBrancosFinais(*cmd.texto(0));
+            c.primeiroNome.emplace(numero, cmd.texto(1).value_or(""));  // keeps the first
+            c.numeros.insert(std::move(numero));
+        }
+        catalogo_ = std::move(c);
+    }
+    // The join found a row whose name is Null: that row's (empty) name stands.
+    if (catalogo_->numeros.count(semBrancosFinais(*codre + "0000"))) return {};
+    if (codre->size() < 7 || codre->size() > 10) return {};
+    std::string preenchido = *codre + std::string(10 - codre->size(), '0');
+    auto it = catalogo_->primeiroNome.find(semBrancosFinais(preenchido));
+    return it == catalogo_->primeiroNome.end() ? std::string() : it->second;
+}
+
 std::optional<double> ContextoImpressao::total(std::string_view nome) const {
     if (auto it = totais_.find(nome); it != totais_.end()) return it->second;
     return std::nullopt;

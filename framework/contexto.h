@@ -40,12 +40,26 @@ class ContextoImpressao {
     // The snapshot itself, for the few reads that are not ledger sums (catalogues, registers).
     db::Transacao& transacao() { return transacao_; }
 
+    // The Quadro 2 forecast option of this print (`Tdm.TIPOQ2`: "O" by budget, "C" by the
+    // collection schedule), handed to the Quadro 2 generator by every caller.
+    const std::string& TIPOQ2() const { return tipoQ2_; }
+    void definirTIPOQ2(std::string tipo) { tipoQ2_ = std::move(tipo); }
+
     // The rows `gerar` produces for this print, computed on the first request under `chave` and
     // kept: Quadros that read another Quadro's rows share one run of its generator. The key
     // names the generator and any argument it takes ("TEnsinoQ1", "TEnsinoQ2:O"). A generator
     // that fails leaves nothing behind; asking for a key while it is being computed is a
     // programming error (std::logic_error).
     const TabelaLinhas& memorizar(const std::string& chave, const Gerador& gerar);
+
+    // The revenue name a row prints for the ledger code `codre`: the name the catalogue join
+    // `R.CODRENUMERO = (P.CODRE||'0000')` found (`nomeDaJuncao`, Null when it found none). That
+    // join can only name 6-digit codes, so where it finds no catalogue row and the code has 7 to
+    // 10 characters, the name is that of the first catalogue row (by its dotted code) whose
+    // numeric code is the ledger code padded on the right with '0' to 10 characters; a code no
+    // row matches keeps an empty name. The catalogue is read once per print, in its snapshot.
+    std::string nomeReceita(const std::optional<std::string>& codre,
+                            const std::optional<std::string>& nomeDaJuncao);
 
     // Totals a table leaves for a later table of the same print (vReceitaFundebPrev, ...).
     // Absent until some generator of this print writes them.
@@ -56,9 +70,15 @@ class ContextoImpressao {
     Periodo periodo_;
     db::Transacao transacao_;
     std::unique_ptr<Razao> razao_;
+    std::string tipoQ2_ = "O";
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;
     std::set<std::string, std::less<>> emCurso_;
     std::map<std::string, double, std::less<>> totais_;
+    struct CatalogoReceitas {
+        std::set<std::string, std::less<>> numeros;                    // every CODRENUMERO
+        std::map<std::string, std::string, std::less<>> primeiroNome;  // CODRENUMERO -> NOMRE
+    };
+    std::optional<CatalogoReceitas> catalogo_;
 };
 
 }  // namespace ensino::framework

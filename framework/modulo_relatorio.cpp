@@ -88,6 +88,7 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     if (!espera) espera.emplace(mostrarEspera, esconderEspera);
     {
         ContextoImpressao ctx(_Conn, periodo);
+        if (TIPOQ2) ctx.definirTIPOQ2(TIPOQ2());
         auto tabelas = q.gerar(ctx);
         quadro_ = std::make_unique<QuadroCalculado>(
             QuadroCalculado{q.numero, periodo, std::move(tabelas)});

@@ -75,6 +75,9 @@ class ModuloRelatorio {
     // selection dialog; set from the client's exercise year by default.
     std::string versao;
     report::Separadores separadores;  // of the display formats
+    // The Quadro 2 forecast option (`Tdm.TIPOQ2`), read at each print and handed to the
+    // Quadro 2 generator. Unset: "O".
+    std::function<std::string()> TIPOQ2;
 
     // The wait window ("Aguarde...") around the generators: shown and hidden in pairs, also
     // when the work fails. Unset: nothing is shown.

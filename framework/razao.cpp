@@ -1,7 +1,9 @@
 #include "framework/razao.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 
 #include "framework/periodo.h"
@@ -10,11 +12,20 @@ namespace ensino::framework {
 
 namespace {
 
-// Prefixes are the program's own codes; anything that could change the meaning of the LIKE
+// Prefixes and texts are the program's own codes; anything that could change the meaning of the
 // pattern or leave the literal is a programming error, not something to escape.
 void conferirPrefixo(const std::string& p) {
     if (p.empty() || p.find_first_of("'%_\\") != std::string::npos)
         throw std::invalid_argument("Prefixo inválido em filtro do diário: " + p);
+}
+
+void conferirTexto(const std::string& t) {
+    if (t.find('\'') != std::string::npos)
+        throw std::invalid_argument("Texto inválido em filtro do diário: " + t);
+}
+
+std::string literal(const std::string& t) {
+    return "'" + t + "'";
 }
 
 std::string entreParenteses(const Filtro& f) {
@@ -55,6 +66,31 @@ Filtro Filtro::algumPrefixo(Coluna c, const std::vector<std::string>& prefixos) 
     return algum(std::move(partes));
 }
 
+Filtro Filtro::igual(Coluna c, std::string texto) {
+    conferirTexto(texto);
+    Filtro f;
+    f.tipo_ = Tipo::Igual;
+    f.coluna_ = c;
+    f.texto_ = std::move(texto);
+    return f;
+}
+
+Filtro Filtro::emLista(Coluna c, const std::vector<std::string>& textos) {
+    if (textos.empty()) throw std::invalid_argument("Lista vazia em filtro do diário");
+    for (const auto& t : textos) conferirTexto(t);
+    Filtro f;
+    f.tipo_ = Tipo::EmLista;
+    f.coluna_ = c;
+    f.textos_ = textos;
+    return f;
+}
+
+Filtro Filtro::naoComo(Coluna c, std::string texto) {
+    Filtro f = comeca(c, std::move(texto));
+    f.tipo_ = Tipo::NaoComo;
+    return f;
+}
+
 Filtro Filtro::ateData(Coluna c, const db::Data& d) {
     if (!d.valida()) throw std::invalid_argument("Data inválida em filtro do diário");
     Filtro f;
@@ -69,6 +105,12 @@ Filtro Filtro::ateInteiro(Coluna c, int n) {
     f.tipo_ = Tipo::AteInteiro;
     f.coluna_ = c;
     f.inteiro_ = n;
+    return f;
+}
+
+Filtro Filtro::desdeInteiro(Coluna c, int n) {
+    Filtro f = ateInteiro(c, n);
+    f.tipo_ = Tipo::DesdeInteiro;
     return f;
 }
 
@@ -87,31 +129,110 @@ Filtro Filtro::algum(std::vector<Filtro> partes) {
     return f;
 }
 
+Filtro Filtro::nao(Filtro parte) {
+    if (parte.vazio()) throw std::invalid_argument("Negação vazia em filtro do diário");
+    Filtro f;
+    f.tipo_ = Tipo::Nao;
+    f.partes_.push_back(std::move(parte));
+    return f;
+}
+
 std::string Filtro::sql() const {
+    const std::string c(coluna_.sql);
     switch (tipo_) {
         case Tipo::Vazio:
             return {};
         case Tipo::Comeca:
-            return std::string(coluna_.sql) + " LIKE '" + texto_ + "%'";
+            return c + " LIKE '" + texto_ + "%'";
         case Tipo::NaoComeca:
-            return std::string(coluna_.sql) + " NOT LIKE '" + texto_ + "%'";
+            return c + " NOT LIKE '" + texto_ + "%'";
+        case Tipo::Igual:
+            return c + " = " + literal(texto_);
+        case Tipo::EmLista: {
+            std::string r = c + " IN (";
+            for (std::size_t i = 0; i < textos_.size(); ++i)
+                r += (i ? ", " : "") + literal(textos_[i]);
+            return r + ")";
+        }
+        case Tipo::NaoComo:
+            return c + " NOT LIKE " + literal(texto_);
         case Tipo::AteData:
             // "+ 0" keeps the optimizer off the date index: the bound runs from the start of the
             // exercise, so that index selects most of the ledger and only slows the account and
             // revenue-code indexes down (0.45 s against 0.08 s per sum on a year of 1,000,000
             // postings). The comparison itself is unchanged.
-            return std::string(coluna_.sql) + " + 0 <= " + literalData(data_);
+            return c + " + 0 <= " + literalData(data_);
         case Tipo::AteInteiro:
-            return std::string(coluna_.sql) + " <= " + std::to_string(inteiro_);
+            return c + " <= " + std::to_string(inteiro_);
+        case Tipo::DesdeInteiro:
+            return c + " >= " + std::to_string(inteiro_);
         case Tipo::Todos:
             return juntar(partes_, " AND ");
         case Tipo::Algum:
             return juntar(partes_, " OR ");
+        case Tipo::Nao:
+            return "NOT (" + partes_.front().sql() + ")";
     }
     return {};
 }
 
+Juncao Filtro::juncoes() const {
+    Juncao j = coluna_.juncoes;
+    for (const auto& p : partes_) j = j | p.juncoes();
+    return j;
+}
+
 namespace {
+
+// The joins in the order they are written, each with the ledger columns its condition reads.
+struct DefinicaoJuncao {
+    Juncao juncao;
+    Juncao requer;  // joins its condition reads
+    const char* sql;
+    std::array<std::string_view, 3> diario;
+};
+constexpr DefinicaoJuncao kJuncoes[] = {
+    {Juncao::Fonte,
+     Juncao::Nenhuma,
+     "LEFT JOIN FONGRUPO F ON F.FONGRUPO  = P.FONGRUPO",
+     {"P.FONGRUPO"}},
+    {Juncao::Aplicacao,
+     Juncao::Nenhuma,
+     "LEFT JOIN VINCODIGO V ON V.VINGRUPO = P.VINGRUPO AND V.VINCODIGO = P.VINCODIGO",
+     {"P.VINGRUPO", "P.VINCODIGO"}},
+    {Juncao::Receita,
+     Juncao::Nenhuma,
+     "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
+     {"P.CODRE"}},
+    {Juncao::Ficha,
+     Juncao::Nenhuma,
+     "LEFT JOIN DESDIS D ON D.FICHA = P.FICHA_DES",
+     {"P.FICHA_DES"}},
+    {Juncao::Empenho, Juncao::Nenhuma, "LEFT JOIN DESPES E ON E.PKEMP = P.PKEMP", {"P.PKEMP"}},
+    {Juncao::Categoria,
+     Juncao::Ficha | Juncao::Empenho,
+     "LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)",
+     {"P.CDCATEC"}},
+    {Juncao::ContaBancaria,
+     Juncao::Nenhuma,
+     "LEFT JOIN DESCON C ON C.CONTA = P.CONTA",
+     {"P.CONTA"}},
+    {Juncao::Empresa, Juncao::Nenhuma, "LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG", {"P.UG"}},
+};
+
+// The joins with those they read, in dependency order.
+Juncao fecho(Juncao j) {
+    for (auto it = std::rbegin(kJuncoes); it != std::rend(kJuncoes); ++it)
+        if (contem(j, it->juncao)) j = j | it->requer;
+    return j;
+}
+
+std::string textoJuncoes(Juncao j) {
+    std::string r;
+    for (const auto& d : kJuncoes)
+        if (contem(j, d.juncao)) r += std::string(r.empty() ? "" : " ") + d.sql;
+    return r;
+}
 
 std::string listar(const std::vector<Coluna>& colunas) {
     std::string r;
@@ -122,44 +243,84 @@ std::string listar(const std::vector<Coluna>& colunas) {
     return r;
 }
 
+std::string listar(const std::vector<std::string_view>& colunas) {
+    std::string r;
+    for (const auto& c : colunas) {
+        if (!r.empty()) r += ", ";
+        r += c;
+    }
+    return r;
+}
+
+// The ledger columns the groups and the joins read, each once, in the order first met.
+std::vector<std::string_view> colunasDoDiario(const std::vector<Coluna>& grupos, Juncao j) {
+    std::vector<std::string_view> r;
+    auto juntar = [&](std::string_view c) {
+        if (!c.empty() && std::find(r.begin(), r.end(), c) == r.end()) r.push_back(c);
+    };
+    for (const auto& g : grupos)
+        for (auto c : g.diario) juntar(c);
+    for (const auto& d : kJuncoes)
+        if (contem(j, d.juncao))
+            for (auto c : d.diario) juntar(c);
+    return r;
+}
+
+std::string selecao(const std::string& colunas) {
+    return colunas.empty() ? std::string("SELECT ") : "SELECT " + colunas + ", ";
+}
+
+std::string agrupamento(const std::string& colunas) {
+    return colunas.empty() ? std::string() : " GROUP BY " + colunas;
+}
+
 }  // namespace
 
-std::string PedidoRazao::sql() const {
+Juncao PedidoRazao::juncoes() const {
+    Juncao j = filtro.juncoes();
+    for (const auto& g : cabeca.grupos) j = j | g.juncoes;
+    return fecho(j);
+}
+
+std::string PedidoRazao::sqlJuntandoAntes() const {
     const bool debitoMenosCredito = cabeca.sinal == Sinal::DebitoMenosCredito;
     const std::string grupos = listar(cabeca.grupos);
-    const std::string where = filtro.vazio() ? std::string() : "WHERE " + filtro.sql() + " ";
-    auto selecao = [](const std::string& colunas) {
-        return colunas.empty() ? std::string("SELECT ") : "SELECT " + colunas + ", ";
-    };
-    auto agrupamento = [](const std::string& colunas) {
-        return colunas.empty() ? std::string() : "GROUP BY " + colunas;
-    };
+    const std::string juncao = textoJuncoes(juncoes());
+    const char* soma =
+        debitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)" : "SUM(P.CREDI)-SUM(P.DEBIT)";
+    std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+                    "\" FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
+    if (!filtro.vazio()) r += " WHERE " + filtro.sql();
+    r += agrupamento(grupos);
+    if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
+    return r;
+}
 
-    if (cabeca.descricoes.empty()) {
-        const char* soma =
-            debitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)" : "SUM(P.CREDI)-SUM(P.DEBIT)";
-        return selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
-               "\" FROM CONDIA_TCE P " + where + agrupamento(grupos);
-    }
+std::string PedidoRazao::sql() const {
+    const Juncao j = juncoes();
+    if (j == Juncao::Nenhuma || filtro.juncoes() != Juncao::Nenhuma) return sqlJuntandoAntes();
 
-    if (cabeca.grupos.empty())
-        throw std::invalid_argument("Descrições sem agrupamento em consulta ao diário");
-    // Sums per group first (the derived table keeps the alias P, so the joins read as written),
-    // then the catalogues, then the same grouping with the names.
-    const std::string todos = grupos + ", " + listar(cabeca.descricoes);
+    // Sums per group of every ledger column read (the derived table keeps the alias P, so the
+    // joins read as written), then the joins, then the requested grouping.
+    const bool debitoMenosCredito = cabeca.sinal == Sinal::DebitoMenosCredito;
+    const std::string grupos = listar(cabeca.grupos);
+    const std::string internos = listar(colunasDoDiario(cabeca.grupos, j));
     const char* soma = debitoMenosCredito ? "SUM(P.SOMA_DEBIT)-SUM(P.SOMA_CREDI)"
                                           : "SUM(P.SOMA_CREDI)-SUM(P.SOMA_DEBIT)";
-    return selecao(todos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
-           "\" FROM (" + selecao(grupos) +
-           "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P " + where +
-           agrupamento(grupos) + ") P " + cabeca.juncoes + " " + agrupamento(todos);
+    std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+                    "\" FROM (" + selecao(internos) +
+                    "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P" +
+                    (filtro.vazio() ? "" : " WHERE " + filtro.sql()) + agrupamento(internos) +
+                    ") P " + textoJuncoes(j) + agrupamento(grupos);
+    if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
+    return r;
 }
 
 std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
     db::Comando cmd(*t_, pedido.sql());
     cmd.executar();
     ++consultas_;
-    const int n = static_cast<int>(pedido.cabeca.grupos.size() + pedido.cabeca.descricoes.size());
+    const int n = static_cast<int>(pedido.cabeca.grupos.size());
     std::vector<LinhaRazao> linhas;
     while (cmd.proxima()) {
         LinhaRazao l;

@@ -7,6 +7,7 @@
 // print) can take its place without touching any generator.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,21 +18,61 @@
 
 namespace ensino::framework {
 
-// A column of the ledger query: its SQL expression over the aliases of the head (P = CONDIA_TCE).
+// The catalogues and registers a request can join to the ledger. Each is a fixed text of the
+// program; `Categoria` reads the expense registers (`Ficha`, `Empenho`) and comes after them.
+enum class Juncao : unsigned {
+    Nenhuma = 0,
+    Fonte = 1u << 0,      // LEFT JOIN FONGRUPO F ON F.FONGRUPO = P.FONGRUPO
+    Aplicacao = 1u << 1,  // LEFT JOIN VINCODIGO V ON V.VINGRUPO = P.VINGRUPO AND V.VINCODIGO = ...
+    Receita = 1u << 2,    // LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')
+    Ficha = 1u << 3,      // LEFT JOIN DESDIS D ON D.FICHA = P.FICHA_DES
+    Empenho = 1u << 4,    // LEFT JOIN DESPES E ON E.PKEMP = P.PKEMP
+    Categoria = 1u << 5,  // LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, ...)
+    ContaBancaria = 1u << 6,  // LEFT JOIN DESCON C ON C.CONTA = P.CONTA
+    Empresa = 1u << 7,        // LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG
+};
+constexpr Juncao operator|(Juncao a, Juncao b) {
+    return static_cast<Juncao>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool contem(Juncao conjunto, Juncao j) {
+    return (static_cast<unsigned>(conjunto) & static_cast<unsigned>(j)) != 0;
+}
+
+// A column of the ledger query: its SQL expression over the aliases of the joins (P =
+// CONDIA_TCE), the joins it reads, and the ledger columns it reads besides those of its joins.
 struct Coluna {
     std::string_view sql;
+    Juncao juncoes = Juncao::Nenhuma;
+    std::array<std::string_view, 2> diario{};
+
+    // A column of the ledger itself ("P.CODRE").
+    static constexpr Coluna doDiario(std::string_view sql) { return {sql, Juncao::Nenhuma, {sql}}; }
+    // A column of a join ("R.NOMRE").
+    static constexpr Coluna daJuncao(std::string_view sql, Juncao j) { return {sql, j, {}}; }
     bool operator==(const Coluna&) const = default;
 };
 
 namespace col {
-inline constexpr Coluna BALCO{"P.BALCO"};  // account of the accounting plan (text)
-inline constexpr Coluna CODRE{"P.CODRE"};  // revenue code (text)
-inline constexpr Coluna DATAE{"P.DATAE"};  // posting date
-inline constexpr Coluna IE{"P.IE"};        // posting-type code (integer)
-inline constexpr Coluna NOMRE{"R.NOMRE"};  // revenue name, through the RECTAB join
+inline constexpr Coluna BALCO = Coluna::doDiario("P.BALCO");          // account of the plan (text)
+inline constexpr Coluna CODRE = Coluna::doDiario("P.CODRE");          // revenue code (text)
+inline constexpr Coluna DATAE = Coluna::doDiario("P.DATAE");          // posting date
+inline constexpr Coluna IE = Coluna::doDiario("P.IE");                // posting-type code (integer)
+inline constexpr Coluna UG = Coluna::doDiario("P.UG");                // entity (integer)
+inline constexpr Coluna FONGRUPO = Coluna::doDiario("P.FONGRUPO");    // resource group
+inline constexpr Coluna VINGRUPO = Coluna::doDiario("P.VINGRUPO");    // application group
+inline constexpr Coluna VINCODIGO = Coluna::doDiario("P.VINCODIGO");  // application code
+inline constexpr Coluna CONTA = Coluna::doDiario("P.CONTA");          // bank account of the entity
+inline constexpr Coluna NOMRE = Coluna::daJuncao("R.NOMRE", Juncao::Receita);  // revenue name
+inline constexpr Coluna FONGRUPODESC = Coluna::daJuncao("F.FONGRUPODESC", Juncao::Fonte);
+inline constexpr Coluna VINCODIGONOME = Coluna::daJuncao("V.VINCODIGONOME", Juncao::Aplicacao);
+// The economic category found for a posting: its own, else its commitment's, else its expense
+// record's, else the commitment's earlier one, kept only when TABCATEC has it.
+inline constexpr Coluna CATEC = Coluna::daJuncao("T.CATEC", Juncao::Categoria);
 }  // namespace col
 
 // A condition on the ledger postings, built only from the program's own constants and dates.
+// Texts are compared as SQL compares them: `LIKE` sees trailing blanks, `=` ignores them, and a
+// Null column satisfies neither a condition nor its negation.
 class Filtro {
   public:
     Filtro() = default;  // no condition: a request without a filter is not sent
@@ -39,19 +80,40 @@ class Filtro {
     static Filtro comeca(Coluna c, std::string prefixo);     // c LIKE 'prefixo%'
     static Filtro naoComeca(Coluna c, std::string prefixo);  // c NOT LIKE 'prefixo%'
     static Filtro algumPrefixo(Coluna c, const std::vector<std::string>& prefixos);  // OR
+    static Filtro igual(Coluna c, std::string texto);                                // c = 'texto'
+    static Filtro emLista(Coluna c, const std::vector<std::string>& textos);  // c IN ('a', 'b')
+    static Filtro naoComo(Coluna c, std::string texto);  // c NOT LIKE 'texto' (no wildcard)
     static Filtro ateData(Coluna c, const db::Data& d);  // c <= 'dd.mm.yyyy' (no index)
     static Filtro ateInteiro(Coluna c, int n);           // c <= n
+    static Filtro desdeInteiro(Coluna c, int n);         // c >= n
     static Filtro todos(std::vector<Filtro> partes);     // AND
     static Filtro algum(std::vector<Filtro> partes);     // OR
+    static Filtro nao(Filtro parte);                     // NOT (...)
 
     bool vazio() const { return tipo_ == Tipo::Vazio; }
     // The condition as SQL, composite parts in parentheses: "(P.BALCO LIKE '6212%') AND (...)".
     std::string sql() const;
+    // The joins the condition reads.
+    Juncao juncoes() const;
 
-    enum class Tipo { Vazio, Comeca, NaoComeca, AteData, AteInteiro, Todos, Algum };
+    enum class Tipo {
+        Vazio,
+        Comeca,
+        NaoComeca,
+        Igual,
+        EmLista,
+        NaoComo,
+        AteData,
+        AteInteiro,
+        DesdeInteiro,
+        Todos,
+        Algum,
+        Nao
+    };
     Tipo tipo() const { return tipo_; }
     Coluna coluna() const { return coluna_; }
-    const std::string& texto() const { return texto_; }  // prefix
+    const std::string& texto() const { return texto_; }                 // prefix or text
+    const std::vector<std::string>& textos() const { return textos_; }  // EmLista
     const db::Data& data() const { return data_; }
     int inteiro() const { return inteiro_; }
     const std::vector<Filtro>& partes() const { return partes_; }
@@ -60,6 +122,7 @@ class Filtro {
     Tipo tipo_ = Tipo::Vazio;
     Coluna coluna_{};
     std::string texto_;
+    std::vector<std::string> textos_;
     db::Data data_{};
     int inteiro_ = 0;
     std::vector<Filtro> partes_;
@@ -67,32 +130,37 @@ class Filtro {
 
 enum class Sinal { DebitoMenosCredito, CreditoMenosDebito };
 
-// The fixed head of a family of ledger sums: the ledger columns it groups by, the catalogue
-// columns that name each group (through `juncoes`, whose conditions use only the grouped ledger
-// columns over alias P), and the sign of the sum (cast to NUMERIC(14,2) as the ledger always is).
+// The fixed head of a family of ledger sums: the columns it groups by (of the ledger or of its
+// joins), the sign of the sum (cast to NUMERIC(14,2) as the ledger always is), and whether the
+// rows come ordered by those columns (Null first, texts by their bytes).
 struct Cabeca {
-    std::vector<Coluna> grupos;      // P columns: P.CODRE
-    std::vector<Coluna> descricoes;  // columns of the joins: R.NOMRE
-    std::string juncoes;             // "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')"
+    std::vector<Coluna> grupos;
     Sinal sinal = Sinal::DebitoMenosCredito;
     std::string apelido;  // name of the sum column ("PREVISAO")
+    bool ordenado = false;
 };
 
 struct PedidoRazao {
     Cabeca cabeca;
     Filtro filtro;
 
+    // The joins the request reads, with those they depend on.
+    Juncao juncoes() const;
+
     // The statement. It gives the rows of
-    //   SELECT grupos, descricoes, CAST(SUM(P.DEBIT)-SUM(P.CREDI) AS NUMERIC(14,2)) AS "apelido"
-    //   FROM CONDIA_TCE P juncoes WHERE filtro GROUP BY grupos, descricoes
-    // but sums the postings before joining the catalogues: each group's sum is multiplied by
-    // the number of catalogue rows it joins, exactly as the join-then-sum form does, while the
-    // catalogue is read once per group instead of once per posting.
+    //   SELECT grupos, CAST(SUM(P.DEBIT)-SUM(P.CREDI) AS NUMERIC(14,2)) AS "apelido"
+    //   FROM CONDIA_TCE P <joins> WHERE filtro GROUP BY grupos [ORDER BY grupos]
+    // but, when the filter reads the ledger alone, sums the postings before joining: grouped by
+    // every ledger column the joins and the groups read, each group's sum is multiplied by the
+    // number of rows it joins, exactly as the join-then-sum form does, while the catalogues are
+    // read once per group instead of once per posting.
     std::string sql() const;
+    // The join-then-sum form above, as written (the reference the tests compare with).
+    std::string sqlJuntandoAntes() const;
 };
 
 struct LinhaRazao {
-    // Values of Cabeca::grupos, then of Cabeca::descricoes.
+    // Values of Cabeca::grupos, as texts (numbers and dates in the database's text form).
     std::vector<std::optional<std::string>> grupos;
     std::optional<db::Decimal> valor;  // Null when every amount summed was Null
 };

@@ -5,6 +5,7 @@
 #include "framework/layout_comum.h"
 #include "gui/modulo_motor.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
+#include "quadros/quadro2/relatorio_quadro2.h"
 #include "shell/contas_bancarias.h"
 #include "shell/sessao.h"
 
@@ -88,17 +89,26 @@ FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
                                 std::shared_ptr<RecursosPortal> portal) {
     return [&dm, assinaturas, portal](int indice, const std::string&, int,
                                       QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
+        // The engine's module of a Quadro, bound to the portal and to the shared settings.
+        auto motor = [&](auto criar) -> std::unique_ptr<ModuloQuadro> {
+            return std::make_unique<ModuloMotor>(
+                descricaoQuadro(indice).modulo, janela, assinaturas,
+                [&dm, portal, criar](framework::Interacao& interacao) {
+                    std::unique_ptr<framework::ModuloRelatorio> m =
+                        criar(dm.parametrosConexao(),
+                              framework::lerDadosCliente(dm.Conexao(), dm.CADCLI()), interacao);
+                    m->TIPOQ2 = [&dm] { return dm.TIPOQ2.empty() ? std::string("O") : dm.TIPOQ2; };
+                    if (portal) portal->ligar(*m, interacao);
+                    return m;
+                });
+        };
         switch (indice) {
             case 0:
-                return std::make_unique<ModuloMotor>(
-                    descricaoQuadro(0).modulo, janela, assinaturas,
-                    [&dm, portal](framework::Interacao& interacao) {
-                        auto m = std::make_unique<quadros::TdmQuadroEnsino1>(
-                            dm.parametrosConexao(),
-                            framework::lerDadosCliente(dm.Conexao(), dm.CADCLI()), interacao);
-                        if (portal) portal->ligar(*m, interacao);
-                        return m;
-                    });
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino1>(a...); });
+            case 1:
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino2>(a...); });
             default:
                 return std::make_unique<ModuloIndisponivel>(indice, janela);
         }

@@ -1,6 +1,7 @@
 #include "quadros/catalogo.h"
 
 #include "quadros/quadro1/quadro1.h"
+#include "quadros/quadro2/quadro2.h"
 
 namespace ensino::quadros {
 
@@ -16,7 +17,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
     };
     return {
         definicaoQuadro1(),
-        ainda("2", "QUADRO 2 - RECEITAS VINCULADAS", "QUADRO 2_ENSINO", "Anexo II"),
+        definicaoQuadro2(),
         ainda("3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III"),
         ainda("4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV"),
         ainda("5", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", "QUADRO 5_ENSINO", "Anexo V"),

@@ -43,11 +43,7 @@ std::vector<std::string> jurosEMultas() {
 // Every head names the revenue code and its catalogue name (left join: an unknown code keeps
 // an empty name).
 Cabeca cabeca(Sinal sinal, const char* apelido) {
-    return {.grupos = {col::CODRE},
-            .descricoes = {col::NOMRE},
-            .juncoes = "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
-            .sinal = sinal,
-            .apelido = apelido};
+    return {.grupos = {col::CODRE, col::NOMRE}, .sinal = sinal, .apelido = apelido};
 }
 
 const char* const kDetalhe = "           ";  // 11 blanks before a detail caption
@@ -127,7 +123,9 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
         cds.escrever(l, "QUADRO", quadro);
         cds.escrever(l, "SEQ", seq);
         cds.escrever(l, "RECEITA", codre);
-        cds.escrever(l, "TITULO", std::string(titulo) + codre + " - " + r.grupos[1].value_or(""));
+        cds.escrever(
+            l, "TITULO",
+            std::string(titulo) + codre + " - " + ctx.nomeReceita(r.grupos[0], r.grupos[1]));
         cds.escrever(l, "PREV_INICIAL", inicial);
         cds.escrever(l, "PREV_ATUAL", atual);
         cds.escrever(l, "ACUMULADO", acumulado);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "diagnostics/erros.h"
@@ -117,22 +118,12 @@ TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
     RazaoSql razao(t);
     for (Sinal sinal : {Sinal::DebitoMenosCredito, Sinal::CreditoMenosDebito}) {
-        PedidoRazao pedido{{.grupos = {col::CODRE},
-                            .descricoes = {col::NOMRE},
-                            .juncoes = "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
-                            .sinal = sinal,
-                            .apelido = "V"},
+        PedidoRazao pedido{{.grupos = {col::CODRE, col::NOMRE}, .sinal = sinal, .apelido = "V"},
                            Filtro::todos({Filtro::comeca(col::BALCO, "6212"),
                                           Filtro::ateData(col::DATAE, {2024, 3, 31})})};
         db::Comando nosso(t, pedido.sql());
         nosso.executar();
-        std::string soma = sinal == Sinal::DebitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)"
-                                                              : "SUM(P.CREDI)-SUM(P.DEBIT)";
-        db::Comando juntandoAntes(
-            t, "SELECT P.CODRE, R.NOMRE, CAST(" + soma +
-                   " AS NUMERIC(14,2)) AS \"V\" FROM CONDIA_TCE P LEFT JOIN RECTAB R ON "
-                   "R.CODRENUMERO = (P.CODRE||'0000') WHERE " +
-                   pedido.filtro.sql() + " GROUP BY P.CODRE, R.NOMRE");
+        db::Comando juntandoAntes(t, pedido.sqlJuntandoAntes());
         juntandoAntes.executar();
         auto esperado = comoTexto(juntandoAntes, 3);
         EXPECT_EQ(comoTexto(nosso, 3), esperado);
@@ -142,6 +133,91 @@ TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
                                                           "171156|null|null", "171199|null|2.00"}));
         }
     }
+}
+
+TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
+    // Category of a posting: its own, else its commitment's, else its record's, else the
+    // commitment's earlier one; kept only when TABCATEC has it. Some registers join twice.
+    teste::PastaTemporaria pasta;
+    db::Conexao con = teste::criarBanco(pasta / "registros.fdb");
+    con.executar(
+        "CREATE TABLE CONDIA_TCE (BALCO VARCHAR(15), CODRE VARCHAR(15), DEBIT NUMERIC(15,2), "
+        "CREDI NUMERIC(15,2), DATAE DATE, IE INTEGER, UG INTEGER, CONTA VARCHAR(12), "
+        "FONGRUPO VARCHAR(3), VINGRUPO VARCHAR(3), VINCODIGO VARCHAR(3), FICHA_DES INTEGER, "
+        "PKEMP INTEGER, CDCATEC VARCHAR(13))");
+    for (const char* ddl :
+         {"CREATE TABLE RECTAB (CODRE VARCHAR(20), CODRENUMERO VARCHAR(20), NOMRE VARCHAR(60))",
+          "CREATE TABLE FONGRUPO (FONGRUPO VARCHAR(3), FONGRUPODESC VARCHAR(70))",
+          "CREATE TABLE VINCODIGO (VINGRUPO VARCHAR(3), VINCODIGO VARCHAR(3), "
+          "VINCODIGONOME VARCHAR(70))",
+          "CREATE TABLE DESDIS (FICHA INTEGER, CATEC VARCHAR(13))",
+          "CREATE TABLE DESPES (PKEMP INTEGER, CATEC VARCHAR(13), CATEC_ANT VARCHAR(13))",
+          "CREATE TABLE TABCATEC (CATEC VARCHAR(13))",
+          "CREATE TABLE DESCON (CONTA VARCHAR(12), VINGRUPO VARCHAR(3))",
+          "INSERT INTO RECTAB VALUES ('1', '1715000000', 'A')",
+          "INSERT INTO RECTAB VALUES ('2', '1715000000', 'B')",
+          "INSERT INTO FONGRUPO VALUES ('05', 'FUNDEB')",
+          "INSERT INTO FONGRUPO VALUES ('05', 'FUNDEB')",  // twice: every sum doubles
+          "INSERT INTO VINCODIGO VALUES ('271', '000', 'X')",
+          "INSERT INTO DESDIS VALUES (1, 'D1')",
+          "INSERT INTO DESPES VALUES (7, NULL, 'E0')",
+          "INSERT INTO DESPES VALUES (8, 'E8', NULL)",
+          "INSERT INTO TABCATEC VALUES ('D1')",
+          "INSERT INTO TABCATEC VALUES ('E0')",
+          "INSERT INTO TABCATEC VALUES ('E8')",
+          "INSERT INTO TABCATEC VALUES ('P1')",
+          "INSERT INTO DESCON VALUES ('C1', '262')"})
+        con.executar(ddl);
+    auto lancar = [&](const char* codre, const char* fon, const char* vin, const char* valor,
+                      std::optional<int64_t> ficha, std::optional<int64_t> pkemp,
+                      const char* cdcatec, const char* conta) {
+        auto texto = [](const char* t) { return t ? db::Parametro(std::string(t)) : db::Nulo{}; };
+        auto inteiro = [](std::optional<int64_t> i) { return i ? db::Parametro(*i) : db::Nulo{}; };
+        con.executar(
+            "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, CONTA, FONGRUPO, "
+            "VINGRUPO, VINCODIGO, FICHA_DES, PKEMP, CDCATEC) "
+            "VALUES ('62120101', ?, 0, ?, '2024-01-10', 10, 1, ?, ?, ?, '000', ?, ?, ?)",
+            {texto(codre), db::Decimal::deTexto(valor), texto(conta), texto(fon), texto(vin),
+             inteiro(ficha), inteiro(pkemp), texto(cdcatec)});
+    };
+    lancar("171500", "05", "271", "1.01", std::nullopt, std::nullopt, "P1", nullptr);
+    lancar("171500", "05", "271", "2.02", 1, 7, nullptr, "C1");      // E.CATEC Null: D1
+    lancar("171500", "05", "271", "4.04", 99, 7, nullptr, nullptr);  // no record: E0
+    lancar("171500", "05", "271", "8.08", 1, 8, nullptr, "C2");      // E8
+    lancar("171501", nullptr, nullptr, "16.16", std::nullopt, std::nullopt, "ZZ", "C1");
+    lancar(nullptr, "05", "271", "32.32", 1, std::nullopt, nullptr, nullptr);
+
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    const Coluna vinculo{"COALESCE(C.VINGRUPO, P.VINGRUPO)", Juncao::ContaBancaria, {"P.VINGRUPO"}};
+    const std::vector<PedidoRazao> pedidos = {
+        {{.grupos = {col::FONGRUPO, col::FONGRUPODESC, col::VINGRUPO, col::VINCODIGO,
+                     col::VINCODIGONOME, col::CODRE, col::NOMRE, col::CATEC},
+          .apelido = "V",
+          .ordenado = true},
+         Filtro::comeca(col::BALCO, "6212")},
+        {{.grupos = {vinculo}, .sinal = Sinal::CreditoMenosDebito, .apelido = "V"},
+         Filtro::todos({Filtro::comeca(col::BALCO, "6212"),
+                        Filtro::nao(Filtro::igual(col::CODRE, "171501"))})},
+        {{.grupos = {col::CATEC}, .apelido = "V"}, Filtro::comeca(vinculo, "26")},
+    };
+    for (const auto& pedido : pedidos) {
+        db::Comando nosso(t, pedido.sql());
+        nosso.executar();
+        db::Comando juntandoAntes(t, pedido.sqlJuntandoAntes());
+        juntandoAntes.executar();
+        const int n = static_cast<int>(pedido.cabeca.grupos.size()) + 1;
+        EXPECT_EQ(comoTexto(nosso, n), comoTexto(juntandoAntes, n)) << pedido.sql();
+    }
+    db::Comando categorias(t, pedidos[0].sql());
+    categorias.executar();
+    EXPECT_EQ(comoTexto(categorias, 9),
+              (std::vector<std::string>{
+                  "05|FUNDEB|271|000|X|171500|A|D1|-4.04", "05|FUNDEB|271|000|X|171500|A|E0|-8.08",
+                  "05|FUNDEB|271|000|X|171500|A|E8|-16.16", "05|FUNDEB|271|000|X|171500|A|P1|-2.02",
+                  "05|FUNDEB|271|000|X|171500|B|D1|-4.04", "05|FUNDEB|271|000|X|171500|B|E0|-8.08",
+                  "05|FUNDEB|271|000|X|171500|B|E8|-16.16", "05|FUNDEB|271|000|X|171500|B|P1|-2.02",
+                  "05|FUNDEB|271|000|X|null|null|D1|-64.64",
+                  "null|null|null|000|null|171501|null|null|-16.16"}));
 }
 
 TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {

@@ -75,7 +75,7 @@ TEST_F(Quadro1Pdf, RecusasDeUsoEDeGravacao) {
     EXPECT_EQ(s.status, 2) << s.err;
     EXPECT_NE(s.err.find("--pdf pede o nome de um arquivo."), std::string::npos) << s.err;
 
-    s = quadro({"2", "--banco", banco, "--trimestre", "1", "--pdf", (pasta / "q2.pdf").string()});
+    s = quadro({"8", "--banco", banco, "--trimestre", "1", "--pdf", (pasta / "q8.pdf").string()});
     EXPECT_EQ(s.status, 1);
     EXPECT_NE(s.err.find("ainda não está disponível nesta versão."), std::string::npos) << s.err;
 

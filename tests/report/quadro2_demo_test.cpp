@@ -1,0 +1,138 @@
+// Quadro 2 of the demo database through ensino-cli: every block and every complementation row
+// carries values, the PDF read back holds the captions, subtotals and the complementation lines,
+// and the JSON holds both tables in print order with totals that match the PDF.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <memory>
+#include <regex>
+#include <set>
+#include <tuple>
+
+#include "demo/construcao.h"
+#include "demo/esquema.h"
+#include "report/formato.h"
+#include "tests/apoio/apoio.h"
+
+namespace ensino::quadros {
+namespace {
+
+class Quadro2Demo : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
+        demo::OpcoesBancoDemo o;
+        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
+        o.lancamentos = 20'000;
+        banco = demo::construirBancoDemo(o).banco;
+    }
+    static void TearDownTestSuite() { pasta.reset(); }
+
+    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
+    inline static std::filesystem::path banco;
+};
+
+std::string brasileiro(double v) {
+    return report::formatarNumero(v, "#,0.00;-#,0.00");
+}
+
+std::string brasileiro(const std::array<double, 3>& v) {
+    return brasileiro(v[0]) + " " + brasileiro(v[1]) + " " + brasileiro(v[2]);
+}
+
+TEST_F(Quadro2Demo, PdfEJsonDoQuartoTrimestre) {
+    const std::string pdf = (*pasta / "quadro2.pdf").string();
+    const std::string json = (*pasta / "quadro2.json").string();
+    auto s = teste::executarCli({"quadro", "2", "--banco", banco.string(), "--trimestre", "4",
+                                 "--pdf", pdf, "--json", json});
+    ASSERT_EQ(s.status, 0) << s.err;
+
+    auto j = nlohmann::json::parse(teste::lerArquivo(json));
+    EXPECT_EQ(j["quadro"], "2");
+    const auto& q2 = j["tabelas"]["cdsQ2"];
+    const auto& fundeb = j["tabelas"]["cdsFundeb"];
+    ASSERT_EQ(fundeb.size(), 4u);
+
+    // Rows in the report's order; every block has rows with money in them.
+    std::set<int> blocos;
+    std::tuple<int, int, std::string, std::string, std::string, std::string> anterior{};
+    // (initial forecast, updated forecast, collected) of the report and of each section.
+    std::array<double, 3> total{}, subtotal[3]{};
+    for (const auto& l : q2) {
+        auto chave =
+            std::make_tuple(l["QUADRO"].get<int>(), l["SEQ"].get<int>(),
+                            l["FONGRUPO"].get<std::string>(), l["VINGRUPO"].get<std::string>(),
+                            l["VINCODIGO"].get<std::string>(), l["CODRE"].get<std::string>());
+        EXPECT_LE(anterior, chave);
+        anterior = chave;
+        if (l["ACUMULADO"].get<double>() != 0) blocos.insert(l["SEQ"].get<int>());
+        EXPECT_EQ(l["ACUMULADOF"], 0.0);
+        for (const char* campo : {"TITULO", "FONGRUPODESC", "VINCODIGONOME", "CATEC", "NOMRE"})
+            EXPECT_TRUE(l[campo].is_string()) << campo;
+        const char* campos[] = {"PREV_INICIAL", "PREV_ATUAL", "ACUMULADO"};
+        for (int c = 0; c < 3; ++c) {
+            total[c] += l[campos[c]].get<double>();
+            subtotal[l["QUADRO"].get<int>()][c] += l[campos[c]].get<double>();
+        }
+    }
+    EXPECT_EQ(blocos, (std::set<int>{1, 2, 3, 4}));
+    for (const auto& l : fundeb)
+        for (const char* campo :
+             {"PREV_INICIAL", "PREV_ATUAL", "PREV_ATUALF", "ACUMULADO", "ACUMULADOF"})
+            EXPECT_GT(l[campo].get<double>(), 0) << l["TITULO"] << " " << campo;
+
+    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");
+    for (const std::string& esperado :
+         {std::string("Anexo II"), std::string("Relatório das Receitas Vinculadas de Educação"),
+          std::string("Período: 01/10/2024 até 31/12/2024"),
+          std::string("RECEITAS VINCULADAS (EXCETO FUNDEB)"), std::string("FUNDEB"),
+          std::string("Receitas da Complementação do Fundeb (*)"),
+          std::string("Complementação da União VAAF"), std::string("Complementação da União VAAT"),
+          std::string("Complementação da União VAAR"),
+          std::string("Complementação da União ETI (**)"),
+          std::string("(*) Trata-se de detalhamento do quadro de receitas do Fundeb acima."),
+          std::string("(Layout de acordo com Quadro 2 - AUDESP) - Planilha Ensino - Versão 2024"),
+          "SUBTOTAL DAS RECEITAS " + brasileiro(subtotal[1]),
+          "SUBTOTAL DAS RECEITAS " + brasileiro(subtotal[2]), "TOTAL: " + brasileiro(total)})
+        EXPECT_NE(t.find(esperado), std::string::npos) << esperado;
+    for (const auto& l : fundeb)
+        EXPECT_NE(
+            t.find(l["TITULO"].get<std::string>() + " " + brasileiro(l["ACUMULADO"].get<double>()) +
+                   " " + brasileiro(l["ACUMULADOF"].get<double>())),
+            std::string::npos)
+            << l["TITULO"];
+    // Section 2 after section 1, the complementation table after the total.
+    EXPECT_LT(t.find("RECEITAS VINCULADAS (EXCETO FUNDEB)"), t.find("FUNDEB\n"));
+    EXPECT_LT(t.find("TOTAL: "), t.find("Receitas da Complementação do Fundeb (*)"));
+}
+
+TEST(Quadro2Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
+    // A ledger posted up to the month, with nothing Quadro 2 reads.
+    teste::PastaTemporaria pasta;
+    const auto banco = pasta / "VORA2024.FDB";
+    {
+        db::Conexao con = teste::criarBanco(banco);
+        demo::criarEsquema(con);
+        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
+        con.executar(
+            "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) "
+            "VALUES ('111110100', 10, 0, '2024-03-05', 10, 1)");
+    }
+    const std::string pdf = (pasta / "vazio.pdf").string();
+    const std::string json = (pasta / "vazio.json").string();
+    auto s = teste::executarCli({"quadro", "2", "--banco", banco.string(), "--trimestre", "1",
+                                 "--pdf", pdf, "--json", json});
+    ASSERT_EQ(s.status, 0) << s.err;
+    auto j = nlohmann::json::parse(teste::lerArquivo(json));
+    EXPECT_TRUE(j["tabelas"]["cdsQ2"].empty());
+    EXPECT_EQ(j["tabelas"]["cdsFundeb"].size(), 4u);
+    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
+    EXPECT_NE(texto.out.find("Não há dados para imprimir."), std::string::npos) << texto.out;
+}
+
+}  // namespace
+}  // namespace ensino::quadros
