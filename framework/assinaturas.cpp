@@ -206,7 +206,7 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
     for (const auto& r : cds.registros())
         if (r.codEmpresa == codigo) return {true, r};
     if (interacao.pergunta(perguntaSemAssinatura(codigo), kTituloDefinirAssinaturas, false)) {
-        interacao.configurarAssinaturas();
+        interacao.configurarAssinaturas(codigo);
         return {};
     }
     return {true, std::nullopt};

@@ -24,8 +24,10 @@ class Interacao {
     // A Yes/No question; `padraoSim` tells which button is the default. True is Yes.
     virtual bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) = 0;
 
-    // The signature settings ("Configurar Assinaturas"), modal. Nothing where there is none.
-    virtual void configurarAssinaturas() {}
+    // The signature settings ("Configurar Assinaturas"), modal, showing first the entity the
+    // caller asked about (its normalised code; empty: the window's first entity). Nothing where
+    // there is none.
+    virtual void configurarAssinaturas(const std::string& entidade = {}) { (void)entidade; }
 
     // The wait window ("Aguarde...") around long work; shown and hidden in pairs, also when
     // the work fails.

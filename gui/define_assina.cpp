@@ -42,8 +42,8 @@ std::string texto(const QLineEdit* c) {
 }  // namespace
 
 TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao,
-                               const QString& versao, QWidget* pai)
-    : QDialog(pai), cds_(cds), def_(cds, conexao) {
+                               const QString& versao, QWidget* pai, std::string entidade)
+    : QDialog(pai), cds_(cds), def_(cds, conexao), entidadeInicial_(std::move(entidade)) {
     setObjectName(QStringLiteral("TFDefineAssina"));
     setWindowTitle(versao);
     setFixedSize(896, 270);
@@ -84,6 +84,10 @@ TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conex
         p.papel = new QComboBox(grupo);
         p.papel->setObjectName(QStringLiteral("cboTipo") + sufixo);
         for (const char* papel : framework::kPapeis) p.papel->addItem(QString::fromUtf8(papel));
+        // The role list takes the room its longest role needs and no more, so the captions of
+        // the three panels keep their whole text in the fixed-size window.
+        p.papel->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        p.papel->setMinimumContentsLength(10);
         form->addRow(QStringLiteral("Redefinir para:"), p.papel);
         p.nome = campoMaiusculo(200, QStringLiteral("edNome") + sufixo, grupo);
         p.cargo = campoMaiusculo(200, QStringLiteral("edCargo") + sufixo, grupo);
@@ -150,6 +154,15 @@ void TFDefineAssina::abrir() {
     if (cboEmp_->count() > 0) cboEmp_->setCurrentIndex(0);
     preenchendo_ = false;
     mostrarRegistro();
+    // Opened from a print's question: the entity it asked about, as if the user had chosen it.
+    if (!entidadeInicial_.empty()) {
+        const QString prefixo = QString::fromStdString(entidadeInicial_) + QStringLiteral(" - ");
+        for (int i = 1; i < cboEmp_->count(); ++i)
+            if (cboEmp_->itemText(i).startsWith(prefixo)) {
+                cboEmp_->setCurrentIndex(i);  // runs entidadeEscolhida
+                break;
+            }
+    }
 }
 
 void TFDefineAssina::entidadeEscolhida(int indice) {

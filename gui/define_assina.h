@@ -18,8 +18,10 @@ class TFDefineAssina : public QDialog {
     Q_OBJECT
   public:
     // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`); `versao` the caption.
+    // `entidade`: the entity shown first (a print asked about it); empty or not in the list: the
+    // first entity, "0 - CONSOLIDADO".
     TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, const QString& versao,
-                   QWidget* pai = nullptr);
+                   QWidget* pai = nullptr, std::string entidade = {});
     ~TFDefineAssina() override;
 
     // "&Confirmar": stores the blocks of the chosen entity; says "Salvo com Sucesso!".
@@ -49,6 +51,7 @@ class TFDefineAssina : public QDialog {
     framework::DefinicaoAssinaturas def_;
     QComboBox* cboEmp_ = nullptr;
     std::array<Painel, 3> paineis_{};
+    std::string entidadeInicial_;
     bool preenchendo_ = false;
     bool aberto_ = false;
 };

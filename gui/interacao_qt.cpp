@@ -25,7 +25,7 @@ TipoMensagem tipoDe(framework::Icone icone) {
 
 }  // namespace
 
-InteracaoQt::InteracaoQt(QWidget* janela, std::function<void(QWidget*)> assinaturas)
+InteracaoQt::InteracaoQt(QWidget* janela, AbrirAssinaturas assinaturas)
     : janela_(janela), assinaturas_(std::move(assinaturas)) {}
 
 InteracaoQt::~InteracaoQt() = default;
@@ -56,8 +56,8 @@ bool InteracaoQt::pergunta(const std::string& texto, const std::string& titulo, 
     return sim;
 }
 
-void InteracaoQt::configurarAssinaturas() {
-    if (assinaturas_) assinaturas_(janela_);
+void InteracaoQt::configurarAssinaturas(const std::string& entidade) {
+    if (assinaturas_) assinaturas_(janela_, entidade);
 }
 
 void InteracaoQt::mostrarEspera() {

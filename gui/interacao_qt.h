@@ -12,22 +12,26 @@ namespace ensino::gui {
 
 class Aguarde;
 
+// Opens the signature settings window over `pai`, showing `entidade` first (a normalised entity
+// code; empty: the first entity of the list).
+using AbrirAssinaturas = std::function<void(QWidget* pai, const std::string& entidade)>;
+
 class InteracaoQt : public framework::Interacao {
   public:
     // `janela` owns the message boxes; `assinaturas` opens the signature settings (may be empty).
-    explicit InteracaoQt(QWidget* janela, std::function<void(QWidget*)> assinaturas = {});
+    explicit InteracaoQt(QWidget* janela, AbrirAssinaturas assinaturas = {});
     ~InteracaoQt() override;
 
     void mensagem(const std::string& texto, const std::string& titulo,
                   framework::Icone icone) override;
     bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override;
-    void configurarAssinaturas() override;
+    void configurarAssinaturas(const std::string& entidade) override;
     void mostrarEspera() override;
     void esconderEspera() override;
 
   private:
     QPointer<QWidget> janela_;
-    std::function<void(QWidget*)> assinaturas_;
+    AbrirAssinaturas assinaturas_;
     std::unique_ptr<Aguarde> espera_;
     int profundidadeEspera_ = 0;
 };

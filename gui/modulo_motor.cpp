@@ -8,7 +8,7 @@
 namespace ensino::gui {
 
 ModuloMotor::ModuloMotor(
-    QString nome, QWidget* janela, std::function<void(QWidget*)> assinaturas,
+    QString nome, QWidget* janela, AbrirAssinaturas assinaturas,
     const std::function<std::unique_ptr<framework::ModuloRelatorio>(framework::Interacao&)>& criar)
     : nome_(std::move(nome)), janela_(janela), interacao_(janela, std::move(assinaturas)) {
     modulo_ = criar(interacao_);

@@ -15,7 +15,7 @@ class ModuloMotor : public ModuloQuadro {
   public:
     // `criar` builds the engine's module with the interaction it must use.
     ModuloMotor(
-        QString nome, QWidget* janela, std::function<void(QWidget*)> assinaturas,
+        QString nome, QWidget* janela, AbrirAssinaturas assinaturas,
         const std::function<std::unique_ptr<framework::ModuloRelatorio>(framework::Interacao&)>&
             criar);
     ~ModuloMotor() override;

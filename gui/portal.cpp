@@ -32,8 +32,9 @@ void RecursosPortal::ligar(framework::ModuloRelatorio& modulo, framework::Intera
     };
 }
 
-void RecursosPortal::configurarAssinaturas(QWidget* pai) {
-    TFDefineAssina janela(*cds_, dm_.Conexao(), QString::fromStdString(shell::textoVersao()), pai);
+void RecursosPortal::configurarAssinaturas(QWidget* pai, const std::string& entidade) {
+    TFDefineAssina janela(*cds_, dm_.Conexao(), QString::fromStdString(shell::textoVersao()), pai,
+                          entidade);
     janela.exec();
 }
 

@@ -29,7 +29,7 @@ class RecursosPortal {
     void ligar(framework::ModuloRelatorio& modulo, framework::Interacao& interacao);
 
     // Opens `TFDefineAssina`, modal.
-    void configurarAssinaturas(QWidget* pai);
+    void configurarAssinaturas(QWidget* pai, const std::string& entidade = {});
 
     framework::CdsAssinatura& assinaturas() { return *cds_; }
     framework::ContextoPublicacao& publicacao() { return ctx_; }

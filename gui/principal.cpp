@@ -27,6 +27,14 @@ namespace ensino::gui {
 
 namespace {
 
+// White captions on the teal panels. The raised face the style draws under the pointer is light,
+// so the current item gets a darker face of its own and its caption stays readable.
+const QString kEstiloBotaoClaro = QStringLiteral(
+    "QToolButton { color: white; font-weight: bold; border: 1px solid transparent; "
+    "border-radius: 4px; padding: 2px; }"
+    "QToolButton:hover, QToolButton:focus, QToolButton:pressed { "
+    "background-color: rgb(0, 64, 64); border-color: rgb(140, 200, 200); }");
+
 // The banner picture: the program's name over the teal band.
 class Faixa : public QWidget {
   public:
@@ -110,7 +118,7 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     btnSair_->setText(QStringLiteral("Sair"));
     btnSair_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btnSair_->setToolTip(QStringLiteral("Fechar a janela aberta ou sair do programa"));
-    btnSair_->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; }"));
+    btnSair_->setStyleSheet(kEstiloBotaoClaro);
     linhaTopo->addWidget(btnSair_);
     coluna->addWidget(topo);
 
@@ -137,7 +145,7 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     btnAnexos_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     btnAnexos_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btnAnexos_->setIconSize(QSize(40, 40));
-    btnAnexos_->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; }"));
+    btnAnexos_->setStyleSheet(kEstiloBotaoClaro);
     colunaGrupo->addWidget(btnAnexos_, 0, Qt::AlignHCenter);
     colunaGrupo->addStretch();
     meio->addWidget(esquerda);
@@ -177,7 +185,7 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     connect(acAssina_, &QAction::triggered, this, [this] {
         executarProtegido(this, [this] {
             if (servicos_.configurarAssinaturas) {
-                servicos_.configurarAssinaturas(this);
+                servicos_.configurarAssinaturas(this, {});
             } else {
                 MostraMensagem(this,
                                QStringLiteral("A configuração de assinaturas ainda não está "

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics/mensagens.h"
+#include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
 #include "shell/contas_bancarias.h"
 
@@ -39,7 +40,7 @@ struct Servicos {
     std::function<QString()> versaoPrograma;   // four numbers joined by "."
     std::function<QString()> pastaExecutavel;  // where the update file is looked for
     // Opens the signature settings window (modal); empty while that window is not in the program.
-    std::function<void(QWidget*)> configurarAssinaturas;
+    AbrirAssinaturas configurarAssinaturas;
     // The address opened by the catalogue's link label.
     std::function<QString()> enderecoAudesp;
     FabricaModulo fabrica;

@@ -79,13 +79,14 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     };
     // Signatures and portal publication, shared by every print of the run.
     auto portal = std::make_shared<RecursosPortal>(dm, argv);
-    s.configurarAssinaturas = [portal](QWidget* pai) { portal->configurarAssinaturas(pai); };
+    s.configurarAssinaturas = [portal](QWidget* pai, const std::string& entidade) {
+        portal->configurarAssinaturas(pai, entidade);
+    };
     s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
     return s;
 }
 
-FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
-                                std::function<void(QWidget*)> assinaturas,
+FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas assinaturas,
                                 std::shared_ptr<RecursosPortal> portal) {
     return [&dm, assinaturas, portal](int indice, const std::string&, int,
                                       QWidget* janela) -> std::unique_ptr<ModuloQuadro> {

@@ -24,8 +24,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
 
 // The report modules of the catalogue: the Quadros whose engine is in the program, and a module
 // that says "not available yet" for the others.
-FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm,
-                                std::function<void(QWidget*)> assinaturas = {},
+FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas assinaturas = {},
                                 std::shared_ptr<RecursosPortal> portal = {});
 
 }  // namespace ensino::gui

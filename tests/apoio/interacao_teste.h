@@ -23,7 +23,10 @@ class InteracaoRegistrada : public framework::Interacao {
         auto it = respostas.find(titulo);
         return it == respostas.end() ? padraoSim : it->second;
     }
-    void configurarAssinaturas() override { ++configuracoes; }
+    void configurarAssinaturas(const std::string& entidade) override {
+        ++configuracoes;
+        entidadeConfigurada = entidade;
+    }
 
     std::vector<std::pair<std::string, std::string>> mensagens;  // (title, text)
     std::vector<framework::Icone> icones;
@@ -31,6 +34,7 @@ class InteracaoRegistrada : public framework::Interacao {
     std::vector<bool> padroes;
     std::map<std::string, bool> respostas;  // by title
     int configuracoes = 0;
+    std::string entidadeConfigurada;  // of the last configurarAssinaturas
 };
 
 }  // namespace ensino::teste

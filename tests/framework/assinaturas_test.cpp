@@ -147,9 +147,10 @@ TEST_P(AssinaturasBanco, PrimeiroUsoPerguntaEConfirmarCriaODocumento) {
 
     // Yes opens the settings and prints without them this time.
     i.respostas[kTituloDefinirAssinaturas] = true;
-    r = VerificaAssinatura(cds, "1", i);
+    r = VerificaAssinatura(cds, "01", i);
     EXPECT_FALSE(r.verificada);
     EXPECT_EQ(i.configuracoes, 1);
+    EXPECT_EQ(i.entidadeConfigurada, "1");  // the settings open on the entity asked about
 
     // The settings window: three ticked empty blocks, entity list, roles from TABEMPRESA.
     DefinicaoAssinaturas def(cds, banco.con);

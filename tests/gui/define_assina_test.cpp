@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <tuple>
 
 #include "framework/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
@@ -70,6 +72,32 @@ TEST(DefineAssina, EntidadeComCodigoDeTresDigitosGuardaAsSuasAssinaturas) {
 
     janela.reject();  // closing closes the dataset
     EXPECT_FALSE(cds.aberto());
+}
+
+TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
+    teste::BancoSuite banco({false, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    for (const auto& [entidade, esperada, codigo] :
+         {std::tuple{std::string("100"), QStringLiteral("100 - CAMARA"), std::string("100")},
+          {"", QStringLiteral("0 - CONSOLIDADO"), "0"},
+          {"7", QStringLiteral("0 - CONSOLIDADO"), "0"}}) {  // not in the list: the first
+        TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"), nullptr, entidade);
+        janela.show();
+        QApplication::processEvents();
+        EXPECT_EQ(janela.findChild<QComboBox*>(QStringLiteral("cboEmp"))->currentText(), esperada);
+        EXPECT_EQ(janela.VarCodEMP(), codigo);
+
+        // Every caption of the three panels is as wide as its text needs.
+        int legendas = 0;
+        for (auto* rotulo : janela.findChildren<QLabel*>()) {
+            if (!rotulo->isVisible() || rotulo->text().isEmpty()) continue;
+            ++legendas;
+            EXPECT_GE(rotulo->width(), rotulo->sizeHint().width()) << rotulo->text().toStdString();
+        }
+        EXPECT_GE(legendas, 12);  // "Redefinir para:", "Nome:", "Cargo:", "CPF:" in each panel
+        janela.reject();
+    }
 }
 
 }  // namespace

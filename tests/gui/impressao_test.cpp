@@ -1,5 +1,5 @@
-// Printing Quadro 1 from the selection dialog on the demo database: the preview opens with the
-// report's pages, pages and zoom move, and "Salvar PDF" writes the same report.
+// Printing Quadros 1 and 2 from the selection dialog on the demo database: the preview opens
+// with the report's pages, pages and zoom move, and "Salvar PDF" writes the same report.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -92,4 +92,46 @@ TEST(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().documento(),
               nullptr);
+}
+
+TEST(ImpressaoQuadro2, CatalogoImprimeAsReceitasVinculadasComAComplementacao) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador(servicos, *qApp);
+    std::vector<gui::MensagemMostrada> erros;
+    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+
+    gui::TFrmQuadroGeral dlg(servicos, 1);
+    dlg.show();
+    dlg.cbMesRef()->setCurrentIndex(3);
+    teste::ResponderPerguntas perguntas;  // signatures and portal: No
+    teste::PastaTemporaria saida;
+    const auto pdf = saida / "quadro2.pdf";
+    QString titulo;
+    teste::AoAbrirModal ao([&](QWidget* w) {
+        auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
+        ASSERT_NE(preview, nullptr);
+        titulo = preview->windowTitle();
+        preview->gravarPdf(QString::fromStdString(pdf.string()));
+        preview->accept();
+    });
+    dlg.btnImprimir()->click();
+    ASSERT_TRUE(ao.abriu());
+    ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
+    EXPECT_EQ(titulo, QStringLiteral("QUADRO 2 - RECEITAS VINCULADAS"));
+
+    auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    ASSERT_NE(modulo, nullptr);
+    EXPECT_EQ(modulo->nome(), QStringLiteral("TdmQuadroEnsino2"));
+    ASSERT_NE(modulo->motor().quadro(), nullptr);
+    EXPECT_FALSE(modulo->motor().quadro()->tabela("cdsQ2").vazia());
+    EXPECT_EQ(modulo->motor().quadro()->tabela("cdsFundeb").tamanho(), 4u);
+    ASSERT_TRUE(modulo->motor().TIPOQ2);
+    EXPECT_EQ(modulo->motor().TIPOQ2(), base.dados().TIPOQ2);  // the setting read by the dialog
+
+    const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+    for (const char* esperado :
+         {"Anexo II", "RECEITAS VINCULADAS (EXCETO FUNDEB)", "SUBTOTAL DAS RECEITAS",
+          "TOTAL:", "Receitas da Complementação do Fundeb (*)", "Complementação da União ETI (**)"})
+        EXPECT_NE(texto.out.find(esperado), std::string::npos) << esperado;
 }

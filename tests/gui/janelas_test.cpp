@@ -96,6 +96,30 @@ TEST(JanelaPrincipal, CampoEmFocoFicaVerdeClaro) {
     EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() / 2)), QColor(192, 220, 192));
 }
 
+TEST(JanelaPrincipal, LegendaDeDemonstrativosLegivelQuandoEmFoco) {
+    teste::BaseSuite base;
+    gui::TFrmPrincipalEnsino principal(base.servicos());
+    principal.show();
+    QApplication::setActiveWindow(&principal);
+    auto* botao = principal.btnAnexos();
+    // The current item of the group bar (focus, then the pointer over it): its white caption
+    // must stand on a dark background, as it does at rest.
+    for (int estado = 0; estado < 3; ++estado) {
+        if (estado >= 1) botao->setFocus();
+        if (estado == 2) QTest::mouseMove(botao);
+        QCoreApplication::processEvents();
+        // As the window shows it: the button over the panel it sits on.
+        const QImage img =
+            principal.grab(QRect(botao->mapTo(&principal, QPoint(0, 0)), botao->size())).toImage();
+        int claros = 0, total = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x, ++total)
+                claros += QColor(img.pixel(x, y)).lightness() > 200;
+        // The white caption takes well under a third of the button; a light face takes most.
+        EXPECT_LT(claros * 3, total) << "estado " << estado;
+    }
+}
+
 TEST(Catalogo, LinhasColunasEClique) {
     teste::BaseSuite base;
     gui::Servicos& servicos = base.servicos();
@@ -202,7 +226,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     teste::BaseSuite base;
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
-    gui::TFrmQuadroGeral dlg(servicos, 1);
+    gui::TFrmQuadroGeral dlg(servicos, 8);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
@@ -228,7 +252,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     AoAbrirModal indisponivel([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
     dlg.btnImprimir()->click();
     ASSERT_TRUE(indisponivel.abriu());
-    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 2 ainda não está disponível")))
+    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 8 ainda não está disponível")))
         << lida.texto.toStdString();
     EXPECT_EQ(msgs.lista.size(), 1u);
 }
