@@ -227,21 +227,27 @@ TEST_F(Quadro1, RunningAgainOnTheEmptiedTableGivesTheSameRows) {
 TEST_F(Quadro1, PrintRewritesCatalogueCodesAndNamesTheRevenues) {
     teste::catalogar(con, "1711.51.00.00", "Cota-Parte do FPM");
     teste::catalogar(con, "1721.50", "Código curto");
+    teste::catalogar(con, "1112.01.11.00.01", "IPTU - segunda linha");
+    teste::catalogar(con, "1112.01.11.00", "IPTU - Principal");
     lancar(con, {"62120101", "171151", "0", "10", {2024, 3, 10}});
     lancar(con, {"62120101", "172150", "0", "20", {2024, 3, 10}});
+    lancar(con, {"62120101", "11120111", "0", "30", {2024, 3, 10}});
 
     auto r = framework::calcularQuadro(con, definicaoQuadro1(), Periodo::trimestre(2024, 1));
     ASSERT_EQ(r.tabelas.size(), 1u);
     const auto& t = r.tabela("cdsQ1");
     EXPECT_EQ(doSeq(t, 32).at(0).titulo, kDetalhe + "171151 - Cota-Parte do FPM");
     EXPECT_EQ(doSeq(t, 41).at(0).titulo, kDetalhe + "172150 - ");  // "172150" is no "1721500000"
+    // An 8-digit code is named by the first catalogue row of its code padded to 10 digits.
+    EXPECT_EQ(doSeq(t, 4).at(0).titulo, kDetalhe + "11120111 - IPTU - Principal");
 
     auto tr = con.iniciar();
     db::Comando c(tr, "SELECT CODRENUMERO FROM RECTAB ORDER BY CODRE");
     c.executar();
     std::vector<std::string> codigos;
     while (c.proxima()) codigos.push_back(c.texto(0).value_or("null"));
-    EXPECT_EQ(codigos, (std::vector<std::string>{"1711510000", "172150"}));
+    EXPECT_EQ(codigos,
+              (std::vector<std::string>{"1112011100", "1112011100", "1711510000", "172150"}));
 }
 
 TEST_F(Quadro1, AFailingCatalogueRewriteStopsThePrint) {
