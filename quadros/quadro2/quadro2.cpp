@@ -247,23 +247,20 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
         cds.escrever(l, "ACUMULADO", acumulado);
         cds.escrever(l, "ACUMULADOF", 0.0);
     };
-    auto seisChaves = [&](const LinhaRazao& r) {
+    // The first row of the section with the result's resource group, application, revenue code
+    // and, with `comCategoria`, category (six keys; five without it).
+    auto localizar = [&](const LinhaRazao& r, bool comCategoria) {
         const Chaves k = chaves(r);
-        return cds.localizar({{"QUADRO", quadro},
-                              {"FONGRUPO", k.fongrupo},
-                              {"VINGRUPO", k.vingrupo},
-                              {"VINCODIGO", k.vincodigo},
-                              {"CODRE", k.codre},
-                              {"CATEC", k.catec}});
+        return cds.primeira([&](const framework::LinhaTabela& l) {
+            return l.inteiro("QUADRO") == quadro && l.textoOuVazio("FONGRUPO") == k.fongrupo &&
+                   l.textoOuVazio("VINGRUPO") == k.vingrupo &&
+                   l.textoOuVazio("VINCODIGO") == k.vincodigo &&
+                   l.textoOuVazio("CODRE") == k.codre &&
+                   (!comCategoria || l.textoOuVazio("CATEC") == k.catec);
+        });
     };
-    auto cincoChaves = [&](const LinhaRazao& r) {
-        const Chaves k = chaves(r);
-        return cds.localizar({{"QUADRO", quadro},
-                              {"FONGRUPO", k.fongrupo},
-                              {"VINGRUPO", k.vingrupo},
-                              {"VINCODIGO", k.vincodigo},
-                              {"CODRE", k.codre}});
-    };
+    auto seisChaves = [&](const LinhaRazao& r) { return localizar(r, true); };
+    auto cincoChaves = [&](const LinhaRazao& r) { return localizar(r, false); };
 
     // Initial forecast: one new row per result, never merged.
     if (!f.previsao.vazio())

@@ -1,5 +1,7 @@
 #include "quadros/quadro2/relatorio_quadro2.h"
 
+#include <initializer_list>
+
 #include "quadros/quadro2/quadro2.h"
 
 namespace ensino::quadros {
@@ -74,18 +76,32 @@ report::Grupo grupoSecao() {
     return g;
 }
 
-report::Grupo grupoFonte() {
+// A group whose header names it in bold and carries its sums, computed ahead of its lines.
+struct CampoCabecalho {
+    const char* campo;
+    double x, largura;
+};
+report::Grupo grupoComSomas(const char* campo, const char* banda, double altura,
+                            std::initializer_list<CampoCabecalho> campos, const char* prefixo,
+                            bool suprimeInicialRepetida = false) {
     report::Grupo g;
-    g.campo = "FONGRUPO";
+    g.campo = campo;
     g.repeteCabecalho = true;
     auto& h = g.cabecalho;
-    h.nome = "ppGroupHeaderBand2";
-    h.altura = 4.6;
-    h.com(report::campo("FONGRUPO", {21.2, 0.5, 5.8, 3.6}, fonteCorpo(8, true)))
-        .com(report::campo("FONGRUPODESC", {28.3, 0.5, 150, 3.6}, fonteCorpo(8, true)));
-    // The initial forecast of a resource group is left blank when it repeats the one above it.
-    somas(h, 0.5, true, "ppSomaFonte", true);
+    h.nome = banda;
+    h.altura = altura;
+    const double y = (altura - 3.6) / 2;
+    for (const auto& c : campos)
+        h.com(report::campo(c.campo, {c.x, y, c.largura, 3.6}, fonteCorpo(8, true)));
+    somas(h, y, true, prefixo, suprimeInicialRepetida);
     return g;
+}
+
+report::Grupo grupoFonte() {
+    // The initial forecast of a resource group is left blank when it repeats the one above it.
+    return grupoComSomas("FONGRUPO", "ppGroupHeaderBand2", 4.6,
+                         {{"FONGRUPO", 21.2, 5.8}, {"FONGRUPODESC", 28.3, 150}}, "ppSomaFonte",
+                         true);
 }
 
 report::Grupo grupoAplicacao() {
@@ -95,17 +111,10 @@ report::Grupo grupoAplicacao() {
 }
 
 report::Grupo grupoCodigo() {
-    report::Grupo g;
-    g.campo = "VINCODIGO";
-    g.repeteCabecalho = true;
-    auto& h = g.cabecalho;
-    h.nome = "ppGroupHeaderBand4";
-    h.altura = 4.4;
-    h.com(report::campo("VINGRUPO", {28.3, 0.4, 7.7, 3.6}, fonteCorpo(8, true)))
-        .com(report::campo("VINCODIGO", {36.8, 0.4, 7.7, 3.6}, fonteCorpo(8, true)))
-        .com(report::campo("VINCODIGONOME", {46.0, 0.4, 134, 3.6}, fonteCorpo(8, true)));
-    somas(h, 0.4, true, "ppSomaCodigo");
-    return g;
+    return grupoComSomas(
+        "VINCODIGO", "ppGroupHeaderBand4", 4.4,
+        {{"VINGRUPO", 28.3, 7.7}, {"VINCODIGO", 36.8, 7.7}, {"VINCODIGONOME", 46.0, 134}},
+        "ppSomaCodigo");
 }
 
 // The complementation table: one line per row, its title and its note.
