@@ -211,6 +211,10 @@ Transacao Conexao::iniciar(Isolamento iso) {
     return Transacao(*this, iso);
 }
 
+Transacao Conexao::iniciar(Isolamento iso, int esperaBloqueioSegundos) {
+    return Transacao(*this, iso, esperaBloqueioSegundos);
+}
+
 void Conexao::executar(std::string_view sql, const std::vector<Parametro>& params) {
     Transacao t = iniciar(Isolamento::LeituraConfirmada);
     t.executar(sql, params);
@@ -233,17 +237,23 @@ struct Transacao::Impl {
 
 Transacao::Transacao() = default;
 
-Transacao::Transacao(Conexao& c, Isolamento iso) : con_(&c), iso_(iso) {
-    static const char tpbLeitura[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                      isc_tpb_rec_version, isc_tpb_wait};
-    static const char tpbInstantaneo[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
-                                          isc_tpb_wait};
-    const char* tpb = iso == Isolamento::LeituraConfirmada ? tpbLeitura : tpbInstantaneo;
-    short tam = iso == Isolamento::LeituraConfirmada ? sizeof tpbLeitura : sizeof tpbInstantaneo;
+Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos)
+    : con_(&c), iso_(iso) {
+    std::string tpb = iso == Isolamento::LeituraConfirmada
+                          ? std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_wait}
+                          : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
+                                        isc_tpb_wait};
+    if (esperaBloqueioSegundos > 0) {
+        const uint32_t segundos = static_cast<uint32_t>(esperaBloqueioSegundos);
+        tpb += static_cast<char>(isc_tpb_lock_timeout);
+        tpb += static_cast<char>(4);
+        for (int i = 0; i < 4; ++i) tpb += static_cast<char>((segundos >> (8 * i)) & 0xFF);
+    }
     auto impl = std::make_unique<Impl>();
     Status st;
     isc_start_transaction(st.v(), &impl->handle, 1, static_cast<isc_db_handle*>(c.handleInterno()),
-                          tam, tpb);
+                          static_cast<short>(tpb.size()), tpb.data());
     st.verificar();
     impl_ = std::move(impl);
 }

@@ -121,6 +121,9 @@ class Conexao {
     void definirParametros(ParametrosConexao p) { p_ = std::move(p); }
 
     Transacao iniciar(Isolamento iso = Isolamento::LeituraConfirmada);
+    // A writer that waits at most `esperaBloqueioSegundos` for a row another transaction holds,
+    // then fails with a lock conflict (without it, a writer waits as long as the holder lives).
+    Transacao iniciar(Isolamento iso, int esperaBloqueioSegundos);
 
     // Runs one statement in its own read-committed transaction and commits it.
     void executar(std::string_view sql, const std::vector<Parametro>& params = {});
@@ -158,7 +161,7 @@ class Transacao {
 
   private:
     friend class Conexao;
-    Transacao(Conexao& c, Isolamento iso);
+    Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos = 0);
     Conexao* con_ = nullptr;
     Isolamento iso_ = Isolamento::LeituraConfirmada;
     struct Impl;

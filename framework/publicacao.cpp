@@ -367,9 +367,9 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
             try {
                 auto t = ctx.conexao->iniciar();
                 auto [tipo, registro] = aplicar(t, ctx, k, pdf);
-                // The audit entry goes first, through its own connection: a change that cannot
-                // be audited is not made.
-                if (ctx.log) ctx.log->logRegistro(ctx.usuario, "", kTabela, tipo, registro);
+                // The audit entry goes in the same transaction: a change that cannot be audited
+                // is not made, and an entry never outlives a change that failed.
+                if (ctx.log) ctx.log->logRegistro(t, ctx.usuario, "", kTabela, tipo, registro);
                 t.commit();
                 return ResultadoPublicacao::Publicado;
             } catch (const db::ErroBanco& erro) {

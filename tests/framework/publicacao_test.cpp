@@ -274,6 +274,29 @@ TEST_P(Publicacao, Auditoria) {
     EXPECT_EQ(a[0].log.find("PDF="), std::string::npos);  // binary values are left out
 }
 
+TEST_P(Publicacao, MudancaQueFalhaNaoDeixaLinhaDeAuditoria) {
+    // The change fails at its very end, after its audit entry was written: the database refuses
+    // to commit a transaction that touched the portal table.
+    banco.con.executar("CREATE EXCEPTION FALHA_NO_FIM 'falha ao confirmar a publicação'");
+    banco.con.executar(
+        "CREATE TRIGGER MARCA_PORTAL FOR TAB_TRANSP_WEB AFTER INSERT OR UPDATE AS BEGIN "
+        "RDB$SET_CONTEXT('USER_TRANSACTION', 'PORTAL_MUDOU', 'S'); END");
+    banco.con.executar(
+        "CREATE TRIGGER RECUSA_CONFIRMACAO ON TRANSACTION COMMIT AS BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'PORTAL_MUDOU') = 'S') THEN "
+        "EXCEPTION FALHA_NO_FIM; END");
+    banco.con.fechar();
+    banco.con.abrir();
+
+    EXPECT_EQ(publicar(kT1, "NUNCA"), ResultadoPublicacao::ErroAplicacao);
+    ASSERT_FALSE(i.mensagens.empty());
+    EXPECT_NE(i.mensagens[0].second.find("falha ao confirmar"), std::string::npos);
+    EXPECT_TRUE(linhas().empty());
+    auto a = auditoria();
+    std::erase_if(a, [](const Auditoria& r) { return r.tabela != "TAB_TRANSP_WEB"; });
+    EXPECT_TRUE(a.empty()) << a.front().acao << "\n" << a.front().log;
+}
+
 TEST_P(Publicacao, DuasPublicacoesSimultaneasDeixamUmaLinha) {
     // Two users on their own connections publish the same report and period at once.
     const fs::path arquivoPdf = banco.pasta / "dado.pdf";

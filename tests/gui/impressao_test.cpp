@@ -93,3 +93,31 @@ TEST(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {
     EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().documento(),
               nullptr);
 }
+
+TEST(ImpressaoQuadro1, PeriodoForaDoExercicioERecusadoSemCalcular) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador(servicos, *qApp);
+    std::vector<gui::MensagemMostrada> erros;
+    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+
+    gui::TFrmQuadroGeral dlg(servicos, 0);
+    dlg.show();
+    const std::vector<std::pair<QString, QString>> periodos = {
+        {QStringLiteral("01/01/9999"), QStringLiteral("31/12/9999")},
+        {QStringLiteral("01/12/2023"), QStringLiteral("31/01/2024")},
+        {QStringLiteral("01/03/2024"), QStringLiteral("31/01/2024")}};
+    for (const auto& [ini, fim] : periodos) {
+        erros.clear();
+        dlg.evDataIni()->definirTexto(ini);
+        dlg.evDataFim()->definirTexto(fim);
+        dlg.btnImprimir()->click();
+        ASSERT_EQ(erros.size(), 1u) << ini.toStdString();
+        const bool explicado = erros[0].texto.contains(QStringLiteral("fora do exercício de 2024")) ||
+                               erros[0].texto.contains(QStringLiteral("é posterior à data final"));
+        EXPECT_TRUE(explicado) << erros[0].texto.toStdString();
+        EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().quadro(),
+                  nullptr);
+    }
+    EXPECT_TRUE(dlg.isVisible());
+}
