@@ -122,6 +122,15 @@ void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBan
     }
 }
 
+// On a multi-entity database every portal row belongs to one entity database (`DB`); without
+// the session's number a row would be stored for none and a later publication with it would
+// add a second row for the same period.
+bool entidadeConhecida(ContextoPublicacao& ctx, Interacao& interacao) {
+    if (!ctx.cadcli->EstruturaDB() || ctx.cadcli->DB() >= 0) return true;
+    interacao.mensagem(kSemNumeroDoBanco, "Atenção", Icone::Aviso);
+    return false;
+}
+
 struct Chave {
     std::string exercicio, entidade, grupo, subgrupo, codigoRel, periodo, titulo, item;
 };
@@ -345,6 +354,7 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::optional<fs::path>& arquivoPdf,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo) {
+    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
     try {
         std::optional<PastaPrivada> temporaria;
         fs::path arquivo;
@@ -394,6 +404,7 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& PSUBGRUPO, const std::string& ITEM) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
+    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
     if (!ctx.vPublicaPortal && !interacao.pergunta(kPerguntaPublicar, kTituloPublicar, false))
         return ResultadoPublicacao::NaoConfirmado;
     const std::string entidade = !Entidade.empty() ? Entidade : ctx.cadcli->Empresa();

@@ -274,6 +274,26 @@ TEST_P(Publicacao, Auditoria) {
     EXPECT_EQ(a[0].log.find("PDF="), std::string::npos);  // binary values are left out
 }
 
+TEST_P(Publicacao, BancoDeVariasEntidadesSemONumeroDoBancoNadaPublica) {
+    shell::TCadCli semNumero(banco.con, -1);  // the session gave no VORA_DB
+    ctx.cadcli = &semNumero;
+    const auto r = publicar(kT1, "SEM ENTIDADE");
+    if (!GetParam().multiEntidade) {
+        EXPECT_EQ(r, ResultadoPublicacao::Publicado);
+        return;
+    }
+    EXPECT_EQ(r, ResultadoPublicacao::Erro);
+    ASSERT_EQ(i.mensagens.size(), 1u);
+    EXPECT_EQ(i.mensagens[0].second, kSemNumeroDoBanco);
+    EXPECT_TRUE(i.perguntas.empty());
+    EXPECT_TRUE(linhas().empty());
+
+    // With the number the same publication goes through, once.
+    ctx.cadcli = banco.cadcli.get();
+    EXPECT_EQ(publicar(kT1, "COM ENTIDADE"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(linhas().size(), 1u);
+}
+
 TEST_P(Publicacao, MudancaQueFalhaNaoDeixaLinhaDeAuditoria) {
     // The change fails at its very end, after its audit entry was written: the database refuses
     // to commit a transaction that touched the portal table.
