@@ -72,6 +72,11 @@ class ErroBanco : public std::runtime_error {
     bool violacaoDeChaveEstrangeira() const;
     bool erroDeConversao() const;
 
+    // What went wrong, in Portuguese, for the failures a user can act on (not a database, a
+    // truncated file, a file another program holds, a server that refused or stopped answering,
+    // credentials refused); empty when the program knows no more than the engine's text.
+    std::string causa() const;
+
   private:
     std::vector<long> codigos_;
     int sqlcode_;

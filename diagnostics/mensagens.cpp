@@ -75,8 +75,14 @@ Mensagem simples(std::string texto, Icone icone = Icone::Informacao) {
     return m;
 }
 
-Mensagem falhaConexao(const std::string& M, bool comParametros) {
-    Mensagem m = simples(kFalhaConexao + M);
+// The engine's text on a line of its own, then the cause in Portuguese where it is known.
+std::string comCausa(const std::string& M, const db::ErroBanco* fb) {
+    const std::string causa = fb ? fb->causa() : std::string();
+    return causa.empty() ? M : M + BR + causa;
+}
+
+Mensagem falhaConexao(const std::string& M, bool comParametros, const db::ErroBanco* fb) {
+    Mensagem m = simples(kFalhaConexao + BR + comCausa(M, fb));
     m.reconectar = true;
     m.mostrarParametros = comParametros;
     return m;
@@ -239,10 +245,10 @@ Mensagem cadeiaBancoDe(const std::string& M, bool comPrimeiraLinha, const db::Er
         if (fb->tabelaDesconhecida()) return tabelaNaoEncontrada(linhaSeguinte(M, "TABLE UNKNOWN"));
         if (fb->colunaDesconhecida())
             return colunaNaoEncontrada(linhaSeguinte(M, "COLUMN UNKNOWN"));
-        if (fb->falhaDeRede()) return falhaConexao(M, !comPrimeiraLinha);
+        if (fb->falhaDeRede()) return falhaConexao(M, !comPrimeiraLinha, fb);
     }
-    if (contem(maiusculas(M), "UNABLE TO COMPLETE")) return falhaConexao(M, !comPrimeiraLinha);
-    if (!M.empty()) return simples(M);
+    if (contem(maiusculas(M), "UNABLE TO COMPLETE")) return falhaConexao(M, !comPrimeiraLinha, fb);
+    if (!M.empty()) return simples(comCausa(M, fb));
     return nadaAMostrar();
 }
 
@@ -264,7 +270,7 @@ Mensagem cadeiaGenerica(const std::string& M) {
     if (contem(MU, "TABLE UNKNOWN")) return tabelaNaoEncontrada(ateFimDaLinha(M, 14));
     if (auto pos = MU.find("UNKNOWN"); pos != std::string::npos && contem(MU, "COLUMN UNKNOWN"))
         return colunaNaoEncontrada(ateFimDaLinha(M, pos + 8, 19999));
-    if (contem(MU, "UNABLE TO COMPLETE")) return falhaConexao(M, true);
+    if (contem(MU, "UNABLE TO COMPLETE")) return falhaConexao(M, true, nullptr);
     return simples("O seguinte erro ocorreu..." + BR + "Erro:" + M);
 }
 
