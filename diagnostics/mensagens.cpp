@@ -252,11 +252,8 @@ Mensagem cadeiaBancoDe(const std::string& M, bool comPrimeiraLinha, const db::Er
     return nadaAMostrar();
 }
 
-void mascarar(std::string& texto, const std::string& segredo) {
-    if (segredo.empty()) return;
-    for (size_t pos = 0; (pos = texto.find(segredo, pos)) != std::string::npos;
-         pos += kMascara.size())
-        texto.replace(pos, segredo.size(), kMascara);
+std::string mascarado(const std::string& valor) {
+    return valor.empty() ? valor : kMascara;
 }
 
 }  // namespace
@@ -301,18 +298,15 @@ Mensagem mensagemDe(std::exception_ptr erro, const ContextoMensagem& contexto) {
     } catch (...) {
         m = cadeiaGenerica("Erro interno desconhecido.");
     }
-    for (const auto& s : contexto.segredos) mascarar(m.texto, s);
     return m;
 }
 
 std::string textoParametros(const db::ParametrosConexao& p) {
-    std::string t = "DriverID=FB" + BR + "Database=" + p.banco + BR + "User_Name=" + p.usuario +
-                    BR + "Password=" + p.senha + BR;
+    std::string t = "DriverID=FB" + BR + "Database=" + p.banco + BR +
+                    "User_Name=" + mascarado(p.usuario) + BR + "Password=" + mascarado(p.senha) +
+                    BR;
     if (!p.papel.empty()) t += "RoleName=" + p.papel + BR;
     t += "CharacterSet=" + p.charset + BR + "SQLDialect=3";
-    // The password first: a user name inside it must not leave part of it in the clear.
-    mascarar(t, p.senha);
-    mascarar(t, p.usuario);
     return t;
 }
 
@@ -341,7 +335,6 @@ void reportarCom(std::exception_ptr erro, const ContextoMensagem& contexto,
     if (m.mostrarParametros) {
         Mensagem p;
         p.texto = textoParametros(conexao->parametros());
-        for (const auto& s : contexto.segredos) mascarar(p.texto, s);
         mostrar(p);
     }
     if (auto falha = tentarReconectar(reabrir, contexto); falha && falha->mostrar) mostrar(*falha);
@@ -349,10 +342,9 @@ void reportarCom(std::exception_ptr erro, const ContextoMensagem& contexto,
 
 }  // namespace
 
-ContextoMensagem contextoPara(const shell::Credenciais& credenciais) {
+ContextoMensagem contextoPara(const shell::Credenciais&) {
     ContextoMensagem c;
     c.depuradorAnexado = depuradorAnexado();
-    c.segredos = {credenciais.senha, credenciais.chaveCifra, credenciais.usuario};
     return c;
 }
 
