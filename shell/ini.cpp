@@ -10,6 +10,7 @@
 
 #include "db/banco.h"
 #include "diagnostics/erros.h"
+#include "shell/arquivos.h"
 
 namespace ensino::shell {
 
@@ -98,28 +99,17 @@ void ArquivoIni::gravar(std::string_view secao, std::string_view chave, std::str
         }
         texto = std::move(comCr);
     }
-    // Write beside the file and rename over it, so a failure leaves the old file whole.
-    fs::path temporario = arquivo_;
-    temporario += ".novo";
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out << texto;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporario, ec);
-            throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
-                                           arquivo_.string() + ".");
-        }
-    }
+    // Written beside the file and renamed over it: a failure leaves the old file whole, and a
+    // link planted beside it is never followed. The file keeps its permissions.
+    OpcoesGravacao o;
     std::error_code ec;
-    if (existe_) fs::permissions(temporario, fs::status(arquivo_, ec).permissions(), ec);
-    fs::rename(temporario, arquivo_, ec);
-    if (ec) {
-        fs::remove(temporario, ec);
+    if (existe_) {
+        const auto perms = fs::status(arquivo_, ec).permissions();
+        if (!ec) o.modo = static_cast<mode_t>(perms & fs::perms::mask);
+    }
+    if (gravarArquivoInteiro(arquivo_, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
                                        arquivo_.string() + ".");
-    }
     existe_ = true;
 }
 

@@ -226,3 +226,27 @@ TEST(ConstrucaoDemo, LinhaDeComandoEIsql) {
     auto isql2 = teste::executar({"/usr/bin/isql-fb", "-q", "-i", sql.string(), banco.string()});
     EXPECT_NE(isql2.out.find("TOTAL=" + n), std::string::npos);
 }
+
+// Someone who can write in the folder plants links where a careless writer would put its
+// temporary files: the credentials (cipher key included) and VORA.INI must not go through them.
+TEST(ConstrucaoDemo, LinksPlantadosNaPastaNaoSaoSeguidos) {
+    PastaTemporaria pasta;
+    const fs::path alvo = pasta / "alvo-do-intruso";
+    std::ofstream(alvo) << "intocado\n";
+    for (const char* nome : {"ensino-demo.ini.novo", "VORA.INI.novo", ".ensino-demo.ini.novo",
+                             ".VORA.INI.novo"})
+        fs::create_symlink(alvo, pasta / nome);
+
+    demo::OpcoesBancoDemo o;
+    o.banco = pasta / "ARQ2024" / "VORA2024.FDB";
+    o.lancamentos = demo::minimoDeLancamentos();
+    auto r = demo::construirBancoDemo(o);
+
+    EXPECT_EQ(teste::lerArquivo(alvo), "intocado\n");
+    EXPECT_FALSE(fs::is_symlink(r.credenciais));
+    EXPECT_NE(teste::lerArquivo(r.credenciais).find("chave_cifra="), std::string::npos);
+    EXPECT_EQ(fs::status(r.credenciais).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(pasta / "VORA.INI"));
+    EXPECT_EQ(shell::lerIni(pasta / "VORA.INI", "VORA", "ano"), "2024");
+}

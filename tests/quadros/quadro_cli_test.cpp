@@ -67,6 +67,16 @@ TEST_F(QuadroCli, DatesUnitAndFilesInJsonAndCsv) {
               std::string::npos);
 }
 
+TEST_F(QuadroCli, EveryOutputCreatesItsMissingFolders) {
+    const auto json = pasta / "nova" / "j" / "q1.json";
+    const auto csv = pasta / "nova" / "c" / "q1.csv";
+    const auto pdf = pasta / "nova" / "p" / "q1.pdf";
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1", "--json", json.string(), "--csv",
+                     csv.string(), "--pdf", pdf.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    for (const auto& f : {json, csv, pdf}) EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+}
+
 TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {
     auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
     ASSERT_EQ(s.status, 0) << s.err;
