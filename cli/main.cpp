@@ -6,6 +6,7 @@
 #include "diagnostics/mensagens.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
+#include "shell/sinais.h"
 
 namespace ensino::cli {
 namespace {
@@ -89,6 +90,9 @@ class AjudaRaiz : public CLI::Formatter {
 
 int main(int argc, char** argv) {
     using namespace ensino::cli;
+    // Ctrl+C or a stop request: no engine error, no message; what was being written is removed
+    // and the status says which signal ended the run.
+    ensino::shell::tratarSinaisDeTermino();
     CLI::App app{"ensino-cli: Demonstrativos do Ensino (AUDESP) sem janelas", "ensino-cli"};
     app.require_subcommand(1);
     // Sub-commands inherit this one unless they bring their own: CLI11's layout in Portuguese.

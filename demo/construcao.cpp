@@ -10,6 +10,7 @@
 #include "diagnostics/erros.h"
 #include "shell/arquivos.h"
 #include "shell/ini.h"
+#include "shell/sinais.h"
 
 namespace ensino::demo {
 
@@ -124,6 +125,7 @@ ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
     nomeTemporario += std::to_string(::getpid());
     fs::path temporario = pastaBanco / nomeTemporario;
     fs::remove(temporario, ec);
+    const shell::TemporarioRegistrado registro(temporario);
     std::string chave = novaChaveCifra();
     razao.chaveCifra = chave;
     {

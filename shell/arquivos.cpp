@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+
+#include "shell/sinais.h"
 
 namespace ensino::shell {
 
@@ -38,6 +41,7 @@ std::error_code gravarArquivoInteiro(const fs::path& destino, std::string_view c
     std::string modelo = (pasta / ("." + destino.filename().string() + ".novo-XXXXXX")).string();
     const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
     if (fd < 0) return erroDoSistema();
+    const TemporarioRegistrado registro(modelo);
     auto falhar = [&](std::error_code erro) {
         ::close(fd);
         ::unlink(modelo.c_str());

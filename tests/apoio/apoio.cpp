@@ -82,10 +82,27 @@ void Processo::fecharEntrada() {
     entrada_ = -1;
 }
 
+std::optional<Saida> Processo::esperarNoMaximo(int segundos) {
+    int st = 0;
+    for (int i = 0; i < segundos * 20 && pid_ > 0; ++i) {
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            pid_ = -1;
+            return concluir(st);
+        }
+        usleep(50'000);
+    }
+    if (pid_ > 0) return std::nullopt;
+    return concluir(st);
+}
+
 Saida Processo::esperar() {
     int st = 0;
     if (pid_ > 0) waitpid(pid_, &st, 0);
     pid_ = -1;
+    return concluir(st);
+}
+
+Saida Processo::concluir(int st) {
     Saida s;
     s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     s.out = saidaAteAgora();

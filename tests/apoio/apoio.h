@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,11 +52,15 @@ class Processo {
     void fecharEntrada();
     // Waits for the end; status 128 + N when killed by signal N.
     Saida esperar();
+    // Waits at most `segundos` (a bound against a test that would hang, not a measurement);
+    // nullopt when it is still running.
+    std::optional<Saida> esperarNoMaximo(int segundos);
     // The output written so far.
     std::string saidaAteAgora() const;
     std::string errosAteAgora() const;
 
   private:
+    Saida concluir(int estado);
     PastaTemporaria pasta_;
     int pid_ = -1;
     int entrada_ = -1;

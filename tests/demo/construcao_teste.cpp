@@ -1,7 +1,9 @@
 // Building the demo database file: the file, VORA.INI and the credentials beside it, through the
 // library and through ensino-cli; failures and refusals leave nothing at the target.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -249,4 +251,25 @@ TEST(ConstrucaoDemo, LinksPlantadosNaPastaNaoSaoSeguidos) {
               fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(fs::is_symlink(pasta / "VORA.INI"));
     EXPECT_EQ(shell::lerIni(pasta / "VORA.INI", "VORA", "ano"), "2024");
+}
+
+// Ctrl+C or a stop request in the middle of a long build: no engine message, the conventional
+// status, and the half-built file gone.
+TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
+    for (const auto [sinal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        PastaTemporaria pasta;
+        const fs::path banco = pasta / "ARQ2024" / "VORA2024.FDB";
+        teste::Processo cli({ENSINO_CLI_PATH, "demo", "--banco", banco.string(), "--lancamentos",
+                             "3000000", "--silencioso"});
+        auto temporarios = [&] { return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta) : 0; };
+        for (int i = 0; i < 1200 && temporarios() == 0; ++i) usleep(50'000);
+        ASSERT_EQ(temporarios(), 1) << cli.errosAteAgora();  // the database under its building name
+
+        ASSERT_EQ(kill(cli.pid(), sinal), 0);
+        const auto fim = cli.esperarNoMaximo(60);
+        ASSERT_TRUE(fim) << "o comando não terminou com o sinal " << sinal;
+        EXPECT_EQ(fim->status, status);
+        EXPECT_EQ(fim->err, "");
+        EXPECT_EQ(arquivosEm(pasta), 0);
+    }
 }
