@@ -71,6 +71,10 @@ class ErroBanco : public std::runtime_error {
     bool violacaoDeChaveUnica() const;
     bool violacaoDeChaveEstrangeira() const;
     bool erroDeConversao() const;
+    // The server did not answer within the connection's bound (ParametrosConexao::
+    // esperaServidorSegundos): the call was cut off. Counts as a network failure.
+    bool semResposta() const { return semRespostaSegundos_ > 0; }
+    void marcarSemResposta(int segundos) { semRespostaSegundos_ = segundos; }
 
     // What went wrong, in Portuguese, for the failures a user can act on (not a database, a
     // truncated file, a file another program holds, a server that refused or stopped answering,
@@ -81,7 +85,14 @@ class ErroBanco : public std::runtime_error {
     std::vector<long> codigos_;
     int sqlcode_;
     std::string sqlstate_;
+    int semRespostaSegundos_ = 0;
 };
+
+// How long a call to a database server may go without an answer before it is cut off and
+// reported as a lost connection: a frozen server must not hang a print forever, and a slow one
+// must not be cut off, so the bound is minutes. The installation's setting
+// ENSINO_ESPERA_SERVIDOR (seconds) changes it (shell/conexao.h).
+inline constexpr int kEsperaServidorPadrao = 300;
 
 struct ParametrosConexao {
     std::string banco;  // file path (embedded) or host:path / host/port:path (server)
@@ -92,6 +103,8 @@ struct ParametrosConexao {
     // Changes the database's forced-writes setting on connecting (owner only; it stays in the
     // file). Off makes a bulk load many times faster; nullopt leaves the setting alone.
     std::optional<bool> escritaForcada;
+    // Server connections only: the longest wait for an answer, in seconds (connecting included).
+    int esperaServidorSegundos = kEsperaServidorPadrao;
 };
 
 // True when the database string names a server (host:path or host/port:path).

@@ -30,7 +30,7 @@ bool ErroBanco::colunaDesconhecida() const {
 }
 
 bool ErroBanco::falhaDeRede() const {
-    return tem(isc_network_error) || tem(isc_net_connect_err) || tem(isc_net_connect_listen_err) ||
+    return semResposta() || tem(isc_network_error) || tem(isc_net_connect_err) || tem(isc_net_connect_listen_err) ||
            tem(isc_net_read_err) || tem(isc_net_write_err) || tem(isc_lost_db_connection) ||
            tem(isc_conn_lost) || tem(isc_att_shutdown);
 }
@@ -55,6 +55,14 @@ bool ErroBanco::erroDeConversao() const {
 std::string ErroBanco::causa() const {
     const std::string m = what();
     auto contem = [&m](const char* p) { return m.find(p) != std::string::npos; };
+    if (semResposta()) {
+        const int s = semRespostaSegundos_;
+        const std::string tempo = s % 60 == 0 ? std::to_string(s / 60) + (s == 60 ? " minuto" : " minutos")
+                                              : std::to_string(s) + (s == 1 ? " segundo" : " segundos");
+        return "O servidor do banco de dados não respondeu em " + tempo +
+               " e a operação foi interrompida: verifique se o servidor está funcionando "
+               "(ENSINO_ESPERA_SERVIDOR muda essa espera).";
+    }
     if (tem(isc_login)) return "O servidor recusou o usuário ou a senha do banco de dados.";
     if (tem(isc_bad_db_format))
         return "O arquivo não é um banco de dados Firebird (ou não é desta versão).";
