@@ -74,6 +74,10 @@ bool ArquivoIni::tem(std::string_view secao, std::string_view chave) const {
     return impl_->ini.GetValue(std::string(secao).c_str(), std::string(chave).c_str()) != nullptr;
 }
 
+bool ArquivoIni::temSecao(std::string_view secao) const {
+    return impl_->ini.GetSectionSize(std::string(secao).c_str()) >= 0;
+}
+
 std::string ArquivoIni::ler(std::string_view secao, std::string_view chave,
                             std::string_view padrao) const {
     const char* v = impl_->ini.GetValue(std::string(secao).c_str(), std::string(chave).c_str());
