@@ -51,8 +51,8 @@ std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         const auto p = texto.find(": ");
-        return "Argumento não reconhecido: " + (p == std::string::npos ? texto : texto.substr(p + 2)) +
-               ".";
+        return "Argumento não reconhecido: " +
+               (p == std::string::npos ? texto : texto.substr(p + 2)) + ".";
     }
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
         if (tem("subcommand")) return "Informe um comando: quadro, resumo ou demo.";

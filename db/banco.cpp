@@ -386,13 +386,12 @@ struct Transacao::Impl {
 
 Transacao::Transacao() = default;
 
-Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos)
-    : con_(&c), iso_(iso) {
-    std::string tpb = iso == Isolamento::LeituraConfirmada
-                          ? std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait}
-                          : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
-                                        isc_tpb_wait};
+Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos) : con_(&c), iso_(iso) {
+    std::string tpb =
+        iso == Isolamento::LeituraConfirmada
+            ? std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                          isc_tpb_rec_version, isc_tpb_wait}
+            : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
     if (esperaBloqueioSegundos > 0) {
         const uint32_t segundos = static_cast<uint32_t>(esperaBloqueioSegundos);
         tpb += static_cast<char>(isc_tpb_lock_timeout);
@@ -484,7 +483,9 @@ struct Comando::Impl {
 
     isc_db_handle* db() const { return static_cast<isc_db_handle*>(tr->conexao().handleInterno()); }
     // The bound on the server calls of this statement.
-    GuardaEspera guarda() const { return GuardaEspera(handleDe(tr->conexao()), tr->conexao().parametros()); }
+    GuardaEspera guarda() const {
+        return GuardaEspera(handleDe(tr->conexao()), tr->conexao().parametros());
+    }
     isc_tr_handle* trh() const { return static_cast<isc_tr_handle*>(tr->handleInterno()); }
 
     ~Impl() {

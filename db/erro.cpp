@@ -30,9 +30,9 @@ bool ErroBanco::colunaDesconhecida() const {
 }
 
 bool ErroBanco::falhaDeRede() const {
-    return semResposta() || tem(isc_network_error) || tem(isc_net_connect_err) || tem(isc_net_connect_listen_err) ||
-           tem(isc_net_read_err) || tem(isc_net_write_err) || tem(isc_lost_db_connection) ||
-           tem(isc_conn_lost) || tem(isc_att_shutdown);
+    return semResposta() || tem(isc_network_error) || tem(isc_net_connect_err) ||
+           tem(isc_net_connect_listen_err) || tem(isc_net_read_err) || tem(isc_net_write_err) ||
+           tem(isc_lost_db_connection) || tem(isc_conn_lost) || tem(isc_att_shutdown);
 }
 
 bool ErroBanco::conflitoDeBloqueio() const {
@@ -57,8 +57,9 @@ std::string ErroBanco::causa() const {
     auto contem = [&m](const char* p) { return m.find(p) != std::string::npos; };
     if (semResposta()) {
         const int s = semRespostaSegundos_;
-        const std::string tempo = s % 60 == 0 ? std::to_string(s / 60) + (s == 60 ? " minuto" : " minutos")
-                                              : std::to_string(s) + (s == 1 ? " segundo" : " segundos");
+        const std::string tempo = s % 60 == 0
+                                      ? std::to_string(s / 60) + (s == 60 ? " minuto" : " minutos")
+                                      : std::to_string(s) + (s == 1 ? " segundo" : " segundos");
         return "O servidor do banco de dados não respondeu em " + tempo +
                " e a operação foi interrompida: verifique se o servidor está funcionando "
                "(ENSINO_ESPERA_SERVIDOR muda essa espera).";

@@ -50,7 +50,8 @@ void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const 
         throw diagnostics::ErroUsuario(fmt::format("A data inicial {} é posterior à data final {}.",
                                                    inicio.ddmmaaaa(), fim.ddmmaaaa()));
     int ano = 0;
-    const auto [resto, ec] = std::from_chars(exercicio.data(), exercicio.data() + exercicio.size(), ano);
+    const auto [resto, ec] =
+        std::from_chars(exercicio.data(), exercicio.data() + exercicio.size(), ano);
     const bool conhecido =
         exercicio.size() == 4 && ec == std::errc() && resto == exercicio.data() + exercicio.size();
     if (!conhecido) {

@@ -55,9 +55,9 @@ class PastaPrivada {
   public:
     PastaPrivada() {
         removerPastasAbandonadas();
-        std::string modelo = (fs::temp_directory_path() /
-                              (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
-                                 .string();
+        std::string modelo =
+            (fs::temp_directory_path() / (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
+                .string();
         if (mkdtemp(modelo.data()) == nullptr)
             throw diagnostics::ErroUsuario(
                 "Não foi possível criar uma pasta temporária para o PDF.");

@@ -51,7 +51,8 @@ std::error_code gravarArquivoInteiro(const fs::path& destino, std::string_view c
     for (size_t escrito = 0; escrito < conteudo.size();) {
         const ssize_t n = ::write(fd, conteudo.data() + escrito, conteudo.size() - escrito);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return falhar(n < 0 ? erroDoSistema() : std::make_error_code(std::errc::io_error));
+        if (n <= 0)
+            return falhar(n < 0 ? erroDoSistema() : std::make_error_code(std::errc::io_error));
         escrito += static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0) return falhar(erroDoSistema());

@@ -20,7 +20,7 @@ struct OpcoesGravacao {
 };
 
 // The system's error when the file could not be written; empty on success.
-std::error_code gravarArquivoInteiro(const std::filesystem::path& destino, std::string_view conteudo,
-                                     const OpcoesGravacao& opcoes = {});
+std::error_code gravarArquivoInteiro(const std::filesystem::path& destino,
+                                     std::string_view conteudo, const OpcoesGravacao& opcoes = {});
 
 }  // namespace ensino::shell

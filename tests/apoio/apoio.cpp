@@ -1,8 +1,8 @@
 #include "tests/apoio/apoio.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -73,7 +73,8 @@ Processo::~Processo() {
 }
 
 void Processo::escrever(const std::string& texto) {
-    if (entrada_ < 0 || write(entrada_, texto.data(), texto.size()) != static_cast<ssize_t>(texto.size()))
+    if (entrada_ < 0 ||
+        write(entrada_, texto.data(), texto.size()) != static_cast<ssize_t>(texto.size()))
         throw std::runtime_error("não foi possível escrever na entrada do processo");
 }
 

@@ -235,8 +235,8 @@ TEST(ConstrucaoDemo, LinksPlantadosNaPastaNaoSaoSeguidos) {
     PastaTemporaria pasta;
     const fs::path alvo = pasta / "alvo-do-intruso";
     std::ofstream(alvo) << "intocado\n";
-    for (const char* nome : {"ensino-demo.ini.novo", "VORA.INI.novo", ".ensino-demo.ini.novo",
-                             ".VORA.INI.novo"})
+    for (const char* nome :
+         {"ensino-demo.ini.novo", "VORA.INI.novo", ".ensino-demo.ini.novo", ".VORA.INI.novo"})
         fs::create_symlink(alvo, pasta / nome);
 
     demo::OpcoesBancoDemo o;

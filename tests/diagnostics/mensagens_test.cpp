@@ -198,7 +198,6 @@ TEST(MensagemDe, PorTipoDeErro) {
     EXPECT_EQ(de(std::runtime_error("Table unknown\nFOO\n")).titulo, "ERRO DE ESTRUTURA");
     EXPECT_EQ(mensagemDe(std::make_exception_ptr(42)).texto,
               "O seguinte erro ocorreu...\rErro:Erro interno desconhecido.");
-
 }
 
 // Secrets are masked by field, never by looking for them in texts: a guess of the password
@@ -219,13 +218,14 @@ TEST(Reconexao, MascaraPorCampoESemTrocaDeTrechos) {
         p.banco = c.banco;
         p.usuario = c.usuario;
         p.senha = c.senha;
-        EXPECT_EQ(textoParametros(p), "DriverID=FB\r" + c.esperado +
-                                          "\rCharacterSet=WIN1252\rSQLDialect=3");
+        EXPECT_EQ(textoParametros(p),
+                  "DriverID=FB\r" + c.esperado + "\rCharacterSet=WIN1252\rSQLDialect=3");
         // The error message of the same failure keeps the path whole.
-        const auto m = mensagemDe(std::make_exception_ptr(
-                                      std::runtime_error("Banco de dados " + c.banco + " ausente")),
-                                  contextoPara(shell::Credenciais{c.usuario, c.senha, c.senha}));
-        EXPECT_EQ(m.texto, "O seguinte erro ocorreu...\rErro:Banco de dados " + c.banco + " ausente");
+        const auto m = mensagemDe(
+            std::make_exception_ptr(std::runtime_error("Banco de dados " + c.banco + " ausente")),
+            contextoPara(shell::Credenciais{c.usuario, c.senha, c.senha}));
+        EXPECT_EQ(m.texto,
+                  "O seguinte erro ocorreu...\rErro:Banco de dados " + c.banco + " ausente");
     }
 }
 

@@ -239,8 +239,8 @@ TEST_P(AssinaturasBanco, ArquivoMalFormadoNaoEImportadoENaoImpedeAImpressao) {
                 "/nada/" + std::string(kDocumentoAssinaturas));
     const std::string antes = documento();
     const std::string casos[] = {
-        std::string("\x89PNG\r\n\x1a\n\0\xff\xfe lixo", 17),  // random bytes
-        kDocumentoOriginal.substr(0, kDocumentoOriginal.size() / 2),   // truncated
+        std::string("\x89PNG\r\n\x1a\n\0\xff\xfe lixo", 17),             // random bytes
+        kDocumentoOriginal.substr(0, kDocumentoOriginal.size() / 2),     // truncated
         "<?xml version=\"1.0\"?><html><body>outra coisa</body></html>",  // foreign XML
         "",
     };

@@ -113,8 +113,9 @@ TEST(ImpressaoQuadro1, PeriodoForaDoExercicioERecusadoSemCalcular) {
         dlg.evDataFim()->definirTexto(fim);
         dlg.btnImprimir()->click();
         ASSERT_EQ(erros.size(), 1u) << ini.toStdString();
-        const bool explicado = erros[0].texto.contains(QStringLiteral("fora do exercício de 2024")) ||
-                               erros[0].texto.contains(QStringLiteral("é posterior à data final"));
+        const bool explicado =
+            erros[0].texto.contains(QStringLiteral("fora do exercício de 2024")) ||
+            erros[0].texto.contains(QStringLiteral("é posterior à data final"));
         EXPECT_TRUE(explicado) << erros[0].texto.toStdString();
         EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().quadro(),
                   nullptr);

@@ -39,10 +39,10 @@ int portaLivre() {
 class ServidorProprio {
   public:
     ServidorProprio() : porta_(portaLivre()) {
-        const auto s = executar({"/bin/bash", std::string(ENSINO_SOURCE_DIR) +
-                                                  "/scripts/servidor-firebird.sh",
-                                 "iniciar", pasta_.caminho().string()},
-                                {{"ENSINO_PORTA_FIREBIRD", std::to_string(porta_)}});
+        const auto s =
+            executar({"/bin/bash", std::string(ENSINO_SOURCE_DIR) + "/scripts/servidor-firebird.sh",
+                      "iniciar", pasta_.caminho().string()},
+                     {{"ENSINO_PORTA_FIREBIRD", std::to_string(porta_)}});
         if (s.status != 0) throw std::runtime_error("servidor não iniciou: " + s.err);
         senha_ = valor(s.out, "ISC_PASSWORD='");
         usuario_ = valor(s.out, "ISC_USER='");

@@ -44,7 +44,8 @@ TEST(ModoServidor, ImpressoesSimultaneasDoQuadro1TodasTerminam) {
     for (int rodada = 0; rodada < 2; ++rodada) {  // before and after the codes are filled
         std::vector<std::unique_ptr<Processo>> impressoes;
         for (int u = 0; u < kUsuarios; ++u) {
-            const auto pdf = saida / ("q" + std::to_string(rodada) + "-" + std::to_string(u) + ".pdf");
+            const auto pdf =
+                saida / ("q" + std::to_string(rodada) + "-" + std::to_string(u) + ".pdf");
             impressoes.push_back(std::make_unique<Processo>(std::vector<std::string>{
                 ENSINO_CLI_PATH, "quadro", "1", "--banco", "localhost:" + arquivo, "--trimestre",
                 "1", "--pdf", pdf.string()}));
@@ -52,8 +53,8 @@ TEST(ModoServidor, ImpressoesSimultaneasDoQuadro1TodasTerminam) {
         for (int u = 0; u < kUsuarios; ++u) {
             const Saida s = impressoes[static_cast<size_t>(u)]->esperar();
             EXPECT_EQ(s.status, 0) << "rodada " << rodada << ", usuário " << u << ": " << s.err;
-            EXPECT_TRUE(fs::exists(saida / ("q" + std::to_string(rodada) + "-" +
-                                            std::to_string(u) + ".pdf")));
+            EXPECT_TRUE(fs::exists(
+                saida / ("q" + std::to_string(rodada) + "-" + std::to_string(u) + ".pdf")));
         }
     }
 

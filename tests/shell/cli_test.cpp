@@ -180,9 +180,11 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
         std::vector<std::string> linhas;  // consecutive lines of the message
     } casos[] = {
         {{"--banco", lixo}, {"is not a valid database", "O arquivo não é um banco de dados"}},
-        {{"--banco", truncado}, {"File size is less than expected", "O arquivo do banco está incompleto"}},
+        {{"--banco", truncado},
+         {"File size is less than expected", "O arquivo do banco está incompleto"}},
         {{"--banco", emUso},
-         {"Database already opened", "O banco está em uso por outro programa: com acesso embutido"}},
+         {"Database already opened",
+          "O banco está em uso por outro programa: com acesso embutido"}},
         {{"--banco", "127.0.0.1/" + std::to_string(porta) + ":/srv/vora/VORA2024.FDB"},
          {"FALHA DE CONEXÃO. TENTE NOVAMENTE!!", "Unable to complete network request",
           "O servidor recusou a conexão"}},

@@ -78,7 +78,10 @@ TEST(Credenciais, RecusaArquivoVazioBinarioOuSemASecao) {
     const fs::path arq = pasta / "credenciais.ini";
     const std::pair<std::string, std::string> casos[] = {
         {"", "não tem a seção [ensino]"},
-        {std::string("\x7f" "ELF\x02\x01\x01\0\0\0[ensino]\nsenha=x\n", 24), "não é um arquivo de texto"},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0[ensino]\nsenha=x\n",
+                     24),
+         "não é um arquivo de texto"},
         {"[outra]\nusuario=SYSDBA\nsenha=x\n", "não tem a seção [ensino]"},
         {"usuario=SYSDBA\nsenha=x\n", "não tem a seção [ensino]"},
     };
