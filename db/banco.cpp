@@ -322,10 +322,11 @@ void Conexao::abrir() {
         try {
             st.lancar();
         } catch (ErroBanco& e) {
-            // The connect timeout ran out: the server took the connection and never answered.
+            // The connect timeout ran out: the server took the connection and never answered
+            // (the client library then reports a rejected connection).
             const auto espera = std::chrono::seconds(p_.esperaServidorSegundos);
-            if (ehRemoto(p_.banco) && p_.esperaServidorSegundos > 0 && e.falhaDeRede() &&
-                std::chrono::steady_clock::now() - inicio >= espera)
+            if (ehRemoto(p_.banco) && p_.esperaServidorSegundos > 0 &&
+                std::chrono::steady_clock::now() - inicio + std::chrono::seconds(1) >= espera)
                 e.marcarSemResposta(p_.esperaServidorSegundos);
             throw;
         }

@@ -256,12 +256,12 @@ TEST(ConstrucaoDemo, LinksPlantadosNaPastaNaoSaoSeguidos) {
 // Ctrl+C or a stop request in the middle of a long build: no engine message, the conventional
 // status, and the half-built file gone.
 TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
-    for (const auto [sinal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    for (const auto& [sinal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
         PastaTemporaria pasta;
         const fs::path banco = pasta / "ARQ2024" / "VORA2024.FDB";
         teste::Processo cli({ENSINO_CLI_PATH, "demo", "--banco", banco.string(), "--lancamentos",
                              "3000000", "--silencioso"});
-        auto temporarios = [&] { return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta) : 0; };
+        auto temporarios = [&] { return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta.caminho()) : 0; };
         for (int i = 0; i < 1200 && temporarios() == 0; ++i) usleep(50'000);
         ASSERT_EQ(temporarios(), 1) << cli.errosAteAgora();  // the database under its building name
 
@@ -270,6 +270,6 @@ TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
         ASSERT_TRUE(fim) << "o comando não terminou com o sinal " << sinal;
         EXPECT_EQ(fim->status, status);
         EXPECT_EQ(fim->err, "");
-        EXPECT_EQ(arquivosEm(pasta), 0);
+        EXPECT_EQ(arquivosEm(pasta.caminho()), 0);
     }
 }

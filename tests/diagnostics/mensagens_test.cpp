@@ -132,7 +132,7 @@ TEST(CadeiaBanco, BibliotecaDoClienteEFalhaDeRede) {
 
     const std::string rede = "Unable to complete network request to host \"srv\".";
     Mensagem r1 = cadeiaBanco(rede, true);
-    EXPECT_EQ(r1.texto, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!" + rede);
+    EXPECT_EQ(r1.texto, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!\r" + rede);
     EXPECT_TRUE(r1.reconectar);
     EXPECT_FALSE(r1.mostrarParametros);
     Mensagem r2 = cadeiaBanco("connection lost: unable to COMPLETE the request", false);

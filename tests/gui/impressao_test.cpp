@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "gui/campo_data.h"
 #include "gui/modulo_motor.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"

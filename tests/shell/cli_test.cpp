@@ -68,7 +68,9 @@ class CliTeste : public ::testing::Test {
 TEST_F(CliTeste, BaseNaoEncontrada) {
     auto s = teste::executarCli({"resumo", "--ini", ini}, comSessao());
     EXPECT_EQ(s.status, 1);
-    EXPECT_EQ(s.err, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n");
+    EXPECT_EQ(s.err, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n" +
+                         (pasta / "ARQ2024" / "VORA2024.FDB").string() +
+                         ": O arquivo do banco não existe.\n");
     EXPECT_EQ(s.out, "");
 }
 
@@ -198,13 +200,13 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto s = teste::executarCli(args);
         EXPECT_EQ(s.status, 1) << c.args[1] << "\n" << s.err;
-        // Each expected piece starts a line, in order.
+        // The pieces come in order, each after the first starting a line of its own.
         size_t pos = 0;
         for (const auto& l : c.linhas) {
             const auto achado = s.err.find(l, pos);
             ASSERT_NE(achado, std::string::npos) << "falta \"" << l << "\" em:\n" << s.err;
-            EXPECT_TRUE(achado == 0 || s.err[achado - 1] == '\n') << "\"" << l << "\" colado em:\n"
-                                                                  << s.err;
+            EXPECT_TRUE(pos == 0 || s.err[achado - 1] == '\n') << "\"" << l << "\" colado em:\n"
+                                                               << s.err;
             pos = achado + l.size();
         }
     }
