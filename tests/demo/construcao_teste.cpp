@@ -261,7 +261,9 @@ TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
         const fs::path banco = pasta / "ARQ2024" / "VORA2024.FDB";
         teste::Processo cli({ENSINO_CLI_PATH, "demo", "--banco", banco.string(), "--lancamentos",
                              "3000000", "--silencioso"});
-        auto temporarios = [&] { return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta.caminho()) : 0; };
+        auto temporarios = [&] {
+            return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta.caminho()) : 0;
+        };
         for (int i = 0; i < 1200 && temporarios() == 0; ++i) usleep(50'000);
         ASSERT_EQ(temporarios(), 1) << cli.errosAteAgora();  // the database under its building name
 

@@ -9,6 +9,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "diagnostics/log_db.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
@@ -173,6 +176,24 @@ TEST_P(Publicacao, RepublicarSubstituiEOutroTrimestreFicaIntacto) {
     ASSERT_EQ(fs::temp_directory_path(), tmp.caminho());
     for (const auto& e : fs::directory_iterator(tmp.caminho()))
         EXPECT_EQ(e.path().filename().string().rfind("ensino-pdf-", 0), std::string::npos);
+}
+
+TEST_P(Publicacao, PastaDeUmaPublicacaoMortaERemovidaNaProxima) {
+    // A process that has ended: its number names no living process now.
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const fs::path abandonada = tmp.caminho() / ("ensino-pdf-" + std::to_string(morto) + "-abc123");
+    const fs::path emUso = tmp.caminho() / ("ensino-pdf-" + std::to_string(getpid()) + "-def456");
+    const fs::path alheia = tmp.caminho() / "ensino-pdf-nao-e-nossa";
+    for (const auto& p : {abandonada, emUso, alheia}) {
+        fs::create_directory(p);
+        std::ofstream(p / "QUADRO 1_ENSINO.PDF") << "%PDF";
+    }
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::Publicado);
+    EXPECT_FALSE(fs::exists(abandonada));
+    EXPECT_TRUE(fs::exists(emUso / "QUADRO 1_ENSINO.PDF"));  // a publication still running
+    EXPECT_TRUE(fs::exists(alheia));
 }
 
 TEST_P(Publicacao, LinhaSemPeriodoEAssumida) {
