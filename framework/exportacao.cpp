@@ -102,6 +102,7 @@ void gravarArquivo(const fs::path& arquivo, const std::string& texto) {
     // whole or not at all.
     shell::OpcoesGravacao o;
     o.criarPastas = true;
+    o.sincronizar = false;
     if (const auto erro = shell::gravarArquivoInteiro(arquivo, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo " + arquivo.string() +
                                        ": " + erro.message());

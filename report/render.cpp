@@ -158,6 +158,7 @@ void falhaCairo(cairo_status_t st, const std::string& oque) {
 void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
     shell::OpcoesGravacao o;
     o.criarPastas = true;
+    o.sincronizar = false;
     const auto erro = shell::gravarArquivoInteiro(
         arquivo, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), o);
     if (erro)

@@ -55,7 +55,7 @@ std::error_code gravarArquivoInteiro(const fs::path& destino, std::string_view c
             return falhar(n < 0 ? erroDoSistema() : std::make_error_code(std::errc::io_error));
         escrito += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) return falhar(erroDoSistema());
+    if (opcoes.sincronizar && ::fsync(fd) != 0) return falhar(erroDoSistema());
     if (::close(fd) != 0) {
         const auto erro = erroDoSistema();
         ::unlink(modelo.c_str());

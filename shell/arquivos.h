@@ -17,6 +17,9 @@ struct OpcoesGravacao {
     // (0666 less the process's umask).
     std::optional<mode_t> modo;
     bool criarPastas = false;  // create missing parent folders first
+    // Flush to the disk before the rename, so that a crash leaves the old file or the new one
+    // (settings and credentials); outputs that a run makes again can skip it.
+    bool sincronizar = true;
 };
 
 // The system's error when the file could not be written; empty on success.

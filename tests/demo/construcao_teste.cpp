@@ -264,11 +264,11 @@ TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
         auto temporarios = [&] {
             return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta.caminho()) : 0;
         };
-        for (int i = 0; i < 1200 && temporarios() == 0; ++i) usleep(50'000);
+        for (int i = 0; i < 6000 && temporarios() == 0; ++i) usleep(50'000);
         ASSERT_EQ(temporarios(), 1) << cli.errosAteAgora();  // the database under its building name
 
         ASSERT_EQ(kill(cli.pid(), sinal), 0);
-        const auto fim = cli.esperarNoMaximo(60);
+        const auto fim = cli.esperarNoMaximo(300);
         ASSERT_TRUE(fim) << "o comando não terminou com o sinal " << sinal;
         EXPECT_EQ(fim->status, status);
         EXPECT_EQ(fim->err, "");

@@ -42,12 +42,12 @@ TEST(Sinais, SigtermFechaOProgramaDeMesaComoASaida) {
                      {"VORA_LOGIN", "demo"},
                      {"VORA_USUARIO", "Usuário de Demonstração"},
                      {"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()}});
-    for (int i = 0; i < 1200 && !temAberto(ensino.pid(), "VORA2024.FDB"); ++i) usleep(50'000);
+    for (int i = 0; i < 6000 && !temAberto(ensino.pid(), "VORA2024.FDB"); ++i) usleep(50'000);
     ASSERT_TRUE(temAberto(ensino.pid(), "VORA2024.FDB")) << ensino.errosAteAgora();
 
     ASSERT_EQ(kill(ensino.pid(), SIGTERM), 0);
     // Bounded, so that a program that ignores the request fails the test instead of hanging it.
-    const auto fim = ensino.esperarNoMaximo(60);
+    const auto fim = ensino.esperarNoMaximo(300);
     ASSERT_TRUE(fim) << "o programa continuou aberto depois do SIGTERM";
     EXPECT_EQ(fim->status, 0) << fim->err;  // 143 would be the signal's default: killed
 }

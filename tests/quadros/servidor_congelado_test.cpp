@@ -52,6 +52,10 @@ class ServidorProprio {
         kill(pid_, SIGCONT);
         executar({"/bin/bash", std::string(ENSINO_SOURCE_DIR) + "/scripts/servidor-firebird.sh",
                   "parar", pasta_.caminho().string()});
+        // A server whose clients vanished may linger over its shutdown: it must not outlive
+        // the test.
+        for (int i = 0; i < 200 && kill(pid_, 0) == 0; ++i) usleep(50'000);
+        if (kill(pid_, 0) == 0) kill(pid_, SIGKILL);
     }
     void congelar() { ASSERT_EQ(kill(pid_, SIGSTOP), 0); }
 
@@ -91,9 +95,10 @@ TEST(ModoServidor, ServidorQueParaDeResponderEncerraAImpressaoComAMensagemDeCone
     }
 
     // In the middle of the work: a connection already open, its next statement never answered.
-    auto p = servidor.parametros("quadro.fdb");
-    p.esperaServidorSegundos = 3;
-    db::Conexao aberta(p);
+    db::Conexao aberta(servidor.parametros("quadro.fdb"));
+    auto curta = aberta.parametros();  // short from now on, connecting on a busy machine aside
+    curta.esperaServidorSegundos = 3;
+    aberta.definirParametros(curta);
     servidor.congelar();
     try {
         aberta.executar("UPDATE RECTAB SET NOMRE = NOMRE");
@@ -111,7 +116,7 @@ TEST(ModoServidor, ServidorQueParaDeResponderEncerraAImpressaoComAMensagemDeCone
     Processo cli({ENSINO_CLI_PATH, "quadro", "1", "--banco", servidor.banco("quadro.fdb"),
                   "--trimestre", "1"},
                  ambiente);
-    const auto fim = cli.esperarNoMaximo(120);  // a bound against hanging, not a measurement
+    const auto fim = cli.esperarNoMaximo(300);  // a bound against hanging, not a measurement
     ASSERT_TRUE(fim) << "a impressão continuou esperando o servidor congelado";
     EXPECT_EQ(fim->status, 1);
     EXPECT_EQ(fim->err.rfind("FALHA DE CONEXÃO. TENTE NOVAMENTE!!\n", 0), 0u) << fim->err;

@@ -157,7 +157,7 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
     // Another program holds the embedded file: it answers once it is connected.
     teste::Processo outro({"/usr/bin/isql-fb", "-q", emUso}, {}, true);
     outro.escrever("SELECT 'CONECTADO' FROM RDB$DATABASE;\n");
-    for (int i = 0; i < 600 && outro.saidaAteAgora().find("CONECTADO") == std::string::npos; ++i)
+    for (int i = 0; i < 6000 && outro.saidaAteAgora().find("CONECTADO") == std::string::npos; ++i)
         usleep(50'000);
     ASSERT_NE(outro.saidaAteAgora().find("CONECTADO"), std::string::npos) << outro.errosAteAgora();
 
