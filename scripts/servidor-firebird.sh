@@ -31,7 +31,11 @@ iniciar)
   if ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta "; then
     echo "porta $porta já em uso; usando o servidor que a ocupa" >&2
   else
-    FIREBIRD="$pasta/raiz" setsid /usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+    # Lock files and shared memory of its own, too: a server a test freezes or kills must not
+    # hold the machine-wide ones (/tmp/firebird) that every other Firebird process waits on.
+    mkdir -p "$pasta/trava"
+    FIREBIRD="$pasta/raiz" FIREBIRD_LOCK="$pasta/trava" setsid /usr/sbin/firebird \
+      >"$pasta/servidor.log" 2>&1 &
     echo $! >"$pasta/servidor.pid"
     for _ in $(seq 1 50); do
       ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta " && break
