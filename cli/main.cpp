@@ -6,6 +6,7 @@
 #include "diagnostics/mensagens.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
+#include "shell/sinais.h"
 
 namespace ensino::cli {
 namespace {
@@ -34,27 +35,36 @@ int relatarErro(std::exception_ptr erro) {
     return 1;
 }
 
-// CLI11 speaks English; a usage mistake is told in Portuguese, with a pointer to the help.
+// CLI11 speaks English; a usage mistake is told in Portuguese alone, naming the option
+// concerned (CLI11 puts it before the first ':'), with a pointer to the help.
 std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
     const std::string texto = e.what();
-    auto depoisDeDoisPontos = [&texto] {
-        auto p = texto.find(':');
-        return p == std::string::npos ? texto : texto.substr(p + 1);
-    };
-    // CLI11's own text stays in parentheses: it names the option concerned.
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e))
-        return "Uma opção ficou sem o seu valor (" + texto + ").";
-    if (dynamic_cast<const CLI::ExtrasError*>(&e))
-        return "Argumento não reconhecido:" + depoisDeDoisPontos();
+    auto tem = [&texto](const char* p) { return texto.find(p) != std::string::npos; };
+    std::string opcao = texto.substr(0, texto.find(':'));
+    if (opcao.size() == texto.size() || opcao.find(' ') != std::string::npos) opcao.clear();
+    const std::string daOpcao = opcao.empty() ? "uma opção" : "a opção " + opcao;
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        if (tem("At Most"))
+            return "Informe " + daOpcao + " uma só vez (ela foi repetida ou recebeu valores " +
+                   "demais).";
+        return "Uma opção ficou sem o seu valor: " + (opcao.empty() ? "veja a ajuda" : opcao) + ".";
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        const auto p = texto.find(": ");
+        return "Argumento não reconhecido: " +
+               (p == std::string::npos ? texto : texto.substr(p + 2)) + ".";
+    }
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
-        if (texto.find("subcommand") != std::string::npos)
-            return "Informe um comando: quadro, resumo ou demo.";
-        return "Falta uma opção obrigatória (" + texto + ").";
+        if (tem("subcommand")) return "Informe um comando: quadro, resumo ou demo.";
+        const auto p = texto.find(" is required");
+        if (p != std::string::npos && texto.rfind("-", 0) == 0)
+            return "Falta a opção obrigatória " + texto.substr(0, p) + ".";
+        return "Falta uma opção obrigatória: veja a ajuda.";
     }
     if (dynamic_cast<const CLI::ConversionError*>(&e) ||
         dynamic_cast<const CLI::ValidationError*>(&e))
-        return "Valor inválido (" + texto + ").";
-    return "Linha de comando inválida (" + texto + ").";
+        return "Valor inválido para " + daOpcao + ".";
+    return "Linha de comando inválida: veja a ajuda.";
 }
 
 // The root help, in Portuguese, listing the sub-commands.
@@ -80,6 +90,9 @@ class AjudaRaiz : public CLI::Formatter {
 
 int main(int argc, char** argv) {
     using namespace ensino::cli;
+    // Ctrl+C or a stop request: no engine error, no message; what was being written is removed
+    // and the status says which signal ended the run.
+    ensino::shell::tratarSinaisDeTermino();
     CLI::App app{"ensino-cli: Demonstrativos do Ensino (AUDESP) sem janelas", "ensino-cli"};
     app.require_subcommand(1);
     // Sub-commands inherit this one unless they bring their own: CLI11's layout in Portuguese.

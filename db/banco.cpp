@@ -4,10 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <random>
+#include <thread>
 
 #include "db/banco.h"
 
@@ -17,6 +22,123 @@ namespace {
 constexpr unsigned short kDialeto = 3;
 constexpr short kCharsetOctets = 1;
 constexpr short kCharsetWin1252 = 53;
+
+// The watchdog of server calls. A call to a server blocks in the client library until the server
+// answers; a server that stops answering (frozen, not gone: its machine still acknowledges the
+// packets) would hold it forever. Each call on a server connection is registered with its
+// deadline; past it, the watchdog closes the client side of that connection, which makes the
+// call return with a network error.
+class Vigia {
+  public:
+    static Vigia& instancia() {
+        static Vigia v;
+        return v;
+    }
+
+    uint64_t registrar(isc_db_handle* handle, int segundos) {
+        std::lock_guard g(m_);
+        const uint64_t id = ++ultimo_;
+        chamadas_[id] = {handle, std::chrono::steady_clock::now() + std::chrono::seconds(segundos)};
+        cv_.notify_all();
+        return id;
+    }
+
+    // True when the watchdog cut the call off.
+    bool encerrar(uint64_t id) {
+        std::lock_guard g(m_);
+        auto it = chamadas_.find(id);
+        if (it == chamadas_.end()) return false;
+        const bool cortada = it->second.cortada;
+        chamadas_.erase(it);
+        return cortada;
+    }
+
+    bool cortada(uint64_t id) {
+        std::lock_guard g(m_);
+        auto it = chamadas_.find(id);
+        return it != chamadas_.end() && it->second.cortada;
+    }
+
+  private:
+    struct Chamada {
+        isc_db_handle* handle = nullptr;
+        std::chrono::steady_clock::time_point limite;
+        bool cortada = false;
+    };
+
+    Vigia() : linha_([this] { vigiar(); }) {}
+    ~Vigia() {
+        {
+            std::lock_guard g(m_);
+            fim_ = true;
+        }
+        cv_.notify_all();
+        linha_.join();
+    }
+
+    void vigiar() {
+        std::unique_lock l(m_);
+        while (!fim_) {
+            const auto agora = std::chrono::steady_clock::now();
+            auto proximo = std::chrono::steady_clock::time_point::max();
+            for (auto& [id, c] : chamadas_) {
+                if (c.cortada) continue;
+                if (c.limite <= agora) {
+                    ISC_STATUS_ARRAY st{};
+                    fb_cancel_operation(st, c.handle, fb_cancel_abort);
+                    c.cortada = true;
+                } else {
+                    proximo = std::min(proximo, c.limite);
+                }
+            }
+            if (proximo == std::chrono::steady_clock::time_point::max())
+                cv_.wait(l);
+            else
+                cv_.wait_until(l, proximo);
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<uint64_t, Chamada> chamadas_;
+    uint64_t ultimo_ = 0;
+    bool fim_ = false;
+    std::thread linha_;
+};
+
+// Bounds the server calls made while it lives (only on server connections). An error raised
+// inside it after the watchdog cut the call off says so (ErroBanco::semResposta).
+class GuardaEspera {
+  public:
+    GuardaEspera(isc_db_handle* handle, const ParametrosConexao& p) : anterior_(atual_) {
+        if (handle && *handle && ehRemoto(p.banco) && p.esperaServidorSegundos > 0) {
+            segundos_ = p.esperaServidorSegundos;
+            id_ = Vigia::instancia().registrar(handle, segundos_);
+        }
+        atual_ = this;
+    }
+    ~GuardaEspera() {
+        if (id_) Vigia::instancia().encerrar(id_);
+        atual_ = anterior_;
+    }
+    GuardaEspera(const GuardaEspera&) = delete;
+    GuardaEspera& operator=(const GuardaEspera&) = delete;
+
+    // The seconds of the bound when the innermost guard of this thread had its call cut off.
+    static int cortadaAgora() {
+        for (GuardaEspera* g = atual_; g; g = g->anterior_)
+            if (g->id_ && Vigia::instancia().cortada(g->id_)) return g->segundos_;
+        return 0;
+    }
+
+  private:
+    static thread_local GuardaEspera* atual_;
+    GuardaEspera* anterior_;
+    uint64_t id_ = 0;
+    int segundos_ = 0;
+};
+
+thread_local GuardaEspera* GuardaEspera::atual_ = nullptr;
 
 class Status {
   public:
@@ -46,8 +168,10 @@ class Status {
         fb_sqlstate(estado, vetor_);
         int sqlcode = static_cast<int>(isc_sqlcode(vetor_));
         // Server messages come in the connection's character set.
-        throw ErroBanco(win1252ParaUtf8(mensagem), std::move(codigos), sqlcode,
-                        std::string(estado, strnlen(estado, 5)));
+        ErroBanco erro(win1252ParaUtf8(mensagem), std::move(codigos), sqlcode,
+                       std::string(estado, strnlen(estado, 5)));
+        if (const int segundos = GuardaEspera::cortadaAgora()) erro.marcarSemResposta(segundos);
+        throw erro;
     }
 
     void verificar() const {
@@ -79,6 +203,13 @@ std::string montarDpb(const ParametrosConexao& p, bool criar) {
     dpb += static_cast<char>(4);
     uint32_t d = kDialeto;
     dpb.append(reinterpret_cast<const char*>(&d), 4);
+    if (ehRemoto(p.banco) && p.esperaServidorSegundos > 0) {
+        // Connecting to a server that accepts the connection and never answers.
+        dpb += static_cast<char>(isc_dpb_connect_timeout);
+        dpb += static_cast<char>(4);
+        const uint32_t espera = static_cast<uint32_t>(p.esperaServidorSegundos);
+        dpb.append(reinterpret_cast<const char*>(&espera), 4);
+    }
     if (p.escritaForcada) {
         dpb += static_cast<char>(isc_dpb_force_write);
         dpb += static_cast<char>(1);
@@ -125,6 +256,11 @@ std::unique_ptr<XSQLDA, void (*)(XSQLDA*)> novoSqlda(int n) {
     p->version = SQLDA_VERSION1;
     p->sqln = static_cast<ISC_SHORT>(n);
     return {p, [](XSQLDA* x) { std::free(x); }};
+}
+
+// The handle of an open connection, null for a closed one.
+isc_db_handle* handleDe(const Conexao& c) {
+    return c.aberta() ? static_cast<isc_db_handle*>(c.handleInterno()) : nullptr;
 }
 
 }  // namespace
@@ -179,15 +315,29 @@ void Conexao::abrir() {
     std::string dpb = montarDpb(p_, false);
     std::string caminho = utf8ParaWin1252(p_.banco);
     Status st;
+    const auto inicio = std::chrono::steady_clock::now();
     isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle, static_cast<short>(dpb.size()),
                         dpb.data());
-    st.verificar();
+    if (st.falhou()) {
+        try {
+            st.lancar();
+        } catch (ErroBanco& e) {
+            // The connect timeout ran out: the server took the connection and never answered
+            // (the client library then reports a rejected connection).
+            const auto espera = std::chrono::seconds(p_.esperaServidorSegundos);
+            if (ehRemoto(p_.banco) && p_.esperaServidorSegundos > 0 &&
+                std::chrono::steady_clock::now() - inicio + std::chrono::seconds(1) >= espera)
+                e.marcarSemResposta(p_.esperaServidorSegundos);
+            throw;
+        }
+    }
     impl_ = std::move(impl);
 }
 
 void Conexao::fechar() {
     if (impl_ && impl_->handle) {
         Status st;
+        GuardaEspera guarda(&impl_->handle, p_);
         isc_detach_database(st.v(), &impl_->handle);
         if (st.falhou()) {
             // A dead connection cannot detach cleanly; drop the handle anyway.
@@ -209,6 +359,10 @@ void* Conexao::handleInterno() const {
 
 Transacao Conexao::iniciar(Isolamento iso) {
     return Transacao(*this, iso);
+}
+
+Transacao Conexao::iniciar(Isolamento iso, int esperaBloqueioSegundos) {
+    return Transacao(*this, iso, esperaBloqueioSegundos);
 }
 
 void Conexao::executar(std::string_view sql, const std::vector<Parametro>& params) {
@@ -233,17 +387,23 @@ struct Transacao::Impl {
 
 Transacao::Transacao() = default;
 
-Transacao::Transacao(Conexao& c, Isolamento iso) : con_(&c), iso_(iso) {
-    static const char tpbLeitura[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                      isc_tpb_rec_version, isc_tpb_wait};
-    static const char tpbInstantaneo[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
-                                          isc_tpb_wait};
-    const char* tpb = iso == Isolamento::LeituraConfirmada ? tpbLeitura : tpbInstantaneo;
-    short tam = iso == Isolamento::LeituraConfirmada ? sizeof tpbLeitura : sizeof tpbInstantaneo;
+Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos) : con_(&c), iso_(iso) {
+    std::string tpb =
+        iso == Isolamento::LeituraConfirmada
+            ? std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                          isc_tpb_rec_version, isc_tpb_wait}
+            : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    if (esperaBloqueioSegundos > 0) {
+        const uint32_t segundos = static_cast<uint32_t>(esperaBloqueioSegundos);
+        tpb += static_cast<char>(isc_tpb_lock_timeout);
+        tpb += static_cast<char>(4);
+        for (int i = 0; i < 4; ++i) tpb += static_cast<char>((segundos >> (8 * i)) & 0xFF);
+    }
     auto impl = std::make_unique<Impl>();
     Status st;
+    GuardaEspera guarda(handleDe(c), c.parametros());
     isc_start_transaction(st.v(), &impl->handle, 1, static_cast<isc_db_handle*>(c.handleInterno()),
-                          tam, tpb);
+                          static_cast<short>(tpb.size()), tpb.data());
     st.verificar();
     impl_ = std::move(impl);
 }
@@ -283,6 +443,7 @@ void* Transacao::handleInterno() const {
 void Transacao::commit() {
     if (!ativa()) erroLocal("Transação encerrada");
     Status st;
+    GuardaEspera guarda(handleDe(*con_), con_->parametros());
     isc_commit_transaction(st.v(), &impl_->handle);
     st.verificar();
     impl_.reset();
@@ -291,6 +452,7 @@ void Transacao::commit() {
 void Transacao::rollback() {
     if (!ativa()) return;
     Status st;
+    GuardaEspera guarda(handleDe(*con_), con_->parametros());
     isc_rollback_transaction(st.v(), &impl_->handle);
     impl_.reset();
     st.verificar();
@@ -321,6 +483,10 @@ struct Comando::Impl {
     std::vector<std::string> nomes;
 
     isc_db_handle* db() const { return static_cast<isc_db_handle*>(tr->conexao().handleInterno()); }
+    // The bound on the server calls of this statement.
+    GuardaEspera guarda() const {
+        return GuardaEspera(handleDe(tr->conexao()), tr->conexao().parametros());
+    }
     isc_tr_handle* trh() const { return static_cast<isc_tr_handle*>(tr->handleInterno()); }
 
     ~Impl() {
@@ -342,6 +508,7 @@ struct Comando::Impl {
     }
 
     Bytes lerBlob(const XSQLVAR& v) const {
+        const GuardaEspera g = guarda();
         ISC_QUAD id;
         std::memcpy(&id, v.sqldata, sizeof id);
         isc_blob_handle blob = 0;
@@ -368,6 +535,7 @@ struct Comando::Impl {
     }
 
     ISC_QUAD criarBlob(const BlobParam& b) {
+        const GuardaEspera g = guarda();
         isc_blob_handle blob = 0;
         ISC_QUAD id{};
         Status st;
@@ -511,6 +679,7 @@ struct Comando::Impl {
 Comando::Comando(Transacao& t, std::string_view sql) : impl_(std::make_unique<Impl>()) {
     impl_->tr = &t;
     Status st;
+    const GuardaEspera g = impl_->guarda();
     isc_dsql_allocate_statement(st.v(), impl_->db(), &impl_->stmt);
     st.verificar();
     impl_->saida = novoSqlda(20);
@@ -569,6 +738,7 @@ int Comando::quantidadeParametros() const {
 
 void Comando::executar() {
     Status st;
+    const GuardaEspera g = impl_->guarda();
     if (impl_->cursorAberto) {
         isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
         impl_->cursorAberto = false;
@@ -600,6 +770,7 @@ bool Comando::proxima() {
         return false;
     }
     Status st;
+    const GuardaEspera g = impl_->guarda();
     ISC_STATUS r = isc_dsql_fetch(st.v(), &impl_->stmt, kDialeto, impl_->saida.get());
     if (r == 100) {
         isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
@@ -616,6 +787,7 @@ long Comando::linhasAfetadas() const {
     char itens[] = {isc_info_sql_records};
     char resp[64] = {};
     Status st;
+    const GuardaEspera g = impl_->guarda();
     isc_dsql_sql_info(st.v(), &impl_->stmt, 1, itens, sizeof resp, resp);
     st.verificar();
     if (resp[0] != isc_info_sql_records) return 0;
@@ -863,6 +1035,12 @@ std::string versaoServidor(const ParametrosConexao& p) {
     };
     if (!p.usuario.empty()) anexar(isc_spb_user_name, p.usuario);
     if (!p.senha.empty()) anexar(isc_spb_password, p.senha);
+    if (ehRemoto(p.banco) && p.esperaServidorSegundos > 0) {
+        spb += static_cast<char>(isc_spb_connect_timeout);
+        spb += static_cast<char>(4);
+        const uint32_t espera = static_cast<uint32_t>(p.esperaServidorSegundos);
+        spb.append(reinterpret_cast<const char*>(&espera), 4);
+    }
     isc_svc_handle svc = 0;
     Status st;
     isc_service_attach(st.v(), 0, servico.c_str(), &svc, static_cast<unsigned short>(spb.size()),

@@ -71,12 +71,28 @@ class ErroBanco : public std::runtime_error {
     bool violacaoDeChaveUnica() const;
     bool violacaoDeChaveEstrangeira() const;
     bool erroDeConversao() const;
+    // The server did not answer within the connection's bound (ParametrosConexao::
+    // esperaServidorSegundos): the call was cut off. Counts as a network failure.
+    bool semResposta() const { return semRespostaSegundos_ > 0; }
+    void marcarSemResposta(int segundos) { semRespostaSegundos_ = segundos; }
+
+    // What went wrong, in Portuguese, for the failures a user can act on (not a database, a
+    // truncated file, a file another program holds, a server that refused or stopped answering,
+    // credentials refused); empty when the program knows no more than the engine's text.
+    std::string causa() const;
 
   private:
     std::vector<long> codigos_;
     int sqlcode_;
     std::string sqlstate_;
+    int semRespostaSegundos_ = 0;
 };
+
+// How long a call to a database server may go without an answer before it is cut off and
+// reported as a lost connection: a frozen server must not hang a print forever, and a slow one
+// must not be cut off, so the bound is minutes. The installation's setting
+// ENSINO_ESPERA_SERVIDOR (seconds) changes it (shell/conexao.h).
+inline constexpr int kEsperaServidorPadrao = 300;
 
 struct ParametrosConexao {
     std::string banco;  // file path (embedded) or host:path / host/port:path (server)
@@ -87,6 +103,8 @@ struct ParametrosConexao {
     // Changes the database's forced-writes setting on connecting (owner only; it stays in the
     // file). Off makes a bulk load many times faster; nullopt leaves the setting alone.
     std::optional<bool> escritaForcada;
+    // Server connections only: the longest wait for an answer, in seconds (connecting included).
+    int esperaServidorSegundos = kEsperaServidorPadrao;
 };
 
 // True when the database string names a server (host:path or host/port:path).
@@ -121,6 +139,9 @@ class Conexao {
     void definirParametros(ParametrosConexao p) { p_ = std::move(p); }
 
     Transacao iniciar(Isolamento iso = Isolamento::LeituraConfirmada);
+    // A writer that waits at most `esperaBloqueioSegundos` for a row another transaction holds,
+    // then fails with a lock conflict (without it, a writer waits as long as the holder lives).
+    Transacao iniciar(Isolamento iso, int esperaBloqueioSegundos);
 
     // Runs one statement in its own read-committed transaction and commits it.
     void executar(std::string_view sql, const std::vector<Parametro>& params = {});
@@ -158,7 +179,7 @@ class Transacao {
 
   private:
     friend class Conexao;
-    Transacao(Conexao& c, Isolamento iso);
+    Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos = 0);
     Conexao* con_ = nullptr;
     Isolamento iso_ = Isolamento::LeituraConfirmada;
     struct Impl;

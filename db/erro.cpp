@@ -30,9 +30,9 @@ bool ErroBanco::colunaDesconhecida() const {
 }
 
 bool ErroBanco::falhaDeRede() const {
-    return tem(isc_network_error) || tem(isc_net_connect_err) || tem(isc_net_connect_listen_err) ||
-           tem(isc_net_read_err) || tem(isc_net_write_err) || tem(isc_lost_db_connection) ||
-           tem(isc_conn_lost) || tem(isc_att_shutdown);
+    return semResposta() || tem(isc_network_error) || tem(isc_net_connect_err) ||
+           tem(isc_net_connect_listen_err) || tem(isc_net_read_err) || tem(isc_net_write_err) ||
+           tem(isc_lost_db_connection) || tem(isc_conn_lost) || tem(isc_att_shutdown);
 }
 
 bool ErroBanco::conflitoDeBloqueio() const {
@@ -50,6 +50,40 @@ bool ErroBanco::violacaoDeChaveEstrangeira() const {
 
 bool ErroBanco::erroDeConversao() const {
     return tem(isc_convert_error);
+}
+
+std::string ErroBanco::causa() const {
+    const std::string m = what();
+    auto contem = [&m](const char* p) { return m.find(p) != std::string::npos; };
+    if (semResposta()) {
+        const int s = semRespostaSegundos_;
+        const std::string tempo = s % 60 == 0
+                                      ? std::to_string(s / 60) + (s == 60 ? " minuto" : " minutos")
+                                      : std::to_string(s) + (s == 1 ? " segundo" : " segundos");
+        return "O servidor do banco de dados não respondeu em " + tempo +
+               " e a operação foi interrompida: verifique se o servidor está funcionando "
+               "(ENSINO_ESPERA_SERVIDOR muda essa espera).";
+    }
+    if (tem(isc_login)) return "O servidor recusou o usuário ou a senha do banco de dados.";
+    if (tem(isc_bad_db_format))
+        return "O arquivo não é um banco de dados Firebird (ou não é desta versão).";
+    if (tem(isc_io_error)) {
+        // The engine names the operation that failed; its texts are not translated.
+        if (contem("\"lock\" operation"))
+            return "O banco está em uso por outro programa: com acesso embutido (sem servidor) só "
+                   "um programa pode abrir o arquivo de cada vez; para vários programas ou "
+                   "usuários ao mesmo tempo, use um servidor Firebird.";
+        if (contem("less than expected"))
+            return "O arquivo do banco está incompleto (truncado ou danificado).";
+        if (contem("No such file")) return "O arquivo do banco não existe.";
+        if (contem("Permission denied")) return "Sem permissão para abrir o arquivo do banco.";
+    }
+    if (tem(isc_net_lookup_err)) return "O nome do servidor do banco de dados não foi encontrado.";
+    if (tem(isc_net_connect_err) || contem("Connection refused"))
+        return "O servidor recusou a conexão: verifique se o Firebird está em execução nesse "
+               "endereço e porta.";
+    if (falhaDeRede()) return "A conexão com o servidor do banco de dados foi interrompida.";
+    return {};
 }
 
 }  // namespace ensino::db

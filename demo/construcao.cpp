@@ -1,9 +1,5 @@
 #include "demo/construcao.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <chrono>
 #include <system_error>
@@ -12,7 +8,9 @@
 #include "demo/esquema.h"
 #include "demo/usuario.h"
 #include "diagnostics/erros.h"
+#include "shell/arquivos.h"
 #include "shell/ini.h"
+#include "shell/sinais.h"
 
 namespace ensino::demo {
 
@@ -43,7 +41,7 @@ std::optional<int> anoDoCaminho(const fs::path& banco) {
     return std::stoi(arquivo.substr(4, 4));
 }
 
-// Writes the whole file under a temporary name, readable by its owner only, then renames it.
+// The whole file, readable by its owner only, written beside the target and renamed over it.
 void gravarCredenciais(const fs::path& arquivo, const std::string& chave) {
     std::string texto =
         "; Credenciais do banco de demonstração criado por ensino-cli demo.\n"
@@ -55,30 +53,11 @@ void gravarCredenciais(const fs::path& arquivo, const std::string& chave) {
         "senha=\n"
         "chave_cifra=" +
         chave + "\n";
-    fs::path temporario = arquivo;
-    temporario += ".novo";
-    auto falha = [&]() {
-        std::error_code ec;
-        fs::remove(temporario, ec);
-        return diagnostics::ErroUsuario("Não foi possível gravar o arquivo de credenciais " +
-                                        arquivo.string() + ".");
-    };
-    int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw falha();
-    bool ok = ::fchmod(fd, 0600) == 0;
-    size_t escrito = 0;
-    while (ok && escrito < texto.size()) {
-        ssize_t n = ::write(fd, texto.data() + escrito, texto.size() - escrito);
-        if (n <= 0)
-            ok = false;
-        else
-            escrito += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (!ok) throw falha();
-    std::error_code ec;
-    fs::rename(temporario, arquivo, ec);
-    if (ec) throw falha();
+    shell::OpcoesGravacao o;
+    o.modo = 0600;
+    if (shell::gravarArquivoInteiro(arquivo, texto, o))
+        throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de credenciais " +
+                                       arquivo.string() + ".");
 }
 
 }  // namespace
@@ -146,6 +125,7 @@ ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
     nomeTemporario += std::to_string(::getpid());
     fs::path temporario = pastaBanco / nomeTemporario;
     fs::remove(temporario, ec);
+    const shell::TemporarioRegistrado registro(temporario);
     std::string chave = novaChaveCifra();
     razao.chaveCifra = chave;
     {

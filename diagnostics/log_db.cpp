@@ -365,8 +365,9 @@ std::vector<std::string> TdmLog::colunasChave(const std::string& tabela, bool un
     return colunas;
 }
 
-void TdmLog::logRegistro(std::string_view usuario, std::string_view cpf, std::string_view tabela,
-                         TipoAtualizacao tipo, const RegistroLog& registro) {
+void TdmLog::logRegistro(db::Transacao& transacao, std::string_view usuario, std::string_view cpf,
+                         std::string_view tabela, TipoAtualizacao tipo,
+                         const RegistroLog& registro) {
     const std::string nomeTabela = maiusculas(std::string(tabela));
     if (logPorTriggers()) return;
 
@@ -427,8 +428,10 @@ void TdmLog::logRegistro(std::string_view usuario, std::string_view cpf, std::st
     p.emplace_back(dep_.processo.caminho);
     p.emplace_back(dep_.processo.nome);
     p.emplace_back(dep_.processo.versao.empty() ? std::string("0.0.0.0") : dep_.processo.versao);
+    // The log connection opens as before (a missing log database is still refused here and the
+    // CPF of later entries comes through it), but the row goes with the change it records.
     abrirLog();
-    BDLog_->executar(ins.sql, p);
+    transacao.executar(ins.sql, p);
 }
 
 }  // namespace ensino::diagnostics

@@ -1,7 +1,8 @@
 // The database audit log. A database with the trigger TLOG_CADCLI logs its own changes: the
 // program only tells each connection who works on it and from where (context variables set by
 // the procedure SET_CONTEXTO). Otherwise the program writes one LOG_DB row per record it
-// inserts, changes or deletes, through a connection of its own.
+// inserts, changes or deletes, in the transaction of that change; a connection of its own
+// (`BDLog`) only looks up the user's CPF.
 // No credential ever reaches a context value, an audit row or a message.
 #pragma once
 
@@ -144,7 +145,7 @@ struct DependenciasLog {
     ProcessoLog processo = ProcessoLog::atual();
 };
 
-// `TdmLog`: writes the program's audit rows through its own connection `BDLog`.
+// `TdmLog`: writes the program's audit rows; its own connection `BDLog` looks up CPFs.
 class TdmLog {
   public:
     explicit TdmLog(DependenciasLog dependencias);
@@ -161,9 +162,10 @@ class TdmLog {
     // user's name (only once BDLog is open), remembered for the next calls; nullopt when unknown.
     std::optional<std::string> getUsuarioCPF(std::string_view usuario, std::string_view cpf);
 
-    // Writes one audit row for an applied record (nothing on a trigger database).
-    void logRegistro(std::string_view usuario, std::string_view cpf, std::string_view tabela,
-                     TipoAtualizacao tipo, const RegistroLog& registro);
+    // Writes one audit row for an applied record (nothing on a trigger database) inside the
+    // transaction that applies it: the row and the change it records commit or vanish together.
+    void logRegistro(db::Transacao& transacao, std::string_view usuario, std::string_view cpf,
+                     std::string_view tabela, TipoAtualizacao tipo, const RegistroLog& registro);
 
     std::string FiltraDB(std::string_view alias, std::string_view tipoFiltro);
 

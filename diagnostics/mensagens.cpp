@@ -75,8 +75,14 @@ Mensagem simples(std::string texto, Icone icone = Icone::Informacao) {
     return m;
 }
 
-Mensagem falhaConexao(const std::string& M, bool comParametros) {
-    Mensagem m = simples(kFalhaConexao + M);
+// The engine's text on a line of its own, then the cause in Portuguese where it is known.
+std::string comCausa(const std::string& M, const db::ErroBanco* fb) {
+    const std::string causa = fb ? fb->causa() : std::string();
+    return causa.empty() ? M : M + BR + causa;
+}
+
+Mensagem falhaConexao(const std::string& M, bool comParametros, const db::ErroBanco* fb) {
+    Mensagem m = simples(kFalhaConexao + BR + comCausa(M, fb));
     m.reconectar = true;
     m.mostrarParametros = comParametros;
     return m;
@@ -239,18 +245,15 @@ Mensagem cadeiaBancoDe(const std::string& M, bool comPrimeiraLinha, const db::Er
         if (fb->tabelaDesconhecida()) return tabelaNaoEncontrada(linhaSeguinte(M, "TABLE UNKNOWN"));
         if (fb->colunaDesconhecida())
             return colunaNaoEncontrada(linhaSeguinte(M, "COLUMN UNKNOWN"));
-        if (fb->falhaDeRede()) return falhaConexao(M, !comPrimeiraLinha);
+        if (fb->falhaDeRede()) return falhaConexao(M, !comPrimeiraLinha, fb);
     }
-    if (contem(maiusculas(M), "UNABLE TO COMPLETE")) return falhaConexao(M, !comPrimeiraLinha);
-    if (!M.empty()) return simples(M);
+    if (contem(maiusculas(M), "UNABLE TO COMPLETE")) return falhaConexao(M, !comPrimeiraLinha, fb);
+    if (!M.empty()) return simples(comCausa(M, fb));
     return nadaAMostrar();
 }
 
-void mascarar(std::string& texto, const std::string& segredo) {
-    if (segredo.empty()) return;
-    for (size_t pos = 0; (pos = texto.find(segredo, pos)) != std::string::npos;
-         pos += kMascara.size())
-        texto.replace(pos, segredo.size(), kMascara);
+std::string mascarado(const std::string& valor) {
+    return valor.empty() ? valor : kMascara;
 }
 
 }  // namespace
@@ -264,7 +267,7 @@ Mensagem cadeiaGenerica(const std::string& M) {
     if (contem(MU, "TABLE UNKNOWN")) return tabelaNaoEncontrada(ateFimDaLinha(M, 14));
     if (auto pos = MU.find("UNKNOWN"); pos != std::string::npos && contem(MU, "COLUMN UNKNOWN"))
         return colunaNaoEncontrada(ateFimDaLinha(M, pos + 8, 19999));
-    if (contem(MU, "UNABLE TO COMPLETE")) return falhaConexao(M, true);
+    if (contem(MU, "UNABLE TO COMPLETE")) return falhaConexao(M, true, nullptr);
     return simples("O seguinte erro ocorreu..." + BR + "Erro:" + M);
 }
 
@@ -295,18 +298,15 @@ Mensagem mensagemDe(std::exception_ptr erro, const ContextoMensagem& contexto) {
     } catch (...) {
         m = cadeiaGenerica("Erro interno desconhecido.");
     }
-    for (const auto& s : contexto.segredos) mascarar(m.texto, s);
     return m;
 }
 
 std::string textoParametros(const db::ParametrosConexao& p) {
-    std::string t = "DriverID=FB" + BR + "Database=" + p.banco + BR + "User_Name=" + p.usuario +
-                    BR + "Password=" + p.senha + BR;
+    std::string t = "DriverID=FB" + BR + "Database=" + p.banco + BR +
+                    "User_Name=" + mascarado(p.usuario) + BR + "Password=" + mascarado(p.senha) +
+                    BR;
     if (!p.papel.empty()) t += "RoleName=" + p.papel + BR;
     t += "CharacterSet=" + p.charset + BR + "SQLDialect=3";
-    // The password first: a user name inside it must not leave part of it in the clear.
-    mascarar(t, p.senha);
-    mascarar(t, p.usuario);
     return t;
 }
 
@@ -335,7 +335,6 @@ void reportarCom(std::exception_ptr erro, const ContextoMensagem& contexto,
     if (m.mostrarParametros) {
         Mensagem p;
         p.texto = textoParametros(conexao->parametros());
-        for (const auto& s : contexto.segredos) mascarar(p.texto, s);
         mostrar(p);
     }
     if (auto falha = tentarReconectar(reabrir, contexto); falha && falha->mostrar) mostrar(*falha);
@@ -343,10 +342,9 @@ void reportarCom(std::exception_ptr erro, const ContextoMensagem& contexto,
 
 }  // namespace
 
-ContextoMensagem contextoPara(const shell::Credenciais& credenciais) {
+ContextoMensagem contextoPara(const shell::Credenciais&) {
     ContextoMensagem c;
     c.depuradorAnexado = depuradorAnexado();
-    c.segredos = {credenciais.senha, credenciais.chaveCifra, credenciais.usuario};
     return c;
 }
 

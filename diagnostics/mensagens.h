@@ -45,15 +45,14 @@ class AcessoInvalidoMemoria : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The installation's user, password and cipher key never enter a message text: no error the
+// program raises carries them, and the parameter box shows them masked by field. A text that
+// happens to contain one of them (a folder named like the password) is shown as it is.
 struct ContextoMensagem {
     bool depuradorAnexado = false;
-    // Texts that never appear in a message (the installation's user, password, cipher key):
-    // each non-empty one is replaced by "***********".
-    std::vector<std::string> segredos;
 };
 
-// A context that masks the installation's user, password and cipher key, and knows whether a
-// debugger is attached.
+// The context of this process (whether a debugger is attached).
 ContextoMensagem contextoPara(const shell::Credenciais& credenciais);
 
 // The message for an error, by kind, first that applies:
@@ -69,7 +68,8 @@ Mensagem mensagemDe(std::exception_ptr erro, const ContextoMensagem& contexto = 
 Mensagem cadeiaBanco(const std::string& M, bool comPrimeiraLinha);
 Mensagem cadeiaGenerica(const std::string& M);
 
-// "Database=...", "User_Name=...", one per line ("\r"), user name and password masked.
+// "Database=...", "User_Name=...", one per line ("\r"); the values of User_Name and Password
+// are shown as "***********" whatever they are (empty ones stay empty).
 std::string textoParametros(const db::ParametrosConexao& p);
 
 // Closes and reopens the connection once. nullopt when it worked; otherwise the message of

@@ -68,6 +68,16 @@ bool importarArquivoXml(db::Conexao& conexao, const fs::path& arquivo) {
     if (f.bad())
         throw diagnostics::ErroUsuario("Não foi possível ler o arquivo " + arquivo.string());
     f.close();
+    // Only a readable data packet replaces the stored document: anything else would stop every
+    // later print that loads it.
+    try {
+        PacoteDados::lerXml(
+            std::string_view(reinterpret_cast<const char*>(conteudo.data()), conteudo.size()));
+    } catch (const diagnostics::ErroConversao&) {
+        throw ArquivoXmlInvalido("O arquivo " + arquivo.string() +
+                                 " não é um documento de dados válido e não foi importado: ele "
+                                 "ficou na pasta para ser corrigido ou removido.");
+    }
     gravarDocumento(conexao, nomeDocumentoXml(arquivo), std::move(conteudo));
     moverImportado(arquivo);
     return true;
@@ -96,8 +106,14 @@ void SAVE_XML_DB(db::Conexao& conexao, const PacoteDados& cds, const fs::path& a
     if (arquivoPresente(arquivo)) moverImportado(arquivo);
 }
 
-std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const fs::path& arquivo) {
-    importarArquivoXml(conexao, arquivo);
+std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const fs::path& arquivo,
+                                       std::vector<std::string>* avisos) {
+    try {
+        importarArquivoXml(conexao, arquivo);
+    } catch (const ArquivoXmlInvalido& e) {
+        if (!avisos) throw;
+        avisos->push_back(e.what());
+    }
     const std::string nome = nomeDocumentoXml(arquivo);
     const auto bytes = lerDocumento(conexao, nome);
     if (!bytes) return std::nullopt;

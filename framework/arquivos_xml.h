@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/banco.h"
+#include "diagnostics/erros.h"
 #include "framework/pacote_dados.h"
 
 namespace ensino::framework {
@@ -19,11 +21,19 @@ inline constexpr const char* kPrefixoImportado = "_IMPORTADO_";
 // The key of a document: the file name without its folder, upper-cased.
 std::string nomeDocumentoXml(const std::filesystem::path& arquivo);
 
+// A file waiting in the data folder that is not a readable data packet (random bytes, a
+// truncated or foreign XML). It is not imported and stays where it is; the text names it.
+class ArquivoXmlInvalido : public diagnostics::ErroUsuario {
+  public:
+    using diagnostics::ErroUsuario::ErroUsuario;
+};
+
 // Takes a file found at `arquivo` into the table (update or insert, one transaction) and then
 // renames it to its folder + "_IMPORTADO_" + its name. Without a file, does nothing and returns
-// false. A database failure is rolled back and rethrown, and the file stays where it was, so the
-// next load tries again; a failure to rename is reported as diagnostics::ErroUsuario after the
-// document is stored.
+// false. A file that cannot be read as a data packet throws ArquivoXmlInvalido and is left as it
+// is, the stored document untouched. A database failure is rolled back and rethrown, and the
+// file stays where it was, so the next load tries again; a failure to rename is reported as
+// diagnostics::ErroUsuario after the document is stored.
 bool importarArquivoXml(db::Conexao& conexao, const std::filesystem::path& arquivo);
 
 // True when the database has the table XMLFORFILES (older or partial databases may not).
@@ -41,6 +51,9 @@ void SAVE_XML_DB(db::Conexao& conexao, const PacoteDados& cds,
 // `LOAD_XML_DB`: imports a file at that path, then reads the stored document. nullopt when there
 // is none. A signature document of the older layout (without the field CODLO) is deleted and
 // reads as none. A stored document that cannot be read throws diagnostics::ErroConversao.
-std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const std::filesystem::path& arquivo);
+// With `avisos`, a waiting file that is not a data packet is told there (ArquivoXmlInvalido's
+// text) and the stored document is read as if there were no file; without it, it throws.
+std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const std::filesystem::path& arquivo,
+                                       std::vector<std::string>* avisos = nullptr);
 
 }  // namespace ensino::framework

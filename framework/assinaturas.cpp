@@ -154,7 +154,8 @@ CdsAssinatura::CdsAssinatura(db::Conexao& conexao, fs::path arquivo)
     : conexao_(&conexao), arquivo_(std::move(arquivo)) {}
 
 void CdsAssinatura::carregar() {
-    auto pacote = LOAD_XML_DB(*conexao_, arquivo_);
+    avisos_.clear();
+    auto pacote = LOAD_XML_DB(*conexao_, arquivo_, &avisos_);
     registros_ = pacote ? registrosAssinaturas(*pacote) : std::vector<RegistroAssinatura>{};
     aberto_ = true;
 }
@@ -198,9 +199,29 @@ std::string perguntaSemAssinatura(const std::string& codigoNormalizado) {
            "será apresentado sem as assinaturas.";
 }
 
+std::string avisoAssinaturasIlegiveis(const std::string& causa) {
+    return std::string("As assinaturas gravadas no banco (") + kDocumentoAssinaturas +
+           ") não puderam ser lidas: " + causa +
+           "\rO relatório sai sem assinaturas. Defina-as novamente em \"Configurar "
+           "Assinaturas\".";
+}
+
 AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view codEmp,
                                         Interacao& interacao) {
-    cds.carregar();
+    std::optional<std::string> ilegivel;
+    try {
+        cds.carregar();
+    } catch (const diagnostics::ErroConversao& e) {
+        // One unreadable document must not stop every print: nothing is deleted, the print
+        // goes without signatures.
+        cds.abrirVazio();
+        ilegivel = e.what();
+    }
+    for (const auto& a : cds.avisos()) interacao.mensagem(a, "Atenção", Icone::Aviso);
+    if (ilegivel) {
+        interacao.mensagem(avisoAssinaturasIlegiveis(*ilegivel), "Atenção", Icone::Aviso);
+        return {};
+    }
     if (aparado(codEmp).empty() || !cds.aberto()) return {};
     const std::string codigo = normalizarCodigoEmpresa(codEmp);
     for (const auto& r : cds.registros())

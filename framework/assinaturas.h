@@ -60,8 +60,11 @@ class CdsAssinatura {
     CdsAssinatura(db::Conexao& conexao, std::filesystem::path arquivo);
 
     // Imports a waiting file, then loads the stored document (none: opens empty). An older
-    // layout is discarded. Throws diagnostics::ErroConversao for an unreadable document.
+    // layout is discarded. Throws diagnostics::ErroConversao for an unreadable document. A
+    // waiting file that is not a data packet is left in place and told in avisos().
     void carregar();
+    // What the last carregar() has to tell: files it would not import.
+    const std::vector<std::string>& avisos() const { return avisos_; }
     // Opens empty, as when no document is stored (used after an unreadable document).
     void abrirVazio();
     void fechar();
@@ -82,6 +85,7 @@ class CdsAssinatura {
     db::Conexao* conexao_;
     std::filesystem::path arquivo_;
     std::vector<RegistroAssinatura> registros_;
+    std::vector<std::string> avisos_;
     bool aberto_ = false;
 };
 
@@ -96,11 +100,15 @@ struct AssinaturasRelatorio {
 
 // Texts of the question asked when an entity has no signatures.
 inline constexpr const char* kTituloDefinirAssinaturas = "Definir Assinaturas?";
+std::string avisoAssinaturasIlegiveis(const std::string& causa);
 std::string perguntaSemAssinatura(const std::string& codigoNormalizado);
 
 // `VerificaAssinatura`: loads the document and looks up the entity's record. Without one, asks
 // through `interacao` whether to define the signatures now: Yes opens the settings
 // (Interacao::configurarAssinaturas) and answers false; No answers true (print without them).
+// A file it would not import is told through `interacao`; a stored document that cannot be read
+// is told once and the print goes on without signatures (answers false), the document kept for
+// the settings window to replace.
 AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view codEmp,
                                         Interacao& interacao);
 

@@ -8,6 +8,7 @@
 
 #include "diagnostics/erros.h"
 #include "framework/arredonda.h"
+#include "shell/arquivos.h"
 
 namespace ensino::framework {
 
@@ -97,12 +98,14 @@ std::vector<fs::path> arquivosCsv(const fs::path& base, const QuadroCalculado& q
 }
 
 void gravarArquivo(const fs::path& arquivo, const std::string& texto) {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    if (f) f << texto;
-    if (f) f.flush();
-    if (!f)
+    // Like every output of the program: missing folders are created, and the file appears
+    // whole or not at all.
+    shell::OpcoesGravacao o;
+    o.criarPastas = true;
+    o.sincronizar = false;
+    if (const auto erro = shell::gravarArquivoInteiro(arquivo, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo " + arquivo.string() +
-                                       ": " + std::strerror(errno));
+                                       ": " + erro.message());
 }
 
 std::vector<fs::path> gravarCsv(const fs::path& base, const QuadroCalculado& q) {

@@ -33,6 +33,7 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
     if (!quadro.disponivel())
         throw diagnostics::ErroUsuario("O Quadro " + quadro.numero +
                                        " ainda não está disponível nesta versão.");
+    verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     verificarDiario(conexao, periodo.dataFinal);
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.

@@ -64,6 +64,8 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     if (!q.disponivel())
         throw diagnostics::ErroUsuario("O Quadro " + q.numero +
                                        " ainda não está disponível nesta versão.");
+    // A period outside the client's exercise would print the exercise's figures under it.
+    verificarPeriodo(cliente_.MEXER, dataIniDate, dataFimDate);
     std::optional<Espera> espera;
     if (descricao_.esperaAntesDaVerificacao) espera.emplace(mostrarEspera, esconderEspera);
 

@@ -36,15 +36,36 @@ Periodo Periodo::trimestre(int exercicio, int n, int divisor) {
 Periodo Periodo::intervalo(int exercicio, db::Data inicio, db::Data fim, int divisor) {
     if (!inicio.valida() || !fim.valida())
         throw diagnostics::ErroUsuario("É Necessário Informar um intervalo Válido!");
-    if (fim < inicio)
-        throw diagnostics::ErroUsuario(fmt::format("A data inicial {} é posterior à data final {}.",
-                                                   inicio.ddmmaaaa(), fim.ddmmaaaa()));
+    verificarPeriodo(std::to_string(exercicio), inicio, fim);
     Periodo p;
     p.vExercicio = std::to_string(exercicio);
     p.dataInicial = inicio;
     p.dataFinal = fim;
     p.vDivisor = divisor;
     return p;
+}
+
+void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const db::Data& fim) {
+    if (fim < inicio)
+        throw diagnostics::ErroUsuario(fmt::format("A data inicial {} é posterior à data final {}.",
+                                                   inicio.ddmmaaaa(), fim.ddmmaaaa()));
+    int ano = 0;
+    const auto [resto, ec] =
+        std::from_chars(exercicio.data(), exercicio.data() + exercicio.size(), ano);
+    const bool conhecido =
+        exercicio.size() == 4 && ec == std::errc() && resto == exercicio.data() + exercicio.size();
+    if (!conhecido) {
+        if (inicio.ano != fim.ano)
+            throw diagnostics::ErroUsuario(fmt::format(
+                "O período de {} a {} atravessa mais de um exercício: informe datas de um só ano.",
+                inicio.ddmmaaaa(), fim.ddmmaaaa()));
+        return;
+    }
+    if (inicio.ano != ano || fim.ano != ano)
+        throw diagnostics::ErroUsuario(fmt::format(
+            "O período de {} a {} está fora do exercício de {}: informe datas entre 01/01/{} e "
+            "31/12/{}.",
+            inicio.ddmmaaaa(), fim.ddmmaaaa(), ano, ano, ano));
 }
 
 db::Data lerData(std::string_view texto) {

@@ -21,10 +21,16 @@ struct Periodo {
     // Trimester n (1-4) of the exercise year: 01/01-31/03, 01/04-30/06, 01/07-30/09, 01/10-31/12.
     // Throws diagnostics::ErroUsuario for a trimester outside 1-4.
     static Periodo trimestre(int exercicio, int n, int divisor = 1);
-    // A typed interval. Throws diagnostics::ErroUsuario when a date is not a calendar date or
-    // the start comes after the end.
+    // A typed interval. Throws diagnostics::ErroUsuario when a date is not a calendar date, the
+    // start comes after the end or a date lies outside the exercise (verificarPeriodo).
     static Periodo intervalo(int exercicio, db::Data inicio, db::Data fim, int divisor = 1);
 };
+
+// A period to compute: its start must not come after its end and both must lie in the client's
+// exercise year (`exercicio`, "2024": the ledger of a database holds that year alone). When the
+// exercise is not known, both dates must at least lie in one year. Throws
+// diagnostics::ErroUsuario with the Portuguese message otherwise.
+void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const db::Data& fim);
 
 // "'dd.mm.yyyy'": the only way a date enters ledger SQL text.
 std::string literalData(const db::Data& d);

@@ -1,9 +1,14 @@
 #include "framework/publicacao.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -15,6 +20,7 @@
 #include "shell/chaves.h"
 #include "shell/cifra.h"
 #include "shell/sessao.h"
+#include "shell/sinais.h"
 
 namespace ensino::framework {
 
@@ -42,15 +48,21 @@ std::string aparado(std::string_view s) {
     return std::string(s.substr(i, f - i + 1));
 }
 
-// A folder only this user can open, removed with what it holds on every path out.
+// A folder only this user can open, removed with what it holds on every path out (a signal
+// included). Its name carries the process number, so that one left by a killed process is
+// recognised and removed by the next publication of the same user.
 class PastaPrivada {
   public:
     PastaPrivada() {
-        std::string modelo = (fs::temp_directory_path() / "ensino-pdf-XXXXXX").string();
+        removerPastasAbandonadas();
+        std::string modelo =
+            (fs::temp_directory_path() / (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
+                .string();
         if (mkdtemp(modelo.data()) == nullptr)
             throw diagnostics::ErroUsuario(
                 "Não foi possível criar uma pasta temporária para o PDF.");
         caminho_ = modelo;  // mkdtemp makes it 0700
+        registro_.emplace(caminho_);
     }
     ~PastaPrivada() {
         std::error_code e;
@@ -61,7 +73,28 @@ class PastaPrivada {
     const fs::path& caminho() const { return caminho_; }
 
   private:
+    static constexpr const char* kPrefixoPasta = "ensino-pdf-";
+
+    // This user's folders whose process no longer exists.
+    static void removerPastasAbandonadas() {
+        std::error_code e;
+        for (const auto& item : fs::directory_iterator(fs::temp_directory_path(), e)) {
+            const std::string nome = item.path().filename().string();
+            if (nome.rfind(kPrefixoPasta, 0) != 0 || !item.is_directory(e) || item.is_symlink(e))
+                continue;
+            struct stat st {};
+            if (::lstat(item.path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+            const std::string resto = nome.substr(std::string(kPrefixoPasta).size());
+            long pid = 0;
+            const auto [fim, ec] = std::from_chars(resto.data(), resto.data() + resto.size(), pid);
+            if (ec != std::errc() || fim == resto.data() || *fim != '-' || pid <= 0) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            fs::remove_all(item.path(), e);
+        }
+    }
+
     fs::path caminho_;
+    std::optional<shell::TemporarioRegistrado> registro_;
 };
 
 // A file name made of the report code, without characters a file system may refuse.
@@ -120,6 +153,15 @@ void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBan
         corrigirGeradorPortal(conexao);
         interacao.mensagem(kAvisoGerador, "Atenção", Icone::Aviso);
     }
+}
+
+// On a multi-entity database every portal row belongs to one entity database (`DB`); without
+// the session's number a row would be stored for none and a later publication with it would
+// add a second row for the same period.
+bool entidadeConhecida(ContextoPublicacao& ctx, Interacao& interacao) {
+    if (!ctx.cadcli->EstruturaDB() || ctx.cadcli->DB() >= 0) return true;
+    interacao.mensagem(kSemNumeroDoBanco, "Atenção", Icone::Aviso);
+    return false;
 }
 
 struct Chave {
@@ -345,6 +387,7 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::optional<fs::path>& arquivoPdf,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo) {
+    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
     try {
         std::optional<PastaPrivada> temporaria;
         fs::path arquivo;
@@ -367,9 +410,9 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
             try {
                 auto t = ctx.conexao->iniciar();
                 auto [tipo, registro] = aplicar(t, ctx, k, pdf);
-                // The audit entry goes first, through its own connection: a change that cannot
-                // be audited is not made.
-                if (ctx.log) ctx.log->logRegistro(ctx.usuario, "", kTabela, tipo, registro);
+                // The audit entry goes in the same transaction: a change that cannot be audited
+                // is not made, and an entry never outlives a change that failed.
+                if (ctx.log) ctx.log->logRegistro(t, ctx.usuario, "", kTabela, tipo, registro);
                 t.commit();
                 return ResultadoPublicacao::Publicado;
             } catch (const db::ErroBanco& erro) {
@@ -394,6 +437,7 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& PSUBGRUPO, const std::string& ITEM) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
+    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
     if (!ctx.vPublicaPortal && !interacao.pergunta(kPerguntaPublicar, kTituloPublicar, false))
         return ResultadoPublicacao::NaoConfirmado;
     const std::string entidade = !Entidade.empty() ? Entidade : ctx.cadcli->Empresa();

@@ -31,6 +31,9 @@ inline constexpr const char* kItemPortal = "Anexos do Ensino - Audesp";
 inline constexpr const char* kPerguntaPublicar =
     "Deseja publicar ou republicar esse relatório no Portal da Transparência?";
 inline constexpr const char* kTituloPublicar = "PUBLICAR WEB ?";
+inline constexpr const char* kSemNumeroDoBanco =
+    "Este banco de dados guarda várias entidades: para publicar no Portal da Transparência é "
+    "preciso o número do banco da entidade (VORA_DB). Nada foi publicado.";
 inline constexpr const char* kAvisoGerador =
     "O sistema tentou corrigir o problema! Tente imprimir o relatório novamente!";
 
@@ -85,7 +88,8 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo);
 
-// `SALVA_WEB`: silent when publishing is not allowed; asks "PUBLICAR WEB ?" unless
+// `SALVA_WEB`: silent when publishing is not allowed; on a multi-entity database without the
+// entity database number, refuses with kSemNumeroDoBanco (Erro); asks "PUBLICAR WEB ?" unless
 // `vPublicaPortal`; entity = `Entidade` or the client record's; then `PublicaPortal`.
 ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& Entidade, const std::string& SIGLA,

@@ -141,6 +141,9 @@ void TFDefineAssina::abrir() {
     std::vector<std::string> itens;
     try {
         itens = def_.abrir();
+        for (const auto& a : cds_.avisos())
+            MostraMensagem(this, QString::fromStdString(a), TipoMensagem::Aviso, QMessageBox::Ok,
+                           QStringLiteral("Atenção"));
     } catch (const diagnostics::ErroConversao&) {
         // A document that cannot be read: say so and start empty; "&Confirmar" replaces it.
         mostrarErro();

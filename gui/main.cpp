@@ -1,5 +1,8 @@
 // ensino: the desktop program. Start-up order: the shared data (connection, client record,
 // session), the main window, then the event loop until the main window closes.
+#include <unistd.h>
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <memory>
@@ -11,9 +14,27 @@
 #include "gui/tratador_erros.h"
 #include "shell/dados.h"
 #include "shell/sessao.h"
+#include "shell/sinais.h"
 
 int main(int argc, char** argv) {
     using namespace ensino;
+    // A stop request (SIGTERM, or Ctrl+C in a terminal) closes the program as its exit button
+    // does: every window closes and every event loop ends, so a print in progress is abandoned
+    // at its next step (its questions answer No) and nothing half-done is committed.
+    shell::tratarSinaisDeTermino([](int sinal) {
+        QCoreApplication* aplicacao = QCoreApplication::instance();
+        if (aplicacao == nullptr) {
+            shell::removerTemporariosRegistrados();
+            ::_exit(128 + sinal);
+        }
+        QMetaObject::invokeMethod(
+            aplicacao,
+            [] {
+                QApplication::closeAllWindows();
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    });
     gui::AplicacaoEnsino app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Módulo Ensino (Plano de Contas Audesp)"));
     const std::vector<std::string> argumentos(argv, argv + argc);

@@ -60,13 +60,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.parametrosConexaoMascarados = [&dm] {
         return QString::fromStdString(diagnostics::textoParametros(dm.Conexao().parametros()));
     };
-    s.contextoMensagem = [&dm] {
-        diagnostics::ContextoMensagem c;
-        c.depuradorAnexado = diagnostics::depuradorAnexado();
-        c.segredos = {dm.credenciais().usuario, dm.credenciais().senha,
-                      dm.credenciais().chaveCifra};
-        return c;
-    };
+    s.contextoMensagem = [&dm] { return diagnostics::contextoPara(dm.credenciais()); };
     const std::string nome = shell::argumentosSuite(argv).nomeUsuario;
     s.nomeUsuario = [nome] { return QString::fromStdString(nome); };
     s.versaoPrograma = [] { return QString::fromStdString(shell::textoVersao()); };

@@ -18,6 +18,7 @@
 #include "diagnostics/erros.h"
 #include "report/imagem_interna.h"
 #include "report/texto_pango.h"
+#include "shell/arquivos.h"
 
 namespace ensino::report {
 namespace {
@@ -155,13 +156,14 @@ void falhaCairo(cairo_status_t st, const std::string& oque) {
 }
 
 void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
-    std::error_code ec;
-    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path(), ec);
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    if (f) f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    if (!f)
+    shell::OpcoesGravacao o;
+    o.criarPastas = true;
+    o.sincronizar = false;
+    const auto erro = shell::gravarArquivoInteiro(
+        arquivo, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), o);
+    if (erro)
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo \"" + arquivo.string() +
-                                       "\": " + std::strerror(errno) + ".");
+                                       "\": " + erro.message() + ".");
 }
 
 // PNG of an RGB24 surface. Written here rather than by cairo so that the filter and the

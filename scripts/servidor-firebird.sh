@@ -17,16 +17,25 @@ iniciar)
   chmod 777 "$pasta/bancos"
   for f in "$raiz_sistema"/*; do
     b=$(basename "$f")
-    case "$b" in firebird.conf | intl) ;; *) ln -sfn "$f" "$pasta/raiz/$b" ;; esac
+    case "$b" in firebird.conf | databases.conf | intl) ;; *) ln -sfn "$f" "$pasta/raiz/$b" ;; esac
   done
+  # A security database of its own: a server keeps the one it uses open, so two servers (this
+  # one and a test's own, or the system's) cannot share it.
+  cp /var/lib/firebird/3.0/system/security3.fdb "$pasta/raiz/security3.fdb"
+  printf 'security.db = %s\n{\n\tRemoteAccess = false\n}\n' "$pasta/raiz/security3.fdb" >"$pasta/raiz/databases.conf"
   # Symlinked character-set modules are not found by the server: copy them.
   cp -L "$raiz_sistema/intl/libfbintl.so" "$raiz_sistema/intl/fbintl.conf" "$pasta/raiz/intl/"
   cp -L "$raiz_sistema/firebird.conf" "$pasta/raiz/firebird.conf"
-  printf '\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %s\n' "$porta" >>"$pasta/raiz/firebird.conf"
+  printf '\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %s\nSecurityDatabase = %s\n' \
+    "$porta" "$pasta/raiz/security3.fdb" >>"$pasta/raiz/firebird.conf"
   if ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta "; then
     echo "porta $porta já em uso; usando o servidor que a ocupa" >&2
   else
-    FIREBIRD="$pasta/raiz" setsid /usr/sbin/firebird >"$pasta/servidor.log" 2>&1 &
+    # Lock files and shared memory of its own, too: a server a test freezes or kills must not
+    # hold the machine-wide ones (/tmp/firebird) that every other Firebird process waits on.
+    mkdir -p "$pasta/trava"
+    FIREBIRD="$pasta/raiz" FIREBIRD_LOCK="$pasta/trava" setsid /usr/sbin/firebird \
+      >"$pasta/servidor.log" 2>&1 &
     echo $! >"$pasta/servidor.pid"
     for _ in $(seq 1 50); do
       ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta " && break

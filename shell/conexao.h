@@ -8,6 +8,11 @@
 
 namespace ensino::shell {
 
+// How long a server may go without answering, in seconds: the installation's setting
+// ENSINO_ESPERA_SERVIDOR, else db::kEsperaServidorPadrao. A value that is not a positive whole
+// number is refused (diagnostics::ErroUsuario).
+int esperaServidor(const Ambiente& ambiente);
+
 // `banco`: a file path (embedded) or host:path / host/port:path (server).
 db::ParametrosConexao parametrosConexao(const std::string& banco, const Credenciais& credenciais);
 // With the running process's credentials (credenciaisInstalacao()).

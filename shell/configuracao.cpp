@@ -187,6 +187,11 @@ std::string Configuracao::PastaPorCodigo(std::string_view codigo) const {
 }
 
 bool Configuracao::TestaBaseDados(const std::string& arquivo, std::string_view codigo) const {
+    return !falhaBaseDados(arquivo, codigo);
+}
+
+std::optional<std::string> Configuracao::falhaBaseDados(const std::string& arquivo,
+                                                        std::string_view codigo) const {
     std::string c = aparar(codigo);
     if (!c.empty() && (c[0] == 'D' || c[0] == 'd')) c[0] = 'B';
     // Credential problems are not a missing database: they reach the user as they are.
@@ -195,9 +200,12 @@ bool Configuracao::TestaBaseDados(const std::string& arquivo, std::string_view c
     try {
         db::Conexao teste(std::move(p));
         teste.fechar();
-        return true;
-    } catch (...) {
-        return false;
+        return std::nullopt;
+    } catch (const db::ErroBanco& e) {
+        const std::string causa = e.causa();
+        return causa.empty() ? std::string(e.what()) : causa;
+    } catch (const std::exception& e) {
+        return std::string(e.what());
     }
 }
 
@@ -210,10 +218,20 @@ Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente) {
 }
 
 std::string caminhoBancoDoAno(const Configuracao& configuracao) {
-    const std::string ano = configuracao.ler("VORA", "ano", "2005");
+    const ArquivoIni ini = configuracao.ini();
+    const std::string ano = ini.ler("VORA", "ano", "2005");
     const std::string arquivo = "VORA" + ano + ".FDB";
-    if (!configuracao.TestaBaseDados(arquivo, "D")) throw BaseDadosNaoEncontrada();
-    return configuracao.PastaPorCodigo("B") + arquivo;
+    const auto falha = configuracao.falhaBaseDados(arquivo, "D");
+    if (!falha) return configuracao.PastaPorCodigo("B") + arquivo;
+    // What the user can fix first: the settings file, then its keys, then the database.
+    const std::string nomeIni = ini.arquivo().string();
+    if (!ini.existe())
+        throw BaseDadosNaoEncontrada("O arquivo de configuração " + nomeIni + " não existe.");
+    for (const char* chave : {"Caminho_Base_Dados", "ano"})
+        if (!ini.tem("VORA", chave))
+            throw BaseDadosNaoEncontrada("Falta a chave " + std::string(chave) +
+                                         " na seção [VORA] de " + nomeIni + ".");
+    throw BaseDadosNaoEncontrada(configuracao.PastaPorCodigo("B") + arquivo + ": " + *falha);
 }
 
 }  // namespace ensino::shell

@@ -80,6 +80,10 @@ class Configuracao {
     // True when `arquivo` in the folder of `codigo` ("D" is taken as "B", "DA" as "BA") can be
     // opened with the installation's credentials; every error gives false.
     bool TestaBaseDados(const std::string& arquivo, std::string_view codigo) const;
+    // The same test, telling why it failed: nullopt when the database opens; otherwise the
+    // cause in Portuguese where it is known, else the engine's own text.
+    std::optional<std::string> falhaBaseDados(const std::string& arquivo,
+                                              std::string_view codigo) const;
 
     Credenciais credenciais() const { return credenciaisInstalacao(ambiente_); }
 
@@ -96,13 +100,17 @@ Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente = Ambient
 class BaseDadosNaoEncontrada : public diagnostics::ErroUsuario {
   public:
     static constexpr const char* kTitulo = "Erro na Base de Dados";
-    BaseDadosNaoEncontrada()
-        : diagnostics::ErroUsuario(
-              "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.") {}
+    static constexpr const char* kTexto =
+        "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.";
+    // `causa`, when known, goes on a line of its own after the text.
+    explicit BaseDadosNaoEncontrada(const std::string& causa = {})
+        : diagnostics::ErroUsuario(causa.empty() ? std::string(kTexto)
+                                                 : std::string(kTexto) + "\r" + causa) {}
 };
 
 // The start-up's database: "VORA" + year (key `ano`, default "2005") + ".FDB" in the folder of
-// code "B", after testing it with code "D". Throws BaseDadosNaoEncontrada when the test fails.
+// code "B", after testing it with code "D". Throws BaseDadosNaoEncontrada when the test fails,
+// with the cause: no VORA.INI, a key it lacks, or why the database would not open.
 std::string caminhoBancoDoAno(const Configuracao& configuracao);
 
 }  // namespace ensino::shell

@@ -1,5 +1,7 @@
 #include "shell/credenciais.h"
 
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "diagnostics/erros.h"
@@ -45,7 +47,20 @@ Credenciais credenciaisInstalacao(const Ambiente& ambiente) {
                     " pode ser lido por outros usuários. Restrinja o acesso ao dono "
                     "(chmod 600) e execute novamente.");
         }
+        // A file that is not what it should be is refused: taking it for "no credentials"
+        // would hide a broken installation behind a later, stranger failure.
+        std::ifstream bruto(arquivo, std::ios::binary);
+        const std::string conteudo((std::istreambuf_iterator<char>(bruto)),
+                                   std::istreambuf_iterator<char>());
+        if (conteudo.find('\0') != std::string::npos)
+            throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                           " não é um arquivo de texto.");
         ArquivoIni ini(arquivo);
+        if (!ini.temSecao("ensino"))
+            throw diagnostics::ErroUsuario(
+                "O arquivo de credenciais " + arquivo.string() +
+                " não tem a seção [ensino] (chaves usuario, senha e chave_cifra). Corrija-o ou "
+                "indique o arquivo certo em ENSINO_CREDENCIAIS.");
         c.usuario = ini.ler("ensino", "usuario");
         c.senha = ini.ler("ensino", "senha");
         c.chaveCifra = ini.ler("ensino", "chave_cifra");

@@ -10,6 +10,7 @@
 
 #include "db/banco.h"
 #include "diagnostics/erros.h"
+#include "shell/arquivos.h"
 
 namespace ensino::shell {
 
@@ -73,6 +74,10 @@ bool ArquivoIni::tem(std::string_view secao, std::string_view chave) const {
     return impl_->ini.GetValue(std::string(secao).c_str(), std::string(chave).c_str()) != nullptr;
 }
 
+bool ArquivoIni::temSecao(std::string_view secao) const {
+    return impl_->ini.GetSectionSize(std::string(secao).c_str()) >= 0;
+}
+
 std::string ArquivoIni::ler(std::string_view secao, std::string_view chave,
                             std::string_view padrao) const {
     const char* v = impl_->ini.GetValue(std::string(secao).c_str(), std::string(chave).c_str());
@@ -98,28 +103,17 @@ void ArquivoIni::gravar(std::string_view secao, std::string_view chave, std::str
         }
         texto = std::move(comCr);
     }
-    // Write beside the file and rename over it, so a failure leaves the old file whole.
-    fs::path temporario = arquivo_;
-    temporario += ".novo";
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out << texto;
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temporario, ec);
-            throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
-                                           arquivo_.string() + ".");
-        }
-    }
+    // Written beside the file and renamed over it: a failure leaves the old file whole, and a
+    // link planted beside it is never followed. The file keeps its permissions.
+    OpcoesGravacao o;
     std::error_code ec;
-    if (existe_) fs::permissions(temporario, fs::status(arquivo_, ec).permissions(), ec);
-    fs::rename(temporario, arquivo_, ec);
-    if (ec) {
-        fs::remove(temporario, ec);
+    if (existe_) {
+        const auto perms = fs::status(arquivo_, ec).permissions();
+        if (!ec) o.modo = static_cast<mode_t>(perms & fs::perms::mask);
+    }
+    if (gravarArquivoInteiro(arquivo_, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
                                        arquivo_.string() + ".");
-    }
     existe_ = true;
 }
 

@@ -22,6 +22,7 @@ class ArquivoIni {
     const std::filesystem::path& arquivo() const { return arquivo_; }
 
     bool tem(std::string_view secao, std::string_view chave) const;
+    bool temSecao(std::string_view secao) const;
     // The value with surrounding blanks and quotes removed; `padrao` when the key is missing.
     // A key written with an empty value reads as empty, not as the default.
     std::string ler(std::string_view secao, std::string_view chave,

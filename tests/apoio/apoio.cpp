@@ -1,6 +1,7 @@
 #include "tests/apoio/apoio.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,20 +31,21 @@ db::Conexao criarBanco(const fs::path& arquivo) {
     return db::Conexao::criar(p);
 }
 
-Saida executar(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& ambiente) {
-    // Output goes to temporary files so a chatty child can never block on a full pipe.
-    PastaTemporaria pasta;
-    std::string arqOut = (pasta / "out").string(), arqErr = (pasta / "err").string();
-    pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork falhou");
-    if (pid == 0) {
+Processo::Processo(const std::vector<std::string>& argv, const Ambiente& ambiente,
+                   bool entradaAberta) {
+    // Output goes to files so a chatty child can never block on a full pipe.
+    const std::string arqOut = (pasta_ / "out").string(), arqErr = (pasta_ / "err").string();
+    int tubo[2] = {-1, -1};
+    if (entradaAberta && pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error("pipe falhou");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork falhou");
+    if (pid_ == 0) {
         int o = open(arqOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int e = open(arqErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int nulo = open("/dev/null", O_RDONLY);
+        int in = entradaAberta ? tubo[0] : open("/dev/null", O_RDONLY);
         dup2(o, 1);
         dup2(e, 2);
-        dup2(nulo, 0);
+        dup2(in, 0);
         for (auto& [k, v] : ambiente) {
             if (v.empty() && k.rfind("-", 0) == 0)
                 unsetenv(k.c_str() + 1);
@@ -56,13 +58,69 @@ Saida executar(const std::vector<std::string>& argv,
         execv(args[0], args.data());
         _exit(127);
     }
+    if (entradaAberta) {
+        close(tubo[0]);
+        entrada_ = tubo[1];
+    }
+}
+
+Processo::~Processo() {
+    fecharEntrada();
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+void Processo::escrever(const std::string& texto) {
+    if (entrada_ < 0 ||
+        write(entrada_, texto.data(), texto.size()) != static_cast<ssize_t>(texto.size()))
+        throw std::runtime_error("não foi possível escrever na entrada do processo");
+}
+
+void Processo::fecharEntrada() {
+    if (entrada_ >= 0) close(entrada_);
+    entrada_ = -1;
+}
+
+std::optional<Saida> Processo::esperarNoMaximo(int segundos) {
     int st = 0;
-    waitpid(pid, &st, 0);
+    for (int i = 0; i < segundos * 20 && pid_ > 0; ++i) {
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            pid_ = -1;
+            return concluir(st);
+        }
+        usleep(50'000);
+    }
+    if (pid_ > 0) return std::nullopt;
+    return concluir(st);
+}
+
+Saida Processo::esperar() {
+    int st = 0;
+    if (pid_ > 0) waitpid(pid_, &st, 0);
+    pid_ = -1;
+    return concluir(st);
+}
+
+Saida Processo::concluir(int st) {
     Saida s;
     s.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    s.out = lerArquivo(arqOut);
-    s.err = lerArquivo(arqErr);
+    s.out = saidaAteAgora();
+    s.err = errosAteAgora();
     return s;
+}
+
+std::string Processo::saidaAteAgora() const {
+    return lerArquivo(pasta_ / "out");
+}
+
+std::string Processo::errosAteAgora() const {
+    return lerArquivo(pasta_ / "err");
+}
+
+Saida executar(const std::vector<std::string>& argv, const Ambiente& ambiente) {
+    return Processo(argv, ambiente).esperar();
 }
 
 Saida executarCli(const std::vector<std::string>& argumentos,

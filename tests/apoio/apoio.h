@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,44 @@ struct Saida {
     std::string err;
 };
 
+using Ambiente = std::vector<std::pair<std::string, std::string>>;
+
+// A program started in the background (no shell); its output goes to files, read when it ends.
+// An environment entry named "-NAME" with an empty value removes NAME. With `entradaAberta`
+// its standard input is a pipe that stays open until fecharEntrada() (a program that waits on
+// its input keeps running until then); otherwise it reads /dev/null.
+class Processo {
+  public:
+    explicit Processo(const std::vector<std::string>& argv, const Ambiente& ambiente = {},
+                      bool entradaAberta = false);
+    ~Processo();  // a child still running is killed and reaped
+    Processo(const Processo&) = delete;
+    Processo& operator=(const Processo&) = delete;
+
+    int pid() const { return pid_; }
+    void escrever(const std::string& texto);  // to its standard input (entradaAberta)
+    void fecharEntrada();
+    // Waits for the end; status 128 + N when killed by signal N.
+    Saida esperar();
+    // Waits at most `segundos` (a bound against a test that would hang, not a measurement);
+    // nullopt when it is still running.
+    std::optional<Saida> esperarNoMaximo(int segundos);
+    // The output written so far.
+    std::string saidaAteAgora() const;
+    std::string errosAteAgora() const;
+
+  private:
+    Saida concluir(int estado);
+    PastaTemporaria pasta_;
+    int pid_ = -1;
+    int entrada_ = -1;
+};
+
 // Runs a program with arguments (no shell) and captures its output and exit status.
-// An environment entry named "-NAME" with an empty value removes NAME.
-Saida executar(const std::vector<std::string>& argv,
-               const std::vector<std::pair<std::string, std::string>>& ambiente = {});
+Saida executar(const std::vector<std::string>& argv, const Ambiente& ambiente = {});
 
 // Runs the ensino-cli built beside the tests.
-Saida executarCli(const std::vector<std::string>& argumentos,
-                  const std::vector<std::pair<std::string, std::string>>& ambiente = {});
+Saida executarCli(const std::vector<std::string>& argumentos, const Ambiente& ambiente = {});
 
 std::string lerArquivo(const std::filesystem::path& p);
 

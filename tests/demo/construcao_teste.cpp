@@ -1,7 +1,9 @@
 // Building the demo database file: the file, VORA.INI and the credentials beside it, through the
 // library and through ensino-cli; failures and refusals leave nothing at the target.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -225,4 +227,51 @@ TEST(ConstrucaoDemo, LinhaDeComandoEIsql) {
     EXPECT_NE(de_novo.err.find("--substituir"), std::string::npos) << de_novo.err;
     auto isql2 = teste::executar({"/usr/bin/isql-fb", "-q", "-i", sql.string(), banco.string()});
     EXPECT_NE(isql2.out.find("TOTAL=" + n), std::string::npos);
+}
+
+// Someone who can write in the folder plants links where a careless writer would put its
+// temporary files: the credentials (cipher key included) and VORA.INI must not go through them.
+TEST(ConstrucaoDemo, LinksPlantadosNaPastaNaoSaoSeguidos) {
+    PastaTemporaria pasta;
+    const fs::path alvo = pasta / "alvo-do-intruso";
+    std::ofstream(alvo) << "intocado\n";
+    for (const char* nome :
+         {"ensino-demo.ini.novo", "VORA.INI.novo", ".ensino-demo.ini.novo", ".VORA.INI.novo"})
+        fs::create_symlink(alvo, pasta / nome);
+
+    demo::OpcoesBancoDemo o;
+    o.banco = pasta / "ARQ2024" / "VORA2024.FDB";
+    o.lancamentos = demo::minimoDeLancamentos();
+    auto r = demo::construirBancoDemo(o);
+
+    EXPECT_EQ(teste::lerArquivo(alvo), "intocado\n");
+    EXPECT_FALSE(fs::is_symlink(r.credenciais));
+    EXPECT_NE(teste::lerArquivo(r.credenciais).find("chave_cifra="), std::string::npos);
+    EXPECT_EQ(fs::status(r.credenciais).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::is_symlink(pasta / "VORA.INI"));
+    EXPECT_EQ(shell::lerIni(pasta / "VORA.INI", "VORA", "ano"), "2024");
+}
+
+// Ctrl+C or a stop request in the middle of a long build: no engine message, the conventional
+// status, and the half-built file gone.
+TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
+    for (const auto& [sinal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        PastaTemporaria pasta;
+        const fs::path banco = pasta / "ARQ2024" / "VORA2024.FDB";
+        teste::Processo cli({ENSINO_CLI_PATH, "demo", "--banco", banco.string(), "--lancamentos",
+                             "3000000", "--silencioso"});
+        auto temporarios = [&] {
+            return fs::exists(pasta / "ARQ2024") ? arquivosEm(pasta.caminho()) : 0;
+        };
+        for (int i = 0; i < 6000 && temporarios() == 0; ++i) usleep(50'000);
+        ASSERT_EQ(temporarios(), 1) << cli.errosAteAgora();  // the database under its building name
+
+        ASSERT_EQ(kill(cli.pid(), sinal), 0);
+        const auto fim = cli.esperarNoMaximo(300);
+        ASSERT_TRUE(fim) << "o comando não terminou com o sinal " << sinal;
+        EXPECT_EQ(fim->status, status);
+        EXPECT_EQ(fim->err, "");
+        EXPECT_EQ(arquivosEm(pasta.caminho()), 0);
+    }
 }

@@ -75,8 +75,12 @@ TEST_P(LogRegistro, EntradasDoPrograma) {
     EXPECT_FALSE(log.logPorTriggers());
     RegistroLog r = {{"NOME", TipoCampoLog::Texto, ValorLog{std::string("A")}, ValorLog{NuloLog{}}},
                      {"VALOR", TipoCampoLog::Real, ValorLog{1.0}, ValorLog{1234.5}}};
-    log.logRegistro(" ana ", "", "sem_chave", TipoAtualizacao::Modificacao, r);
-    log.logRegistro("ana", "", "SEM_CHAVE", TipoAtualizacao::Modificacao, r);
+    {
+        auto mudanca = banco.con.iniciar();
+        log.logRegistro(mudanca, " ana ", "", "sem_chave", TipoAtualizacao::Modificacao, r);
+        log.logRegistro(mudanca, "ana", "", "SEM_CHAVE", TipoAtualizacao::Modificacao, r);
+        mudanca.commit();
+    }
     auto t = banco.con.iniciar();
     db::Comando c(t, "SELECT USUARIO, CPF, ACAO, TABELA, LOG, SQL, NOMEARQ, VERSAOARQ" +
                          std::string(GetParam().multiEntidade ? ", DB" : "") +
@@ -109,7 +113,9 @@ TEST(LogRegistroTrigger, NadaEscritoPeloProgramaEUsuarioNoContexto) {
     BancoSuite banco({true, true});
     TdmLog log({&banco.con, banco.cadcli.get(), nullptr, "JOSÉ", ProcessoLog::atual()});
     const auto antes = banco.contar("SELECT COUNT(*) FROM LOG_DB");
-    log.logRegistro("JOSÉ", "", "CADCLI", TipoAtualizacao::Insercao, {});
+    auto mudanca = banco.con.iniciar();
+    log.logRegistro(mudanca, "JOSÉ", "", "CADCLI", TipoAtualizacao::Insercao, {});
+    mudanca.commit();
     EXPECT_EQ(banco.contar("SELECT COUNT(*) FROM LOG_DB"), antes);
     EXPECT_EQ(contexto(banco.con, "SESSION_USER"), "JOSÉ");
     EXPECT_FALSE(log.logAberto());

@@ -132,7 +132,7 @@ TEST(CadeiaBanco, BibliotecaDoClienteEFalhaDeRede) {
 
     const std::string rede = "Unable to complete network request to host \"srv\".";
     Mensagem r1 = cadeiaBanco(rede, true);
-    EXPECT_EQ(r1.texto, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!" + rede);
+    EXPECT_EQ(r1.texto, "FALHA DE CONEXÃO. TENTE NOVAMENTE!!\r" + rede);
     EXPECT_TRUE(r1.reconectar);
     EXPECT_FALSE(r1.mostrarParametros);
     Mensagem r2 = cadeiaBanco("connection lost: unable to COMPLETE the request", false);
@@ -198,12 +198,35 @@ TEST(MensagemDe, PorTipoDeErro) {
     EXPECT_EQ(de(std::runtime_error("Table unknown\nFOO\n")).titulo, "ERRO DE ESTRUTURA");
     EXPECT_EQ(mensagemDe(std::make_exception_ptr(42)).texto,
               "O seguinte erro ocorreu...\rErro:Erro interno desconhecido.");
+}
 
-    // The installation's secrets never reach a message.
-    ContextoMensagem ctx;
-    ctx.segredos = {"s3gr3d0", ""};
-    EXPECT_EQ(de(std::runtime_error("login s3gr3d0 recusado"), ctx).texto,
-              "O seguinte erro ocorreu...\rErro:login *********** recusado");
+// Secrets are masked by field, never by looking for them in texts: a guess of the password
+// inside a path is not answered, and a one-letter secret garbles nothing.
+TEST(Reconexao, MascaraPorCampoESemTrocaDeTrechos) {
+    struct Caso {
+        std::string banco, usuario, senha, esperado;
+    } casos[] = {
+        {"srv:/vora/s3gr3d0/VORA2024.FDB", "SYSDBA", "s3gr3d0",
+         "Database=srv:/vora/s3gr3d0/VORA2024.FDB\rUser_Name=***********\rPassword=***********"},
+        {"srv:/Banco de dados/VORA2024.FDB", "a", "a",
+         "Database=srv:/Banco de dados/VORA2024.FDB\rUser_Name=***********\r"
+         "Password=***********"},
+        {"/local/VORA2024.FDB", "", "", "Database=/local/VORA2024.FDB\rUser_Name=\rPassword="},
+    };
+    for (const auto& c : casos) {
+        db::ParametrosConexao p;
+        p.banco = c.banco;
+        p.usuario = c.usuario;
+        p.senha = c.senha;
+        EXPECT_EQ(textoParametros(p),
+                  "DriverID=FB\r" + c.esperado + "\rCharacterSet=WIN1252\rSQLDialect=3");
+        // The error message of the same failure keeps the path whole.
+        const auto m = mensagemDe(
+            std::make_exception_ptr(std::runtime_error("Banco de dados " + c.banco + " ausente")),
+            contextoPara(shell::Credenciais{c.usuario, c.senha, c.senha}));
+        EXPECT_EQ(m.texto,
+                  "O seguinte erro ocorreu...\rErro:Banco de dados " + c.banco + " ausente");
+    }
 }
 
 TEST(MensagemDe, ErrosDoFirebird) {

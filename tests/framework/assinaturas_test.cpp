@@ -234,6 +234,51 @@ TEST_P(AssinaturasBanco, ArquivoNaPastaDeDadosEImportadoERenomeado) {
     EXPECT_EQ(documento(), kDocumentoOriginal);
 }
 
+TEST_P(AssinaturasBanco, ArquivoMalFormadoNaoEImportadoENaoImpedeAImpressao) {
+    const RegistroAssinatura guardado{"5", {}, ""};
+    SAVE_XML_DB(banco.con, pacoteAssinaturas({guardado}),
+                "/nada/" + std::string(kDocumentoAssinaturas));
+    const std::string antes = documento();
+    const std::string casos[] = {
+        std::string("\x89PNG\r\n\x1a\n\0\xff\xfe lixo", 17),             // random bytes
+        kDocumentoOriginal.substr(0, kDocumentoOriginal.size() / 2),     // truncated
+        "<?xml version=\"1.0\"?><html><body>outra coisa</body></html>",  // foreign XML
+        "",
+    };
+    for (const auto& conteudo : casos) {
+        std::ofstream(arquivo(), std::ios::binary) << conteudo;
+        CdsAssinatura cds(banco.con, arquivo());
+        InteracaoRegistrada i;
+        const auto r = VerificaAssinatura(cds, "5", i);
+        EXPECT_TRUE(r.verificada);
+        ASSERT_TRUE(r.registro);
+        EXPECT_EQ(*r.registro, guardado);
+        ASSERT_EQ(i.mensagens.size(), 1u);
+        EXPECT_NE(i.mensagens[0].second.find(arquivo().string()), std::string::npos)
+            << i.mensagens[0].second;
+        EXPECT_NE(i.mensagens[0].second.find("não foi importado"), std::string::npos);
+        EXPECT_EQ(teste::lerArquivo(arquivo()), conteudo);  // left where it was, as it was
+        EXPECT_EQ(documento(), antes);
+    }
+    fs::remove(arquivo());
+
+    // A stored document that cannot be read: the print goes on without signatures, says why
+    // once, and nothing is deleted.
+    banco.con.executar("UPDATE XMLFORFILES SET ARQUIVO = ? WHERE NOMEARQUIVO = ?",
+                       {db::BlobParam{db::Bytes{'<', 'D', 'A', 'T', 'A'}, false},
+                        std::string(kDocumentoAssinaturas)});
+    CdsAssinatura cds(banco.con, arquivo());
+    InteracaoRegistrada i;
+    auto rel = layoutComum({});
+    EXPECT_FALSE(vincularAssinaturas(rel, cds, "5", i));
+    EXPECT_FALSE(algumaRegiaoVisivel(rel));
+    EXPECT_TRUE(i.perguntas.empty());
+    ASSERT_EQ(i.mensagens.size(), 1u);
+    EXPECT_EQ(i.mensagens[0].second.rfind("As assinaturas gravadas no banco", 0), 0u)
+        << i.mensagens[0].second;
+    EXPECT_EQ(documento(), "<DATA");
+}
+
 INSTANTIATE_TEST_SUITE_P(Estruturas, AssinaturasBanco,
                          ::testing::Values(Variante{false, false}, Variante{true, true}),
                          [](const auto& info) { return info.param.nome(); });

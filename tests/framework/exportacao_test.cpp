@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <sstream>
 
 #include "diagnostics/erros.h"
@@ -64,7 +66,10 @@ TEST(Exportacao, OneCsvFilePerTableNamedAfterItWhenThereAreSeveral) {
     EXPECT_EQ(arquivos[1], pasta / "saida_cdsFundeb.csv");
     EXPECT_EQ(teste::lerArquivo(arquivos[1]), "\xEF\xBB\xBFSEQ\r\n");
 
-    EXPECT_THROW(gravarCsv(pasta / "nao-existe" / "q.csv", exemplo()), diagnostics::ErroUsuario);
+    // A missing folder is created; a folder that cannot be is refused.
+    EXPECT_EQ(gravarCsv(pasta / "nova" / "q.csv", exemplo()).front(), pasta / "nova" / "q.csv");
+    std::ofstream(pasta / "arquivo") << "x";
+    EXPECT_THROW(gravarCsv(pasta / "arquivo" / "q.csv", exemplo()), diagnostics::ErroUsuario);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <optional>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "diagnostics/log_db.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
@@ -175,6 +178,24 @@ TEST_P(Publicacao, RepublicarSubstituiEOutroTrimestreFicaIntacto) {
         EXPECT_EQ(e.path().filename().string().rfind("ensino-pdf-", 0), std::string::npos);
 }
 
+TEST_P(Publicacao, PastaDeUmaPublicacaoMortaERemovidaNaProxima) {
+    // A process that has ended: its number names no living process now.
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const fs::path abandonada = tmp.caminho() / ("ensino-pdf-" + std::to_string(morto) + "-abc123");
+    const fs::path emUso = tmp.caminho() / ("ensino-pdf-" + std::to_string(getpid()) + "-def456");
+    const fs::path alheia = tmp.caminho() / "ensino-pdf-nao-e-nossa";
+    for (const auto& p : {abandonada, emUso, alheia}) {
+        fs::create_directory(p);
+        std::ofstream(p / "QUADRO 1_ENSINO.PDF") << "%PDF";
+    }
+    EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::Publicado);
+    EXPECT_FALSE(fs::exists(abandonada));
+    EXPECT_TRUE(fs::exists(emUso / "QUADRO 1_ENSINO.PDF"));  // a publication still running
+    EXPECT_TRUE(fs::exists(alheia));
+}
+
 TEST_P(Publicacao, LinhaSemPeriodoEAssumida) {
     publicar(kT1, "X");
     banco.con.executar("UPDATE TAB_TRANSP_WEB SET PERIODO = NULL");
@@ -272,6 +293,49 @@ TEST_P(Publicacao, Auditoria) {
     }
     EXPECT_NE(a[0].log.find("PERIODO=" + kT1 + "\r\n"), std::string::npos);
     EXPECT_EQ(a[0].log.find("PDF="), std::string::npos);  // binary values are left out
+}
+
+TEST_P(Publicacao, BancoDeVariasEntidadesSemONumeroDoBancoNadaPublica) {
+    shell::TCadCli semNumero(banco.con, -1);  // the session gave no VORA_DB
+    ctx.cadcli = &semNumero;
+    const auto r = publicar(kT1, "SEM ENTIDADE");
+    if (!GetParam().multiEntidade) {
+        EXPECT_EQ(r, ResultadoPublicacao::Publicado);
+        return;
+    }
+    EXPECT_EQ(r, ResultadoPublicacao::Erro);
+    ASSERT_EQ(i.mensagens.size(), 1u);
+    EXPECT_EQ(i.mensagens[0].second, kSemNumeroDoBanco);
+    EXPECT_TRUE(i.perguntas.empty());
+    EXPECT_TRUE(linhas().empty());
+
+    // With the number the same publication goes through, once.
+    ctx.cadcli = banco.cadcli.get();
+    EXPECT_EQ(publicar(kT1, "COM ENTIDADE"), ResultadoPublicacao::Publicado);
+    EXPECT_EQ(linhas().size(), 1u);
+}
+
+TEST_P(Publicacao, MudancaQueFalhaNaoDeixaLinhaDeAuditoria) {
+    // The change fails at its very end, after its audit entry was written: the database refuses
+    // to commit a transaction that touched the portal table.
+    banco.con.executar("CREATE EXCEPTION FALHA_NO_FIM 'falha ao confirmar a publicação'");
+    banco.con.executar(
+        "CREATE TRIGGER MARCA_PORTAL FOR TAB_TRANSP_WEB AFTER INSERT OR UPDATE AS BEGIN "
+        "RDB$SET_CONTEXT('USER_TRANSACTION', 'PORTAL_MUDOU', 'S'); END");
+    banco.con.executar(
+        "CREATE TRIGGER RECUSA_CONFIRMACAO ON TRANSACTION COMMIT AS BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'PORTAL_MUDOU') = 'S') THEN "
+        "EXCEPTION FALHA_NO_FIM; END");
+    banco.con.fechar();
+    banco.con.abrir();
+
+    EXPECT_EQ(publicar(kT1, "NUNCA"), ResultadoPublicacao::ErroAplicacao);
+    ASSERT_FALSE(i.mensagens.empty());
+    EXPECT_NE(i.mensagens[0].second.find("falha ao confirmar"), std::string::npos);
+    EXPECT_TRUE(linhas().empty());
+    auto a = auditoria();
+    std::erase_if(a, [](const Auditoria& r) { return r.tabela != "TAB_TRANSP_WEB"; });
+    EXPECT_TRUE(a.empty()) << a.front().acao << "\n" << a.front().log;
 }
 
 TEST_P(Publicacao, DuasPublicacoesSimultaneasDeixamUmaLinha) {

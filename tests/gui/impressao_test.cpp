@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "gui/campo_data.h"
 #include "gui/modulo_motor.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
@@ -18,15 +19,29 @@
 
 using namespace ensino;
 
-TEST(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
-    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
-    gui::Servicos& servicos = base.servicos();
-    gui::TratadorErros tratador(servicos, *qApp);
-    std::vector<gui::MensagemMostrada> erros;
-    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+namespace {
 
-    gui::TFrmQuadroGeral dlg(servicos, 0);
-    dlg.show();
+// Quadro 1's selection dialog on the demo database, with the messages it shows.
+class ImpressaoQuadro1 : public ::testing::Test {
+  protected:
+    ImpressaoQuadro1() {
+        tratador.aoMostrar = [this](const gui::MensagemMostrada& m) { erros.push_back(m); };
+        dlg.show();
+    }
+    gui::ModuloMotor* modulo() {
+        return dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    }
+
+    teste::BaseSuite base{2024, teste::BaseSuite::Demo{}};
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador{servicos, *qApp};
+    std::vector<gui::MensagemMostrada> erros;
+    gui::TFrmQuadroGeral dlg{servicos, 0};
+};
+
+}  // namespace
+
+TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     dlg.cbMesRef()->setCurrentIndex(0);
     dlg.unidade(1)->setChecked(true);
     teste::ResponderPerguntas perguntas;  // signatures and portal: No
@@ -52,17 +67,16 @@ TEST(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     ASSERT_TRUE(ao.abriu());
     ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
 
-    auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
-    ASSERT_NE(modulo, nullptr);
-    const report::Documento* doc = modulo->motor().documento();
+    ASSERT_NE(modulo(), nullptr);
+    const report::Documento* doc = modulo()->motor().documento();
     ASSERT_NE(doc, nullptr);
     EXPECT_GE(doc->paginas.size(), 2u);  // section B starts a page of its own
     EXPECT_EQ(paginasVistas, static_cast<int>(doc->paginas.size()));
     EXPECT_EQ(totalMostrado, QStringLiteral("de %1").arg(doc->paginas.size()));
     EXPECT_EQ(paginaDepois, paginasVistas - 1);
     EXPECT_EQ(titulo, QStringLiteral("QUADRO 1 - RECEITAS DE IMPOSTOS"));
-    EXPECT_EQ(modulo->motor().ppPeriodo(), "Período: 01/01/2024  até  31/03/2024");
-    EXPECT_EQ(modulo->motor().grUnidIndex, 1);
+    EXPECT_EQ(modulo()->motor().ppPeriodo(), "Período: 01/01/2024  até  31/03/2024");
+    EXPECT_EQ(modulo()->motor().grUnidIndex, 1);
 
     const auto info = teste::executar({"/usr/bin/pdfinfo", pdf.string()});
     ASSERT_EQ(info.status, 0) << info.err;
@@ -74,24 +88,35 @@ TEST(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     EXPECT_NE(texto.out.find("Planilha Ensino - Versão 2024"), std::string::npos);
 }
 
-TEST(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {
-    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+TEST_F(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {
     base.conexao().executar("DELETE FROM CONDIA_TCE WHERE DATAE > '2024-02-28'");
-    gui::Servicos& servicos = base.servicos();
-    gui::TratadorErros tratador(servicos, *qApp);
-    std::vector<gui::MensagemMostrada> erros;
-    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
-
-    gui::TFrmQuadroGeral dlg(servicos, 0);
-    dlg.show();
     dlg.cbMesRef()->setCurrentIndex(0);
     dlg.btnImprimir()->click();
     ASSERT_EQ(erros.size(), 1u);
     EXPECT_TRUE(erros[0].texto.startsWith(QStringLiteral("O diário só foi lançado até a data de ")))
         << erros[0].texto.toStdString();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia())->motor().documento(),
-              nullptr);
+    EXPECT_EQ(modulo()->motor().documento(), nullptr);
+}
+
+TEST_F(ImpressaoQuadro1, PeriodoForaDoExercicioERecusadoSemCalcular) {
+    const std::vector<std::pair<QString, QString>> periodos = {
+        {QStringLiteral("01/01/9999"), QStringLiteral("31/12/9999")},
+        {QStringLiteral("01/12/2023"), QStringLiteral("31/01/2024")},
+        {QStringLiteral("01/03/2024"), QStringLiteral("31/01/2024")}};
+    for (const auto& [ini, fim] : periodos) {
+        erros.clear();
+        dlg.evDataIni()->definirTexto(ini);
+        dlg.evDataFim()->definirTexto(fim);
+        dlg.btnImprimir()->click();
+        ASSERT_EQ(erros.size(), 1u) << ini.toStdString();
+        const bool explicado =
+            erros[0].texto.contains(QStringLiteral("fora do exercício de 2024")) ||
+            erros[0].texto.contains(QStringLiteral("é posterior à data final"));
+        EXPECT_TRUE(explicado) << erros[0].texto.toStdString();
+        EXPECT_EQ(modulo()->motor().quadro(), nullptr);
+    }
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 TEST(ImpressaoQuadro2, CatalogoImprimeAsReceitasVinculadasComAComplementacao) {

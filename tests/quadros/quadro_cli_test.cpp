@@ -67,6 +67,16 @@ TEST_F(QuadroCli, DatesUnitAndFilesInJsonAndCsv) {
               std::string::npos);
 }
 
+TEST_F(QuadroCli, EveryOutputCreatesItsMissingFolders) {
+    const auto json = pasta / "nova" / "j" / "q1.json";
+    const auto csv = pasta / "nova" / "c" / "q1.csv";
+    const auto pdf = pasta / "nova" / "p" / "q1.pdf";
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1", "--json", json.string(), "--csv",
+                     csv.string(), "--pdf", pdf.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    for (const auto& f : {json, csv, pdf}) EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+}
+
 TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {
     auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
     ASSERT_EQ(s.status, 0) << s.err;
@@ -102,6 +112,15 @@ TEST_F(QuadroCli, RefusalsExitWithStatusOneAndThePortugueseMessage) {
          "Banco de dados não encontrado: " + (pasta / "nada.fdb").string() + "\n"},
         {{"1", "--ini", (pasta / "nada.ini").string(), "--trimestre", "1"},
          "Arquivo de configuração não encontrado: " + (pasta / "nada.ini").string() + "\n"},
+        // The ledger holds the client's exercise alone: other years would print its figures.
+        {{"1", "--banco", banco, "--inicio", "01/01/9999", "--fim", "31/12/9999", "--pdf",
+          (pasta / "fora.pdf").string()},
+         "O período de 01/01/9999 a 31/12/9999 está fora do exercício de 2024: informe datas "
+         "entre 01/01/2024 e 31/12/2024.\n"},
+        {{"1", "--banco", banco, "--inicio", "01/12/2023", "--fim", "31/01/2024", "--json",
+          (pasta / "fora.json").string()},
+         "O período de 01/12/2023 a 31/01/2024 está fora do exercício de 2024: informe datas "
+         "entre 01/01/2024 e 31/12/2024.\n"},
     };
     for (const auto& c : casos) {
         auto s = quadro(c.args);
@@ -109,6 +128,8 @@ TEST_F(QuadroCli, RefusalsExitWithStatusOneAndThePortugueseMessage) {
         EXPECT_EQ(s.err, c.mensagem);
         EXPECT_EQ(s.out, "");
     }
+    EXPECT_FALSE(std::filesystem::exists(pasta / "fora.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(pasta / "fora.json"));
 }
 
 TEST_F(QuadroCli, UsageErrorsExitWithStatusTwo) {

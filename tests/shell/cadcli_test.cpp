@@ -204,7 +204,10 @@ TEST_F(InicioTeste, SemSessaoOuSemBanco) {
         DadosCompartilhados dm(Configuracao(ini, ambiente(sessao)));
         FAIL();
     } catch (const BaseDadosNaoEncontrada& e) {
-        EXPECT_STREQ(e.what(),
-                     "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.");
+        // The text it always had, and under it what the user can fix.
+        EXPECT_EQ(std::string(e.what()),
+                  "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\r"
+                  "Falta a chave Caminho_Base_Dados na seção [VORA] de " +
+                      ini.string() + ".");
     }
 }

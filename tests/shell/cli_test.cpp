@@ -1,6 +1,11 @@
 // ensino-cli's start-up: missing database, missing session, and the summary of a small ledger.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -63,7 +68,9 @@ class CliTeste : public ::testing::Test {
 TEST_F(CliTeste, BaseNaoEncontrada) {
     auto s = teste::executarCli({"resumo", "--ini", ini}, comSessao());
     EXPECT_EQ(s.status, 1);
-    EXPECT_EQ(s.err, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n");
+    EXPECT_EQ(s.err, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n" +
+                         (pasta / "ARQ2024" / "VORA2024.FDB").string() +
+                         ": O arquivo do banco não existe.\n");
     EXPECT_EQ(s.out, "");
 }
 
@@ -126,4 +133,90 @@ TEST(CliUso, ErrosDeUsoEmPortugues) {
     auto ajudaResumo = teste::executarCli({"resumo", "--help"});
     EXPECT_NE(ajudaResumo.out.find("Opções:"), std::string::npos) << ajudaResumo.out;
     EXPECT_EQ(ajudaResumo.out.find("Options"), std::string::npos) << ajudaResumo.out;
+}
+
+// Each failure keeps the text the program always showed and adds, on a line of its own, what
+// went wrong in Portuguese.
+TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
+    PastaTemporaria pasta;
+    const std::string lixo = (pasta / "lixo.fdb").string();
+    {
+        std::ofstream f(lixo, std::ios::binary);
+        for (int i = 0; i < 20000; ++i) f.put(static_cast<char>((i * 131) % 251));
+    }
+    const std::string truncado = (pasta / "truncado.fdb").string();
+    const std::string emUso = (pasta / "em-uso.fdb").string();
+    teste::criarBanco(truncado).fechar();
+    fs::resize_file(truncado, 16384);
+    teste::criarBanco(emUso).fechar();
+    const std::string semChave = (pasta / "sem-chave.ini").string();
+    std::ofstream(semChave) << "[VORA]\nano=2024\n";
+    const std::string iniLixo = (pasta / "lixo.ini").string();
+    std::ofstream(iniLixo, std::ios::binary) << std::string("\x00\x01\xff\xfe lixo \x80", 11);
+
+    // Another program holds the embedded file: it answers once it is connected.
+    teste::Processo outro({"/usr/bin/isql-fb", "-q", emUso}, {}, true);
+    outro.escrever("SELECT 'CONECTADO' FROM RDB$DATABASE;\n");
+    for (int i = 0; i < 6000 && outro.saidaAteAgora().find("CONECTADO") == std::string::npos; ++i)
+        usleep(50'000);
+    ASSERT_NE(outro.saidaAteAgora().find("CONECTADO"), std::string::npos) << outro.errosAteAgora();
+
+    // A loopback port nobody listens on.
+    int porta = 0;
+    {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t n = sizeof a;
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+        porta = ntohs(a.sin_port);
+        close(s);
+    }
+
+    const std::string semBase =
+        "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n";
+    struct Caso {
+        std::vector<std::string> args;
+        std::vector<std::string> linhas;  // consecutive lines of the message
+    } casos[] = {
+        {{"--banco", lixo}, {"is not a valid database", "O arquivo não é um banco de dados"}},
+        {{"--banco", truncado},
+         {"File size is less than expected", "O arquivo do banco está incompleto"}},
+        {{"--banco", emUso},
+         {"Database already opened",
+          "O banco está em uso por outro programa: com acesso embutido"}},
+        {{"--banco", "127.0.0.1/" + std::to_string(porta) + ":/srv/vora/VORA2024.FDB"},
+         {"FALHA DE CONEXÃO. TENTE NOVAMENTE!!", "Unable to complete network request",
+          "O servidor recusou a conexão"}},
+        {{"--ini", semChave},
+         {semBase + "Falta a chave Caminho_Base_Dados na seção [VORA] de " + semChave + "."}},
+        {{"--ini", iniLixo},
+         {semBase + "Falta a chave Caminho_Base_Dados na seção [VORA] de " + iniLixo + "."}},
+    };
+    for (const auto& c : casos) {
+        std::vector<std::string> args{"quadro", "1", "--trimestre", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto s = teste::executarCli(args);
+        EXPECT_EQ(s.status, 1) << c.args[1] << "\n" << s.err;
+        // The pieces come in order, each after the first starting a line of its own.
+        size_t pos = 0;
+        for (const auto& l : c.linhas) {
+            const auto achado = s.err.find(l, pos);
+            ASSERT_NE(achado, std::string::npos) << "falta \"" << l << "\" em:\n" << s.err;
+            EXPECT_TRUE(pos == 0 || s.err[achado - 1] == '\n') << "\"" << l << "\" colado em:\n"
+                                                               << s.err;
+            pos = achado + l.size();
+        }
+    }
+    outro.fecharEntrada();
+    outro.esperar();
+
+    // A usage mistake is told in Portuguese alone.
+    const auto repetida =
+        teste::executarCli({"quadro", "1", "--banco", lixo, "--banco", lixo, "--trimestre", "1"});
+    EXPECT_EQ(repetida.status, 2);
+    EXPECT_EQ(repetida.err.rfind("Informe a opção --banco uma só vez", 0), 0u) << repetida.err;
+    EXPECT_EQ(repetida.err.find("At Most"), std::string::npos) << repetida.err;
 }

@@ -73,6 +73,38 @@ TEST(Credenciais, RecusaArquivoAbertoAOutrosOuInexistente) {
                  ErroUsuario);
 }
 
+TEST(Credenciais, RecusaArquivoVazioBinarioOuSemASecao) {
+    PastaTemporaria pasta;
+    const fs::path arq = pasta / "credenciais.ini";
+    const std::pair<std::string, std::string> casos[] = {
+        {"", "não tem a seção [ensino]"},
+        {std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0[ensino]\nsenha=x\n",
+                     24),
+         "não é um arquivo de texto"},
+        {"[outra]\nusuario=SYSDBA\nsenha=x\n", "não tem a seção [ensino]"},
+        {"usuario=SYSDBA\nsenha=x\n", "não tem a seção [ensino]"},
+    };
+    for (const auto& [conteudo, trecho] : casos) {
+        fs::remove(arq);
+        std::ofstream(arq, std::ios::binary) << conteudo;
+        fs::permissions(arq, fs::perms::owner_read | fs::perms::owner_write);
+        try {
+            credenciaisInstalacao(Ambiente("/x", {{"ENSINO_CREDENCIAIS", arq.string()}}, false));
+            FAIL() << "aceito: " << trecho;
+        } catch (const ErroUsuario& e) {
+            const std::string m = e.what();
+            EXPECT_NE(m.find(arq.string()), std::string::npos) << m;
+            EXPECT_NE(m.find(trecho), std::string::npos) << m;
+        }
+    }
+    // An [ensino] section with nothing in it is a valid, empty setting.
+    std::ofstream(arq, std::ios::binary | std::ios::trunc) << "[ensino]\n";
+    EXPECT_EQ(credenciaisInstalacao(Ambiente("/x", {{"ENSINO_CREDENCIAIS", arq.string()}}, false))
+                  .usuario,
+              "");
+}
+
 TEST(Sessao, ValoresDoModuloPrincipal) {
     auto env = [](std::map<std::string, std::string> m) { return Ambiente("/x", std::move(m)); };
     std::map<std::string, std::string> completo{

@@ -1,0 +1,78 @@
+#include "shell/sinais.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace ensino::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& trava() {
+    static std::mutex m;
+    return m;
+}
+
+std::multiset<fs::path>& registrados() {
+    static std::multiset<fs::path> r;
+    return r;
+}
+
+sigset_t sinaisDeTermino() {
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGINT);
+    sigaddset(&s, SIGTERM);
+    return s;
+}
+
+[[noreturn]] void encerrar(int sinal) {
+    removerTemporariosRegistrados();
+    ::_exit(128 + sinal);
+}
+
+}  // namespace
+
+TemporarioRegistrado::TemporarioRegistrado(fs::path caminho) : caminho_(std::move(caminho)) {
+    std::lock_guard g(trava());
+    registrados().insert(caminho_);
+}
+
+TemporarioRegistrado::~TemporarioRegistrado() {
+    std::lock_guard g(trava());
+    if (auto it = registrados().find(caminho_); it != registrados().end()) registrados().erase(it);
+}
+
+void removerTemporariosRegistrados() {
+    std::lock_guard g(trava());
+    for (const auto& c : registrados()) {
+        std::error_code ec;
+        fs::remove_all(c, ec);
+    }
+    registrados().clear();
+}
+
+void tratarSinaisDeTermino(std::function<void(int)> aoSinal) {
+    const sigset_t s = sinaisDeTermino();
+    // Every thread started from now on inherits the mask: only sigwait below sees the signals.
+    pthread_sigmask(SIG_BLOCK, &s, nullptr);
+    std::thread([s, aoSinal = std::move(aoSinal)] {
+        bool avisado = false;
+        for (;;) {
+            int sinal = 0;
+            if (sigwait(&s, &sinal) != 0) continue;
+            if (!aoSinal || avisado) encerrar(sinal);
+            avisado = true;
+            aoSinal(sinal);
+        }
+    }).detach();
+}
+
+}  // namespace ensino::shell
