@@ -117,7 +117,7 @@ int64_t linhasFixas(const Plano& p) {
         if (r.previsaoAdicional > 0) n += r.fundeb ? 4 : 2;
     }
     n += 4 * static_cast<int64_t>(p.fichas.size());
-    n += 36 * 2 * 4;                                                // ten-day transfers
+    n += 36 * 2 * 4;       // ten-day transfers
     n += 2 * (2 + 2 * 4);  // ten-day control rows the estimate leaves out
     n += 12 * 2 * static_cast<int64_t>(p.reclassificacoes.size());  // own resources by code
     n += 12 * 4;                                                    // legislature

@@ -17,9 +17,8 @@ namespace col = framework::col;
 namespace {
 
 // The application group a transfer counts under: the bank account's, else the posting's own.
-constexpr framework::Coluna kGrupoAplicacao{"COALESCE(C.VINGRUPO, P.VINGRUPO)",
-                                            framework::Juncao::ContaBancaria,
-                                            {"P.VINGRUPO"}};
+constexpr framework::Coluna kGrupoAplicacao{
+    "COALESCE(C.VINGRUPO, P.VINGRUPO)", framework::Juncao::ContaBancaria, {"P.VINGRUPO"}};
 
 void acrescentar(TabelaLinhas& cds, int seq, const char* titulo, framework::Valor valor) {
     const std::size_t l = cds.acrescentar();
@@ -36,11 +35,10 @@ framework::PedidoRazao TEnsinoQ8::Repasses(const framework::Periodo& periodo) {
                              .sinal = framework::Sinal::CreditoMenosDebito,
                              .apelido = "ENTRADAS",
                              .ordenado = false};
-    Filtro filtro = Filtro::todos({Filtro::comeca(col::BALCO, "8991102"),
-                                   Filtro::desdeInteiro(col::IE, 4), Filtro::ateInteiro(col::IE, 32),
-                                   Filtro::ateData(col::DATAE, periodo.dataFinal),
-                                   Filtro::comeca(kGrupoAplicacao, "2"),
-                                   Filtro::emLista(col::FONGRUPO, {"01"})});
+    Filtro filtro = Filtro::todos(
+        {Filtro::comeca(col::BALCO, "8991102"), Filtro::desdeInteiro(col::IE, 4),
+         Filtro::ateInteiro(col::IE, 32), Filtro::ateData(col::DATAE, periodo.dataFinal),
+         Filtro::comeca(kGrupoAplicacao, "2"), Filtro::emLista(col::FONGRUPO, {"01"})});
     return {std::move(cabeca), std::move(filtro)};
 }
 
@@ -50,8 +48,8 @@ void TEnsinoQ8::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
 
     // R: Quadro 1's "TOTAL DE RECEITAS", already in the unit and rounded.
     const TabelaLinhas& q1 = TEnsinoQ1::Linhas(ctx);
-    const auto total =
-        q1.primeira([](const framework::LinhaTabela& l) { return l.inteiro("SEQ") == kSeqTotalReceitas; });
+    const auto total = q1.primeira(
+        [](const framework::LinhaTabela& l) { return l.inteiro("SEQ") == kSeqTotalReceitas; });
     const double R = total ? q1.realOuZero(*total, "ACUMULADO") : 0.0;
     acrescentar(cds, 1, "Valor da Receita Arrecadada",
                 formatarMoeda(framework::Arredonda(2, R), "#,##0.00"));

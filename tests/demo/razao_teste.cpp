@@ -167,11 +167,13 @@ std::vector<std::pair<std::string, std::string>> familias() {
     // another resource group, posting types outside 4-32.
     const std::string repasse = "P.BALCO LIKE '8991102%' AND P.CREDI > 0 AND ";
     add("repasse decendial pelo grupo da conta bancária",
-        repasse + "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO LIKE "
-                  "'2%') AND P.VINGRUPO NOT LIKE '2%'");
+        repasse +
+            "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO LIKE "
+            "'2%') AND P.VINGRUPO NOT LIKE '2%'");
     add("repasse decendial barrado pelo grupo da conta bancária",
-        repasse + "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO NOT "
-                  "LIKE '2%') AND P.VINGRUPO LIKE '2%'");
+        repasse +
+            "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO NOT "
+            "LIKE '2%') AND P.VINGRUPO LIKE '2%'");
     add("repasse decendial de outra fonte", repasse + "P.FONGRUPO <> '01'");
     add("repasse decendial de outro tipo de lançamento", repasse + "(P.IE < 4 OR P.IE > 32)");
     add("encerramento do controle do repasse", "P.BALCO LIKE '8991102%' AND P.IE > 32");

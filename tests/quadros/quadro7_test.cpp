@@ -201,7 +201,8 @@ TEST_F(Quadro7, OnlyTransfersOfTheEducationGroupsFromOwnResourcesCount) {
         {"no group anywhere", {.credito = "100", .vingrupo = std::nullopt}, false},
         {"resource group 02", {.credito = "100", .fongrupo = "02"}, false},
         {"resource group 1", {.credito = "100", .fongrupo = "1"}, false},
-        {"resource group '01 ': trailing blanks are ignored", {.credito = "100", .fongrupo = "01 "},
+        {"resource group '01 ': trailing blanks are ignored",
+         {.credito = "100", .fongrupo = "01 "},
          true},
         {"resource group ' 01'", {.credito = "100", .fongrupo = " 01"}, false},
         {"posting type 3", {.credito = "100", .ie = 3}, false},
@@ -225,8 +226,8 @@ TEST_F(Quadro7, OnlyTransfersOfTheEducationGroupsFromOwnResourcesCount) {
 TEST_F(Quadro7, RevenueIsQuadro1TotalOfTheSamePrintAndOneSumIsAdded) {
     receita("800000");
     // A transfer revenue and a deduction: row 50 is the net total of both sections' parts.
-    for (const char* valores : {"'621200000', '17215001', 0, 200000.40",
-                                "'621390000', '11120111', 0.40, 0"})
+    for (const char* valores :
+         {"'621200000', '17215001', 0, 200000.40", "'621390000', '11120111', 0.40, 0"})
         con.executar(std::string("INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, "
                                  "UG) VALUES (") +
                      valores + ", '2024-03-01', 10, 1)");

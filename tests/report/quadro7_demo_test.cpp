@@ -86,11 +86,14 @@ TEST_F(Quadro7Demo, CadaTrimestreContraOQuadro1EOComandoDoRazao) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(q[i]["QUADRO"], 0);
             EXPECT_EQ(q[i]["SEQ"], i < 3 ? i + 1 : 3);
-            if (i < 3) EXPECT_EQ(q[i]["TITULO"], titulos[i]);
+            if (i < 3) {
+                EXPECT_EQ(q[i]["TITULO"], titulos[i]);
+            }
         }
 
         double R = 0;
-        for (const auto& l : json("1", tri)["tabelas"]["cdsQ1"])
+        const auto q1 = json("1", tri);
+        for (const auto& l : q1["tabelas"]["cdsQ1"])
             if (l["SEQ"] == 50) R = l["ACUMULADO"].get<double>();
         const double T = entradas(kFins[tri - 1]);
         ASSERT_GT(R, 0);
@@ -186,13 +189,16 @@ TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
             EXPECT_TRUE(t->fonte.negrito);
             EXPECT_EQ(t->fonte.tamanho, 9);
         }
-        if (auto* l = std::get_if<report::ItemLinha>(&i); l && std::abs(l->x2 - l->x1 - 122.5) < 1e-6)
+        if (auto* l = std::get_if<report::ItemLinha>(&i);
+            l && std::abs(l->x2 - l->x1 - 122.5) < 1e-6)
             reguas.push_back(l->y1);
     }
     ASSERT_EQ(linhas.size(), 4u);
     ASSERT_EQ(reguas.size(), 4u);
     for (std::size_t k = 0; k < 4; ++k) {
-        if (k > 0) EXPECT_NEAR(linhas[k] - linhas[k - 1], 9.8, 1e-6);
+        if (k > 0) {
+            EXPECT_NEAR(linhas[k] - linhas[k - 1], 9.8, 1e-6);
+        }
         EXPECT_GT(reguas[k], linhas[k]);
         EXPECT_LT(reguas[k], linhas[k] + 9.8);
     }
