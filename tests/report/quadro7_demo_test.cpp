@@ -13,7 +13,6 @@
 #include <set>
 #include <string>
 
-#include "demo/construcao.h"
 #include "framework/arredonda.h"
 #include "framework/layout_comum.h"
 #include "quadros/quadro7/quadro7.h"
@@ -22,21 +21,13 @@
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
 
-class Quadro7Demo : public ::testing::Test {
+class Quadro7Demo : public teste::SuiteDoDemo {
   protected:
-    static void SetUpTestSuite() {
-        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
-        demo::OpcoesBancoDemo o;
-        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
-        o.lancamentos = 20'000;
-        banco = demo::construirBancoDemo(o).banco;
-    }
-    static void TearDownTestSuite() { pasta.reset(); }
-
     static nlohmann::json json(const std::string& quadro, int trimestre, int unidade = 1) {
         const std::string arquivo = (*pasta / ("q" + quadro + "-" + std::to_string(trimestre) +
                                                "-" + std::to_string(unidade) + ".json"))
@@ -64,9 +55,6 @@ class Quadro7Demo : public ::testing::Test {
         EXPECT_TRUE(c.proxima());
         return std::stod(*c.texto(0));
     }
-
-    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
-    inline static std::filesystem::path banco;
 };
 
 const char* const kFins[] = {"2024-03-31", "2024-06-30", "2024-09-30", "2024-12-31"};
@@ -154,21 +142,14 @@ TEST_F(Quadro7Demo, PdfDoQuartoTrimestre) {
 TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
     db::Conexao con = shell::abrirConexao(banco.string());
     shell::TCadCli cadcli(con, -1);
-    class Silenciosa : public framework::Interacao {
-      public:
-        void mensagem(const std::string& texto, const std::string&, framework::Icone) override {
-            mensagens.push_back(texto);
-        }
-        bool pergunta(const std::string&, const std::string&, bool) override { return false; }
-        std::vector<std::string> mensagens;
-    } interacao;
+    framework::InteracaoTexto interacao;
     TdmQuadroEnsino8 m(con.parametros(), framework::lerDadosCliente(con, cadcli), interacao);
     std::vector<framework::PedidoPublicacao> publicados;
     m.publicar = [&](const framework::PedidoPublicacao& p) { publicados.push_back(p); };
     m.grUnidIndex = 1;
     ASSERT_TRUE(m.imprime("01/07/2024", "30/09/2024", {2024, 7, 1}, {2024, 9, 30}, true,
                           "3 - Julho - Agosto - Setembro"));
-    EXPECT_TRUE(interacao.mensagens.empty());
+    EXPECT_TRUE(interacao.mensagens().empty());
     ASSERT_EQ(publicados.size(), 1u);
     EXPECT_EQ(publicados[0].sigla, "QUADRO 7_ENSINO");
     EXPECT_EQ(publicados[0].titulo, "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL");
