@@ -117,7 +117,8 @@ int64_t linhasFixas(const Plano& p) {
         if (r.previsaoAdicional > 0) n += r.fundeb ? 4 : 2;
     }
     n += 4 * static_cast<int64_t>(p.fichas.size());
-    n += 36 * 2 * 4;                                                // ten-day transfers
+    n += 36 * 2 * 4;       // ten-day transfers
+    n += 2 * (2 + 2 * 4);  // ten-day control rows the estimate leaves out
     n += 12 * 2 * static_cast<int64_t>(p.reclassificacoes.size());  // own resources by code
     n += 12 * 4;                                                    // legislature
     n += 12 * 2;                                                    // school cash
@@ -202,6 +203,8 @@ class Gerador {
     void arrecadacao(const Receita& r, int64_t k, int64_t pecas, Centavos bruto);
     void execucao(const Ficha& f, size_t detalhe, int64_t k, int64_t pecas, Centavos empenho);
     void transferencias();
+    Atributos controle(const ContaBancaria& destino, const char* fon);
+    void controleDoRepasse(const std::vector<Centavos>& partes);
     void ajustes(int64_t linhas);
 
     const Plano& p_;
@@ -482,16 +485,14 @@ void Gerador::transferencias() {
             Centavos v = i == 0 ? ef : partes[dec] - ef;
             partida(destino.balco.c_str(), geral.balco.c_str(), v, d, 26, 1, doBanco(destino, "01"),
                     doBanco(geral, "01"));
-            Atributos ctl;
-            ctl.fon = "01";
-            ctl.vin = destino.vingrupo;
-            ctl.cod = destino.vincodigo;
-            ctl.conta = destino.conta;
-            ctl.contaXml = destino.contaXml;
-            ctl.dv = destino.dv;
+            // Every other transfer into the infant-education account carries the treasury's
+            // group: the account's own group (210) is the one that counts.
+            Atributos ctl = controle(destino, "01");
+            if (i == 1 && dec % 2 == 1) ctl.vin = "110";
             partida("799110200", "899110200", v, d, 26, 1, ctl, ctl);
         }
     }
+    controleDoRepasse(partes);
     // Monthly reclassification of the own resources into each education application code.
     Atributos tesouro;
     tesouro.fon = "01";
@@ -522,6 +523,45 @@ void Gerador::transferencias() {
         partida(caixa.balco.c_str(), pdde.balco.c_str(), cx[mes - 1], {p_.exercicio, mes, 3}, 29, 1,
                 doBanco(caixa, "05"), doBanco(pdde, "05"));
     }
+}
+
+Atributos Gerador::controle(const ContaBancaria& destino, const char* fon) {
+    Atributos ctl;
+    ctl.fon = fon;
+    ctl.vin = destino.vingrupo;
+    ctl.cod = destino.vincodigo;
+    ctl.conta = destino.conta;
+    ctl.contaXml = destino.contaXml;
+    ctl.dv = destino.dv;
+    return ctl;
+}
+
+// Rows of the ten-day control account that the estimate must leave out: each trimester a
+// transfer of linked resources (group 02) into the education-salary account and one into the
+// health account recorded with an education group (its bank account says 310); the balance
+// carried from the previous year (type 1) and the closing of the account (type 33). Amounts
+// derive from the ten-day parts, so no random draw moves anything else of the ledger.
+void Gerador::controleDoRepasse(const std::vector<Centavos>& partes) {
+    const auto& salario = plano::conta(p_, "SAL_EDUC");
+    const auto& saude = plano::conta(p_, "SAUDE");
+    Centavos anterior = partes[0] / 2;
+    Centavos saldo = anterior;
+    Atributos abertura = controle(plano::conta(p_, "EF_PROPRIO"), "01");
+    partida("799110200", "899110200", anterior, {p_.exercicio, 1, 1}, 1, 1, abertura, abertura);
+    for (int tri = 0; tri < 4; ++tri) {
+        Centavos trimestre = 0;
+        for (int dec = 9 * tri; dec < 9 * (tri + 1); ++dec) trimestre += partes[dec];
+        const int mes = 3 * tri + 2;
+        Atributos vinculado = controle(salario, "02");
+        partida("799110200", "899110200", trimestre * 3 / 100, {p_.exercicio, mes, 15}, 26, 1,
+                vinculado, vinculado);
+        Atributos outroSetor = controle(saude, "01");
+        outroSetor.vin = "220";
+        partida("799110200", "899110200", trimestre * 2 / 100, {p_.exercicio, mes, 16}, 26, 1,
+                outroSetor, outroSetor);
+        saldo += trimestre + trimestre * 3 / 100 + trimestre * 2 / 100;
+    }
+    partida("899110200", "799110200", saldo, {p_.exercicio, 12, 31}, 33, 1, abertura, abertura);
 }
 
 // The treasury's applications and redemptions: they fill the ledger to the requested size

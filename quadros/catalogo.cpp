@@ -2,6 +2,7 @@
 
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
+#include "quadros/quadro7/quadro7.h"
 
 namespace ensino::quadros {
 
@@ -24,8 +25,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
         ainda("5.1", "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF", "QUADRO 5.1_ENSINO",
               "Anexo V.1"),
         ainda("6", "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS", "QUADRO 6_ENSINO", "Anexo VI"),
-        ainda("7", "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL", "QUADRO 7_ENSINO",
-              "Anexo VIII"),
+        definicaoQuadro7(),
         ainda("8", "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO", "QUADRO 8_ENSINO", "Anexo IX"),
     };
 }

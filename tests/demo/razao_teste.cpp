@@ -162,6 +162,21 @@ std::vector<std::pair<std::string, std::string>> familias() {
     add("banco sem número da conta (para a conciliação)",
         "P.BALCO LIKE '111%' AND P.CONTA IS NULL AND P.CONTA_XML IS NOT NULL");
     add("banco sem código de aplicação", "P.BALCO LIKE '1111%' AND P.VINGRUPO IS NULL");
+
+    // The ten-day control account's variations: the bank account's group over the posting's,
+    // another resource group, posting types outside 4-32.
+    const std::string repasse = "P.BALCO LIKE '8991102%' AND P.CREDI > 0 AND ";
+    add("repasse decendial pelo grupo da conta bancária",
+        repasse +
+            "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO LIKE "
+            "'2%') AND P.VINGRUPO NOT LIKE '2%'");
+    add("repasse decendial barrado pelo grupo da conta bancária",
+        repasse +
+            "EXISTS (SELECT 1 FROM DESCON C WHERE C.CONTA = P.CONTA AND C.VINGRUPO NOT "
+            "LIKE '2%') AND P.VINGRUPO LIKE '2%'");
+    add("repasse decendial de outra fonte", repasse + "P.FONGRUPO <> '01'");
+    add("repasse decendial de outro tipo de lançamento", repasse + "(P.IE < 4 OR P.IE > 32)");
+    add("encerramento do controle do repasse", "P.BALCO LIKE '8991102%' AND P.IE > 32");
     return f;
 }
 

@@ -15,24 +15,12 @@
 #include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
 
-class Quadro2Demo : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
-        demo::OpcoesBancoDemo o;
-        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
-        o.lancamentos = 20'000;
-        banco = demo::construirBancoDemo(o).banco;
-    }
-    static void TearDownTestSuite() { pasta.reset(); }
-
-    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
-    inline static std::filesystem::path banco;
-};
+class Quadro2Demo : public teste::SuiteDoDemo {};
 
 std::string brasileiro(double v) {
     return report::formatarNumero(v, "#,0.00;-#,0.00");

@@ -1,0 +1,93 @@
+#include "quadros/quadro7/quadro7.h"
+
+#include <vector>
+
+#include "framework/arredonda.h"
+#include "quadros/quadro1/quadro1.h"
+#include "report/formato.h"
+
+namespace ensino::quadros {
+
+using framework::Campo;
+using framework::ContextoImpressao;
+using framework::Filtro;
+using framework::TabelaLinhas;
+namespace col = framework::col;
+
+namespace {
+
+// The application group a transfer counts under: the bank account's, else the posting's own.
+constexpr framework::Coluna kGrupoAplicacao{
+    "COALESCE(C.VINGRUPO, P.VINGRUPO)", framework::Juncao::ContaBancaria, {"P.VINGRUPO"}};
+
+void acrescentar(TabelaLinhas& cds, int seq, const char* titulo, framework::Valor valor) {
+    const std::size_t l = cds.acrescentar();
+    cds.escrever(l, "QUADRO", 0);
+    cds.escrever(l, "SEQ", seq);
+    cds.escrever(l, "TITULO", std::string(titulo));
+    cds.escrever(l, "VALOR", std::move(valor));
+}
+
+}  // namespace
+
+framework::PedidoRazao TEnsinoQ8::Repasses(const framework::Periodo& periodo) {
+    framework::Cabeca cabeca{.grupos = {},
+                             .sinal = framework::Sinal::CreditoMenosDebito,
+                             .apelido = "ENTRADAS",
+                             .ordenado = false};
+    Filtro filtro = Filtro::todos(
+        {Filtro::comeca(col::BALCO, "8991102"), Filtro::desdeInteiro(col::IE, 4),
+         Filtro::ateInteiro(col::IE, 32), Filtro::ateData(col::DATAE, periodo.dataFinal),
+         Filtro::comeca(kGrupoAplicacao, "2"), Filtro::emLista(col::FONGRUPO, {"01"})});
+    return {std::move(cabeca), std::move(filtro)};
+}
+
+void TEnsinoQ8::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    cds.prepararCampos({Campo::inteiro("QUADRO"), Campo::inteiro("SEQ"),
+                        Campo::texto("TITULO", 255), Campo::texto("VALOR", 25)});
+
+    // R: Quadro 1's "TOTAL DE RECEITAS", already in the unit and rounded.
+    const TabelaLinhas& q1 = TEnsinoQ1::Linhas(ctx);
+    const auto total = q1.primeira(
+        [](const framework::LinhaTabela& l) { return l.inteiro("SEQ") == kSeqTotalReceitas; });
+    const double R = total ? q1.realOuZero(*total, "ACUMULADO") : 0.0;
+    acrescentar(cds, 1, "Valor da Receita Arrecadada",
+                formatarMoeda(framework::Arredonda(2, R), "#,##0.00"));
+
+    // T: in the unit, not rounded before the ratio.
+    const auto somas = ctx.razao().somar(Repasses(ctx.periodo()));
+    const double entradas =
+        somas.empty() || !somas.front().valor ? 0.0 : framework::emReal(*somas.front().valor);
+    const double T = entradas / ctx.periodo().vDivisor;
+    acrescentar(cds, 2, "VALOR DOS REPASSES",
+                formatarMoeda(framework::Arredonda(2, T), "#,##0.00"));
+
+    const double P = (T == 0 || R == 0) ? 0.0 : framework::Arredonda(2, T / R * 100);
+    acrescentar(cds, 3, "PERCENTUAL DE REPASSE", formatarMoeda(P, "0.00 %"));
+
+    // Both negative would give a positive ratio: nothing transferred out of nothing collected
+    // does not meet the index.
+    const bool atendeu = T > 0 && R > 0 && P >= 25;
+    acrescentar(cds, 3, atendeu ? kQ8Atendeu : kQ8NaoAtendeu, framework::Nulo);
+}
+
+std::string formatarMoeda(double valor, std::string_view padrao) {
+    return report::formatarNumero(framework::Arredonda(4, valor), padrao);
+}
+
+framework::DefinicaoQuadro definicaoQuadro7() {
+    framework::DefinicaoQuadro d;
+    d.numero = "7";
+    d.titulo = "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL";
+    d.sigla = "QUADRO 7_ENSINO";
+    d.anexo = "Anexo VIII";
+    d.gerar = [](ContextoImpressao& ctx) {
+        std::vector<TabelaLinhas> tabelas;
+        tabelas.emplace_back("cdsQ8");
+        TEnsinoQ8::GeraQuadro(ctx, tabelas.back());
+        return tabelas;
+    };
+    return d;
+}
+
+}  // namespace ensino::quadros

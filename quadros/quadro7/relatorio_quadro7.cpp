@@ -1,0 +1,84 @@
+#include "quadros/quadro7/relatorio_quadro7.h"
+
+#include <string>
+
+#include "quadros/quadro7/quadro7.h"
+
+namespace ensino::quadros {
+
+using framework::fonteCorpo;
+using report::Alinhamento;
+using report::TipoElemento;
+
+namespace {
+
+// The rules of the portrait page: the title rules span 149 mm from their left edge, the row
+// rules 122.5 mm.
+constexpr double kReguaInicio = 18.8;
+constexpr double kReguaFim = kReguaInicio + 149.0;
+constexpr double kReguaLinha = 122.5;
+
+// Moves the title block of the common header down to the rules at `acima` and `abaixo` mm.
+void posicionarTitulo(report::Banda& cabecalho, double acima, double abaixo) {
+    int regua = 0;
+    for (auto& e : cabecalho.elementos) {
+        if (e.tipo == TipoElemento::Linha) e.caixa.y = regua++ == 0 ? acima : abaixo;
+        if (e.nome == framework::kTituloRelatorio) e.caixa.y = acima + 0.3;
+        if (e.nome == framework::kPpUnidade) e.caixa.y = acima + 0.9;
+    }
+    cabecalho.altura = abaixo + 1.2;
+}
+
+// The three signature regions side by side within the portrait page's 197.3 mm: 64 mm each,
+// 2 mm apart.
+void posicionarAssinaturas(report::Banda& resumo) {
+    const double antes[3] = {42.1, 109.0, 176.5};
+    const double depois[3] = {0.65, 66.65, 132.65};
+    for (auto& e : resumo.elementos)
+        for (int i = 0; i < 3; ++i) {
+            const std::string regiao = framework::kRegioes[i];
+            if (e.nome == regiao || e.nome.rfind(regiao + ".", 0) == 0)
+                e.caixa.x += depois[i] - antes[i];
+        }
+}
+
+}  // namespace
+
+report::Relatorio RelatorioQuadro7() {
+    framework::CabecalhoQuadro c;
+    c.anexo = "Anexo VIII";
+    c.titulo = kTituloQuadro7;
+    c.linhaLayout = std::string(kTituloQuadro7) + " ";
+    c.orientacao = report::Orientacao::Retrato;
+    c.reguaInicio = kReguaInicio;
+    c.reguaFim = kReguaFim;
+    c.direita = kReguaFim;
+    report::Relatorio r = framework::layoutComum(c);
+    r.corpo.dados = "Dados";  // cdsQ8
+    posicionarTitulo(r.cabecalhoPagina, 22.5, 27.3);
+    posicionarAssinaturas(r.corpo.resumo);
+    r.elemento(framework::kPpLabelVersao)->fonte = fonteCorpo(7);
+
+    auto& d = r.corpo.detalhe;
+    d.nome = "ppDetailBand1";
+    d.altura = 9.8;
+    d.com(report::campo("TITULO", {20.4, 3.0, 83.6, 4.2}, fonteCorpo(9, true)).nomeado("ppDBText1"))
+        .com(report::campo("VALOR", {105.8, 3.0, 31.75, 4.2}, fonteCorpo(9, true),
+                           Alinhamento::Direita)
+                 .nomeado("ppDBText2"))
+        .com(report::linhaHorizontal(kReguaInicio, kReguaInicio + kReguaLinha, 9.4, 0.2));
+    return r;
+}
+
+framework::DescricaoModulo descricaoQuadro7() {
+    framework::DescricaoModulo d;
+    d.quadro = definicaoQuadro7();
+    d.layout = RelatorioQuadro7;
+    return d;
+}
+
+TdmQuadroEnsino8::TdmQuadroEnsino8(db::ParametrosConexao strConn, framework::DadosCliente cliente,
+                                   framework::Interacao& interacao)
+    : ModuloRelatorio(descricaoQuadro7(), std::move(strConn), std::move(cliente), interacao) {}
+
+}  // namespace ensino::quadros
