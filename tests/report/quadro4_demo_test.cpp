@@ -19,6 +19,7 @@
 #include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/quadro_sem_dados.h"
 
 namespace ensino::quadros {
 namespace {
@@ -176,26 +177,9 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro4Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    teste::PastaTemporaria pasta;
-    const auto banco = pasta / "VORA2024.FDB";
-    {
-        db::Conexao con = teste::criarBanco(banco);
-        demo::criarEsquema(con);
-        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
-        // Money of an application group that is not education's.
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG, VINGRUPO, VINCODIGO) "
-            "VALUES ('111110200', 10, 0, '2024-03-05', 10, 1, '110', '000')");
-    }
-    const std::string pdf = (pasta / "vazio.pdf").string();
-    const std::string json = (pasta / "vazio.json").string();
-    auto s = teste::executarCli({"quadro", "4", "--banco", banco.string(), "--trimestre", "1",
-                                 "--pdf", pdf, "--json", json});
-    ASSERT_EQ(s.status, 0) << s.err;
-    auto j = nlohmann::json::parse(teste::lerArquivo(json));
-    EXPECT_TRUE(j["tabelas"]["cdsQ4"].empty());
-    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-    EXPECT_NE(texto.out.find("Não há dados para imprimir."), std::string::npos) << texto.out;
+    auto r = teste::quadroSemDados("4");
+    EXPECT_TRUE(r.json["tabelas"]["cdsQ4"].empty());
+    EXPECT_NE(r.texto.find("Não há dados para imprimir."), std::string::npos) << r.texto;
 }
 
 }  // namespace
