@@ -243,6 +243,7 @@ struct Construtor {
     Centavos receitasTributarias();  // returns the FUNDEB withholding
     void educacao(Centavos retencao, Centavos baseImpostos);
     void demaisDespesas();
+    void fundacao();
 };
 
 void Construtor::catalogos() {
@@ -443,6 +444,27 @@ void Construtor::contas() {
     for (const auto& c : p.contas)
         if (c.chave == "FUNDEF" || c.chave == "FUNDEF_APLIC")
             for (const auto& ab2 : c.aberturas) p.saldoFundef.push_back({ab2.vingrupo, ab2.valor});
+}
+
+void Construtor::fundacao() {
+    auto pessoa = [&](const char* nome, const char* cargo) { return Pessoa{nome, cargo, cpf(a)}; };
+    Entidade fu;
+    fu.codigo = 3;
+    fu.nome = "FUNDAÇÃO MUNICIPAL DE EDUCAÇÃO DE VILA SERENA";
+    fu.adm = "I";
+    fu.tipo = 3;
+    fu.autoridade = pessoa("CLÁUDIA MARTINS ROCHA", "PRESIDENTE DA FUNDAÇÃO");
+    fu.contador = pessoa("EDUARDO NUNES BARBOSA", "CONTADOR - CRC 1SP456789/O-2");
+    fu.tesoureiro = pessoa("SILVIA REGINA CAMPOS", "DIRETORA FINANCEIRA");
+    fu.ordenador = fu.autoridade;
+    fu.financas = fu.tesoureiro;
+    p.entidades.push_back(fu);
+    // Its opening balance is posted with its movement, not with the other accounts' openings.
+    contaBancaria("FUNDACAO", 3, "111110200", "104", "FUNDACAO EDUC", "220", "000", {});
+    p.contaFundacao = "FUNDACAO";
+    p.aberturaFundacao = valor(180e3);
+    p.repasseFundacao = valor(95e3);
+    p.gastoFundacao = valor(88e3);
 }
 
 Centavos Construtor::receitasTributarias() {
@@ -1077,6 +1099,7 @@ Plano montar(int exercicio, uint64_t semente) {
     }
     c.educacao(retencao, base);
     c.demaisDespesas();
+    c.fundacao();  // last: the draws above stay as they were before it existed
 
     // Every category, application code and revenue code used gets its catalogue row.
     for (const auto& f : c.p.fichas) {

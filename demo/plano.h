@@ -113,7 +113,13 @@ struct Plano {
     Centavos repasseDecendial = 0;  // own resources moved into education accounts in the year
     Centavos duodecimo = 0;         // monthly transfers to the legislature, year total
     Centavos caixaEscolar = 0;      // school cash withdrawals, year total
-    Pessoa usuario;                 // the demo user's name and CPF
+    // The education foundation (an entity of indirect administration): its bank account
+    // (ContaBancaria::chave), its opening balance and the year's transfers it receives and
+    // spends, month by month.
+    std::string contaFundacao;
+    Centavos aberturaFundacao = 0;
+    Centavos repasseFundacao = 0, gastoFundacao = 0;  // per month
+    Pessoa usuario;                                   // the demo user's name and CPF
 };
 
 Plano montar(int exercicio, uint64_t semente);

@@ -125,6 +125,11 @@ int64_t linhasFixas(const Plano& p) {
     return n;
 }
 
+// The education foundation's rows: its opening and 12 months of receipts and payments.
+int64_t linhasFundacao(const Plano& p) {
+    return p.contaFundacao.empty() ? 0 : 4 + 12 * 8;
+}
+
 constexpr int64_t kReservaDeAjuste = 4;
 
 std::vector<Tarefa> tarefas(const Plano& p) {
@@ -142,7 +147,7 @@ std::vector<Tarefa> tarefas(const Plano& p) {
 }
 
 int64_t minimo(const Plano& p) {
-    int64_t n = linhasFixas(p) + kReservaDeAjuste;
+    int64_t n = linhasFixas(p) + linhasFundacao(p) + kReservaDeAjuste;
     for (const auto& t : tarefas(p)) n += t.linhas;
     return n;
 }
@@ -205,6 +210,7 @@ class Gerador {
     void transferencias();
     Atributos controle(const ContaBancaria& destino, const char* fon);
     void controleDoRepasse(const std::vector<Centavos>& partes);
+    void fundacao();
     void ajustes(int64_t linhas);
 
     const Plano& p_;
@@ -564,6 +570,36 @@ void Gerador::controleDoRepasse(const std::vector<Centavos>& partes) {
     partida("899110200", "799110200", saldo, {p_.exercicio, 12, 31}, 33, 1, abertura, abertura);
 }
 
+// The education foundation, in its own entity: the balance it brought from the previous year,
+// then each month the transfer it receives and what it pays, with their resource control. Its
+// bank rows carry their application codes themselves and draw nothing from the random stream,
+// so the other entities' rows stay as they were.
+void Gerador::fundacao() {
+    if (p_.contaFundacao.empty()) return;
+    const auto& c = plano::conta(p_, p_.contaFundacao);
+    auto atributos = [&](const char* fon) {
+        Atributos at;
+        at.fon = fon;
+        at.vin = c.vingrupo;
+        at.cod = c.vincodigo;
+        at.conta = c.conta;
+        at.contaXml = c.contaXml;
+        at.dv = c.dv;
+        return at;
+    };
+    const Atributos banco = atributos("01"), anterior = atributos("91");
+    db::Data inicio{p_.exercicio, 1, 1};
+    partida(c.balco.c_str(), "237110101", p_.aberturaFundacao, inicio, 1, c.ug, anterior, anterior);
+    partida("721110000", "821110200", p_.aberturaFundacao, inicio, 1, c.ug, anterior, anterior);
+    for (int mes = 1; mes <= 12; ++mes) {
+        db::Data recebido{p_.exercicio, mes, 10}, pago{p_.exercicio, mes, 25};
+        partida(c.balco.c_str(), "451300000", p_.repasseFundacao, recebido, 26, c.ug, banco, banco);
+        partida("721110000", "821110100", p_.repasseFundacao, recebido, 26, c.ug, banco, banco);
+        partida("213110100", c.balco.c_str(), p_.gastoFundacao, pago, 22, c.ug, banco, banco);
+        partida("821110100", "821140100", p_.gastoFundacao, pago, 22, c.ug, banco, banco);
+    }
+}
+
 // The treasury's applications and redemptions: they fill the ledger to the requested size
 // without touching anything the demonstratives read.
 void Gerador::ajustes(int64_t linhas) {
@@ -596,8 +632,14 @@ void Gerador::ajustes(int64_t linhas) {
 }
 
 void Gerador::gerar(ResumoRazao& resumo) {
+    // The foundation's rows come out of the treasury's adjustments, so that every other task
+    // keeps the pieces it had without them; only a ledger too small for that shares them out.
     auto ts = tarefas(p_);
-    int64_t sobra = distribuir(ts, o_.lancamentos, linhasFixas(p_));
+    int64_t sobra = distribuir(ts, o_.lancamentos, linhasFixas(p_)) - linhasFundacao(p_);
+    if (sobra < kReservaDeAjuste) {
+        ts = tarefas(p_);
+        sobra = distribuir(ts, o_.lancamentos, linhasFixas(p_) + linhasFundacao(p_));
+    }
 
     aberturas();
     orcamento();
@@ -612,6 +654,7 @@ void Gerador::gerar(ResumoRazao& resumo) {
         }
     }
     transferencias();
+    fundacao();
     ajustes(sobra);
     if (linhas_ != o_.lancamentos)
         throw std::logic_error("razão gerado com " + std::to_string(linhas_) + " linhas, não " +

@@ -218,6 +218,11 @@ constexpr DefinicaoJuncao kJuncoes[] = {
      "LEFT JOIN DESCON C ON C.CONTA = P.CONTA",
      {"P.CONTA"}},
     {Juncao::Empresa, Juncao::Nenhuma, "LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG", {"P.UG"}},
+    {Juncao::AplicacaoDaConta,
+     Juncao::ContaBancaria,
+     "LEFT JOIN VINCODIGO VC ON VC.VINGRUPO = COALESCE(P.VINGRUPO, C.VINGRUPO, '000') AND "
+     "VC.VINCODIGO = COALESCE(P.VINCODIGO, C.VINCODIGO, '000')",
+     {"P.VINGRUPO", "P.VINCODIGO"}},
 };
 
 // The joins with those they read, in dependency order.
@@ -270,6 +275,22 @@ std::string selecao(const std::string& colunas) {
     return colunas.empty() ? std::string("SELECT ") : "SELECT " + colunas + ", ";
 }
 
+// The summed expression over the debit and credit columns of the ledger (or of its sums).
+std::string expressaoSoma(Sinal sinal, const std::string& debito, const std::string& credito) {
+    const std::string d = "SUM(P." + debito + ")", c = "SUM(P." + credito + ")";
+    switch (sinal) {
+        case Sinal::DebitoMenosCredito:
+            return d + "-" + c;
+        case Sinal::CreditoMenosDebito:
+            return c + "-" + d;
+        case Sinal::Debitos:
+            return d;
+        case Sinal::Creditos:
+            return c;
+    }
+    return d + "-" + c;
+}
+
 std::string agrupamento(const std::string& colunas) {
     return colunas.empty() ? std::string() : " GROUP BY " + colunas;
 }
@@ -283,11 +304,9 @@ Juncao PedidoRazao::juncoes() const {
 }
 
 std::string PedidoRazao::sqlJuntandoAntes() const {
-    const bool debitoMenosCredito = cabeca.sinal == Sinal::DebitoMenosCredito;
     const std::string grupos = listar(cabeca.grupos);
     const std::string juncao = textoJuncoes(juncoes());
-    const char* soma =
-        debitoMenosCredito ? "SUM(P.DEBIT)-SUM(P.CREDI)" : "SUM(P.CREDI)-SUM(P.DEBIT)";
+    const std::string soma = expressaoSoma(cabeca.sinal, "DEBIT", "CREDI");
     std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
                     "\" FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
     if (!filtro.vazio()) r += " WHERE " + filtro.sql();
@@ -302,11 +321,9 @@ std::string PedidoRazao::sql() const {
 
     // Sums per group of every ledger column read (the derived table keeps the alias P, so the
     // joins read as written), then the joins, then the requested grouping.
-    const bool debitoMenosCredito = cabeca.sinal == Sinal::DebitoMenosCredito;
     const std::string grupos = listar(cabeca.grupos);
     const std::string internos = listar(colunasDoDiario(cabeca.grupos, j));
-    const char* soma = debitoMenosCredito ? "SUM(P.SOMA_DEBIT)-SUM(P.SOMA_CREDI)"
-                                          : "SUM(P.SOMA_CREDI)-SUM(P.SOMA_DEBIT)";
+    const std::string soma = expressaoSoma(cabeca.sinal, "SOMA_DEBIT", "SOMA_CREDI");
     std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
                     "\" FROM (" + selecao(internos) +
                     "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P" +

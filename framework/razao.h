@@ -30,6 +30,9 @@ enum class Juncao : unsigned {
     Categoria = 1u << 5,  // LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, ...)
     ContaBancaria = 1u << 6,  // LEFT JOIN DESCON C ON C.CONTA = P.CONTA
     Empresa = 1u << 7,        // LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG
+    // LEFT JOIN VINCODIGO VC on the application group and code of the posting, else of its bank
+    // account (reads ContaBancaria), else "000".
+    AplicacaoDaConta = 1u << 8,
 };
 constexpr Juncao operator|(Juncao a, Juncao b) {
     return static_cast<Juncao>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -128,7 +131,8 @@ class Filtro {
     std::vector<Filtro> partes_;
 };
 
-enum class Sinal { DebitoMenosCredito, CreditoMenosDebito };
+// The sum of a request: the balance either way, or the debits or the credits alone.
+enum class Sinal { DebitoMenosCredito, CreditoMenosDebito, Debitos, Creditos };
 
 // The fixed head of a family of ledger sums: the columns it groups by (of the ledger or of its
 // joins), the sign of the sum (cast to NUMERIC(14,2) as the ledger always is), and whether the

@@ -103,7 +103,7 @@ TEST(ConstrucaoDemo, GravaBancoIniECredenciaisQueApontamParaEle) {
     EXPECT_EQ(teste::valor(con, "SELECT MEXER FROM CADCLI"), "2023");
     EXPECT_EQ(
         contar(con, "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TLOG_CADCLI'"), 1);
-    EXPECT_EQ(contar(con, "SELECT COUNT(*) FROM TABEMPRESA"), 2);
+    EXPECT_EQ(contar(con, "SELECT COUNT(*) FROM TABEMPRESA"), 3);
     {
         auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
         db::Comando c(t, "SELECT LOGO FROM LOGO WHERE MOSTRA = 'S'");

@@ -16,6 +16,7 @@
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
+#include "tests/apoio/quadro_sem_dados.h"
 
 namespace ensino::quadros {
 namespace {
@@ -99,27 +100,10 @@ TEST_F(Quadro2Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro2Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    // A ledger posted up to the month, with nothing Quadro 2 reads.
-    teste::PastaTemporaria pasta;
-    const auto banco = pasta / "VORA2024.FDB";
-    {
-        db::Conexao con = teste::criarBanco(banco);
-        demo::criarEsquema(con);
-        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) "
-            "VALUES ('111110100', 10, 0, '2024-03-05', 10, 1)");
-    }
-    const std::string pdf = (pasta / "vazio.pdf").string();
-    const std::string json = (pasta / "vazio.json").string();
-    auto s = teste::executarCli({"quadro", "2", "--banco", banco.string(), "--trimestre", "1",
-                                 "--pdf", pdf, "--json", json});
-    ASSERT_EQ(s.status, 0) << s.err;
-    auto j = nlohmann::json::parse(teste::lerArquivo(json));
-    EXPECT_TRUE(j["tabelas"]["cdsQ2"].empty());
-    EXPECT_EQ(j["tabelas"]["cdsFundeb"].size(), 4u);
-    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-    EXPECT_NE(texto.out.find("Não há dados para imprimir."), std::string::npos) << texto.out;
+    auto r = teste::quadroSemDados("2");
+    EXPECT_TRUE(r.json["tabelas"]["cdsQ2"].empty());
+    EXPECT_EQ(r.json["tabelas"]["cdsFundeb"].size(), 4u);
+    EXPECT_NE(r.texto.find("Não há dados para imprimir."), std::string::npos) << r.texto;
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+// `TdmQuadroEnsino4`: the report data module of Quadro 4 — "Anexo IV", "Movimentação Financeira
+// da Educação": section A (bank movement) and section B (movement by resource group), each
+// section of each entity on pages of its own, with group captions and sums computed ahead and the
+// section's "TOTAL:".
+#pragma once
+
+#include "framework/layout_comum.h"
+#include "framework/modulo_relatorio.h"
+#include "report/definicao.h"
+
+namespace ensino::quadros {
+
+inline constexpr const char* kLinhaLayoutQuadro4 =
+    "Movimentação Financeira da Educação -  (Layout de acordo com Quadro 4 - AUDESP)";
+
+// The layout: the common header, footer and summary with Quadro 4's groups and detail.
+report::Relatorio RelatorioQuadro4();
+
+framework::DescricaoModulo descricaoQuadro4();
+
+class TdmQuadroEnsino4 : public framework::ModuloRelatorio {
+  public:
+    TdmQuadroEnsino4(db::ParametrosConexao strConn, framework::DadosCliente cliente,
+                     framework::Interacao& interacao);
+
+    // The group-header rules: section captions, and which headers each section shows.
+    static void ppGroupHeaderBand6BeforePrint(report::ContextoRegra& ctx);  // QUADRO
+    static void ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx);  // ADM
+    static void ppGroupHeaderBand7BeforePrint(report::ContextoRegra& ctx);  // SEQ
+    static void ppGroupHeaderBand3BeforePrint(report::ContextoRegra& ctx);  // FONGRUPO
+    static void ppGroupHeaderBand4BeforePrint(report::ContextoRegra& ctx);  // GRUPO
+    static void ppGroupHeaderBand5BeforePrint(report::ContextoRegra& ctx);  // TITULO
+};
+
+}  // namespace ensino::quadros
