@@ -218,6 +218,12 @@ constexpr DefinicaoJuncao kJuncoes[] = {
      "LEFT JOIN DESCON C ON C.CONTA = P.CONTA",
      {"P.CONTA"}},
     {Juncao::Empresa, Juncao::Nenhuma, "LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG", {"P.UG"}},
+    // The sub-function found for a posting, as the function and category are found.
+    {Juncao::Subfuncao,
+     Juncao::Ficha | Juncao::Empenho,
+     "LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, "
+     "SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
+     {"P.CDSUBFUNCAO"}},
 };
 
 // The joins with those they read, in dependency order.

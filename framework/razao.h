@@ -30,6 +30,8 @@ enum class Juncao : unsigned {
     Categoria = 1u << 5,  // LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, ...)
     ContaBancaria = 1u << 6,  // LEFT JOIN DESCON C ON C.CONTA = P.CONTA
     Empresa = 1u << 7,        // LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG
+    // LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, ...)
+    Subfuncao = 1u << 8,
 };
 constexpr Juncao operator|(Juncao a, Juncao b) {
     return static_cast<Juncao>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -2,6 +2,7 @@
 
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
+#include "quadros/quadro3/quadro3.h"
 
 namespace ensino::quadros {
 
@@ -18,7 +19,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
     return {
         definicaoQuadro1(),
         definicaoQuadro2(),
-        ainda("3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III"),
+        definicaoQuadro3(),
         ainda("4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV"),
         ainda("5", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", "QUADRO 5_ENSINO", "Anexo V"),
         ainda("5.1", "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF", "QUADRO 5.1_ENSINO",
