@@ -63,7 +63,7 @@ TEST_F(Quadro3Demo, PdfEJsonDoQuartoTrimestre) {
         "QUADRO",   "SEQ",          "FUNCAO",     "SUBFUNCAO", "FUNCAONOME",    "TITULO",
         "FONGRUPO", "FONGRUPODESC", "VINGRUPO",   "VINCODIGO", "VINCODIGONOME", "CATEC",
         "NOME",     "INICIAL",      "ATUALIZADO", "EMPENHADO", "LIQUIDADO",     "PAGO"};
-    std::set<std::string> atipicas;
+    std::set<std::string> subfuncoesAtipicas;
     std::array<double, 5> total{}, comValor{};
     std::tuple<int, std::string, std::string, std::string, std::string, std::string, std::string>
         anterior{};
@@ -83,7 +83,7 @@ TEST_F(Quadro3Demo, PdfEJsonDoQuartoTrimestre) {
         anterior = chave;
         EXPECT_EQ(l["FUNCAO"], "12");
         EXPECT_EQ(l["SEQ"].get<int>(), l["QUADRO"].get<int>() == 1 ? 1 : 3);
-        if (l["QUADRO"] == 2) atipicas.insert(l["SUBFUNCAO"].get<std::string>());
+        if (l["QUADRO"] == 2) subfuncoesAtipicas.insert(l["SUBFUNCAO"].get<std::string>());
         for (int c = 0; c < 5; ++c) {
             total[c] += l[kValores[c]].get<double>();
             if (l[kValores[c]].get<double>() != 0) comValor[c] += 1;
@@ -100,7 +100,7 @@ TEST_F(Quadro3Demo, PdfEJsonDoQuartoTrimestre) {
     }
     EXPECT_TRUE(excluidaVista);
     for (int c = 0; c < 5; ++c) EXPECT_GT(comValor[c], 0) << kValores[c];
-    EXPECT_TRUE(atipicas.count("122") && atipicas.count("782")) << atipicas.size();
+    EXPECT_TRUE(subfuncoesAtipicas.count("122") && subfuncoesAtipicas.count("782"));
 
     auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
     ASSERT_EQ(texto.status, 0) << texto.err;
