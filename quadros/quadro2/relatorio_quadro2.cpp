@@ -1,5 +1,6 @@
 #include "quadros/quadro2/relatorio_quadro2.h"
 
+#include "quadros/comum.h"
 #include "quadros/quadro2/quadro2.h"
 
 namespace ensino::quadros {
@@ -10,8 +11,6 @@ using report::Alinhamento;
 using report::Elemento;
 
 namespace {
-
-constexpr const char* kFormatoValor = "#,0.00;-#,0.00";
 
 // Value columns of the main table: left edge and width in mm.
 struct ColunaValor {

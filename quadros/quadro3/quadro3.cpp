@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/comum.h"
 
 namespace ensino::quadros {
 
@@ -129,10 +130,6 @@ const std::vector<std::string> kAtipicas = {"122", "128", "306", "781", "782", "
 
 // ---------------------------------------------------------------------- rows
 
-std::string cortado(const std::optional<std::string>& v, std::size_t tamanho) {
-    return v.value_or("").substr(0, tamanho);
-}
-
 // A row's seven keys as the table stores them: Null texts are empty texts, cut to the field.
 struct Chaves {
     std::string funcao, subfuncao, fongrupo, vingrupo, vincodigo, catec;
@@ -164,9 +161,7 @@ void TEnsinoQ3::InsereLinha(int quadro, int seq, std::string_view titulo, const 
                             TabelaLinhas& cds, ContextoImpressao& ctx) {
     if (quadro < 1 || quadro > 4) return;
     const double divisor = ctx.periodo().vDivisor;
-    auto converter = [&](const std::optional<db::Decimal>& v) {
-        return framework::Arredonda(2, (v ? framework::emReal(*v) : 0.0) / divisor);
-    };
+    auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
     auto novaLinha = [&](const LinhaRazao& r, std::string_view campo, double v) {
         const Chaves k = chaves(r);
         std::size_t l = cds.acrescentar();

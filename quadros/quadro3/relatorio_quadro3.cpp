@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "quadros/comum.h"
 #include "quadros/quadro3/quadro3.h"
 
 namespace ensino::quadros {
@@ -15,7 +16,6 @@ using report::Elemento;
 
 namespace {
 
-constexpr const char* kFormatoValor = "#,0.00;-#,0.00";
 constexpr const char* kSombra = "ppShape2";
 
 // Value columns: field, left edge, width, and the two lines of the caption above them.

@@ -13,6 +13,7 @@
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
@@ -29,20 +30,7 @@ class Silenciosa : public framework::Interacao {
     std::vector<std::string> mensagens;
 };
 
-class Quadro1Demo : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
-        demo::OpcoesBancoDemo o;
-        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
-        o.lancamentos = 20'000;
-        banco = demo::construirBancoDemo(o).banco;
-    }
-    static void TearDownTestSuite() { pasta.reset(); }
-
-    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
-    inline static std::filesystem::path banco;
-};
+class Quadro1Demo : public teste::SuiteDemo {};
 
 std::vector<const ItemTexto*> textos(const Documento& d, std::size_t p) {
     std::vector<const ItemTexto*> r;

@@ -6,33 +6,18 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <memory>
 #include <regex>
 #include <set>
 #include <tuple>
 
-#include "demo/construcao.h"
-#include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
 
-class Quadro2Demo : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
-        demo::OpcoesBancoDemo o;
-        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
-        o.lancamentos = 20'000;
-        banco = demo::construirBancoDemo(o).banco;
-    }
-    static void TearDownTestSuite() { pasta.reset(); }
-
-    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
-    inline static std::filesystem::path banco;
-};
+class Quadro2Demo : public teste::SuiteDemo {};
 
 std::string brasileiro(double v) {
     return report::formatarNumero(v, "#,0.00;-#,0.00");
@@ -111,27 +96,9 @@ TEST_F(Quadro2Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro2Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    // A ledger posted up to the month, with nothing Quadro 2 reads.
-    teste::PastaTemporaria pasta;
-    const auto banco = pasta / "VORA2024.FDB";
-    {
-        db::Conexao con = teste::criarBanco(banco);
-        demo::criarEsquema(con);
-        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) "
-            "VALUES ('111110100', 10, 0, '2024-03-05', 10, 1)");
-    }
-    const std::string pdf = (pasta / "vazio.pdf").string();
-    const std::string json = (pasta / "vazio.json").string();
-    auto s = teste::executarCli({"quadro", "2", "--banco", banco.string(), "--trimestre", "1",
-                                 "--pdf", pdf, "--json", json});
-    ASSERT_EQ(s.status, 0) << s.err;
-    auto j = nlohmann::json::parse(teste::lerArquivo(json));
+    auto j = teste::quadroSemMovimento("2");
     EXPECT_TRUE(j["tabelas"]["cdsQ2"].empty());
     EXPECT_EQ(j["tabelas"]["cdsFundeb"].size(), 4u);
-    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-    EXPECT_NE(texto.out.find("Não há dados para imprimir."), std::string::npos) << texto.out;
 }
 
 }  // namespace

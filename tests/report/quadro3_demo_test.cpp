@@ -8,35 +8,20 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "demo/construcao.h"
-#include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
 
-class Quadro3Demo : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        pasta = std::make_unique<teste::PastaTemporaria>();  // one demo build for the suite
-        demo::OpcoesBancoDemo o;
-        o.banco = *pasta / "ARQ2024" / "VORA2024.FDB";
-        o.lancamentos = 20'000;
-        banco = demo::construirBancoDemo(o).banco;
-    }
-    static void TearDownTestSuite() { pasta.reset(); }
-
-    inline static std::unique_ptr<teste::PastaTemporaria> pasta;
-    inline static std::filesystem::path banco;
-};
+class Quadro3Demo : public teste::SuiteDemo {};
 
 constexpr const char* kValores[] = {"INICIAL", "ATUALIZADO", "EMPENHADO", "LIQUIDADO", "PAGO"};
 
@@ -133,26 +118,9 @@ TEST_F(Quadro3Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro3Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    // A ledger posted up to the month, with nothing Quadro 3 reads.
-    teste::PastaTemporaria pasta;
-    const auto banco = pasta / "VORA2024.FDB";
-    {
-        db::Conexao con = teste::criarBanco(banco);
-        demo::criarEsquema(con);
-        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) "
-            "VALUES ('111110100', 10, 0, '2024-03-05', 10, 1)");
-    }
-    const std::string pdf = (pasta / "vazio.pdf").string();
-    const std::string json = (pasta / "vazio.json").string();
-    auto s = teste::executarCli({"quadro", "3", "--banco", banco.string(), "--trimestre", "1",
-                                 "--pdf", pdf, "--json", json});
-    ASSERT_EQ(s.status, 0) << s.err;
-    auto j = nlohmann::json::parse(teste::lerArquivo(json));
+    auto j = teste::quadroSemMovimento("3");
+    ASSERT_TRUE(j["tabelas"].contains("cdsQ3"));
     EXPECT_TRUE(j["tabelas"]["cdsQ3"].empty());
-    auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
-    EXPECT_NE(texto.out.find("Não há dados para imprimir."), std::string::npos) << texto.out;
 }
 
 }  // namespace
