@@ -202,7 +202,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     teste::BaseSuite base;
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
-    gui::TFrmQuadroGeral dlg(servicos, 1);
+    gui::TFrmQuadroGeral dlg(servicos, 8);  // the summary: the last Quadro to come
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
@@ -228,7 +228,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     AoAbrirModal indisponivel([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
     dlg.btnImprimir()->click();
     ASSERT_TRUE(indisponivel.abriu());
-    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 2 ainda não está disponível")))
+    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 8 ainda não está disponível")))
         << lida.texto.toStdString();
     EXPECT_EQ(msgs.lista.size(), 1u);
 }
