@@ -223,6 +223,12 @@ constexpr DefinicaoJuncao kJuncoes[] = {
      "LEFT JOIN VINCODIGO VC ON VC.VINGRUPO = COALESCE(P.VINGRUPO, C.VINGRUPO, '000') AND "
      "VC.VINCODIGO = COALESCE(P.VINCODIGO, C.VINCODIGO, '000')",
      {"P.VINGRUPO", "P.VINCODIGO"}},
+    // The sub-function found for a posting, as the function and category are found.
+    {Juncao::Subfuncao,
+     Juncao::Ficha | Juncao::Empenho,
+     "LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, "
+     "SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
+     {"P.CDSUBFUNCAO"}},
 };
 
 // The joins with those they read, in dependency order.

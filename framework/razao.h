@@ -33,6 +33,8 @@ enum class Juncao : unsigned {
     // LEFT JOIN VINCODIGO VC on the application group and code of the posting, else of its bank
     // account (reads ContaBancaria), else "000".
     AplicacaoDaConta = 1u << 8,
+    // LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, ...)
+    Subfuncao = 1u << 9,
 };
 constexpr Juncao operator|(Juncao a, Juncao b) {
     return static_cast<Juncao>(static_cast<unsigned>(a) | static_cast<unsigned>(b));

@@ -6,6 +6,7 @@
 #include "gui/modulo_motor.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "quadros/quadro2/relatorio_quadro2.h"
+#include "quadros/quadro3/relatorio_quadro3.h"
 #include "quadros/quadro4/relatorio_quadro4.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 #include "shell/contas_bancarias.h"
@@ -106,6 +107,9 @@ FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas
             case 1:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino2>(a...); });
+            case 2:
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino3>(a...); });
             case 3:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino4>(a...); });

@@ -2,6 +2,7 @@
 
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
+#include "quadros/quadro3/quadro3.h"
 #include "quadros/quadro4/quadro4.h"
 #include "quadros/quadro7/quadro7.h"
 
@@ -20,7 +21,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
     return {
         definicaoQuadro1(),
         definicaoQuadro2(),
-        ainda("3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III"),
+        definicaoQuadro3(),
         definicaoQuadro4(),
         ainda("5", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", "QUADRO 5_ENSINO", "Anexo V"),
         ainda("5.1", "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF", "QUADRO 5.1_ENSINO",

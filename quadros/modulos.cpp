@@ -2,6 +2,7 @@
 
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "quadros/quadro2/relatorio_quadro2.h"
+#include "quadros/quadro3/relatorio_quadro3.h"
 #include "quadros/quadro4/relatorio_quadro4.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 
@@ -10,6 +11,7 @@ namespace ensino::quadros {
 std::optional<framework::DescricaoModulo> descricaoModulo(std::string_view numero) {
     if (numero == "1") return descricaoQuadro1();
     if (numero == "2") return descricaoQuadro2();
+    if (numero == "3") return descricaoQuadro3();
     if (numero == "4") return descricaoQuadro4();
     if (numero == "7") return descricaoQuadro7();
     return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "framework/arredonda.h"
 #include "framework/formula.h"
+#include "quadros/comum.h"
 
 namespace ensino::quadros {
 
@@ -113,9 +114,7 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     }
 
     const double divisor = ctx.periodo().vDivisor;
-    auto converter = [&](const std::optional<db::Decimal>& v) {
-        return framework::Arredonda(2, (v ? framework::emReal(*v) : 0.0) / divisor);
-    };
+    auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
     auto novaLinha = [&](const framework::LinhaRazao& r, double inicial, double atual,
                          double acumulado) {
         const std::string codre = r.grupos[0].value_or("");

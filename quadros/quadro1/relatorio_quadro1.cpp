@@ -1,5 +1,6 @@
 #include "quadros/quadro1/relatorio_quadro1.h"
 
+#include "quadros/comum.h"
 #include "quadros/quadro1/quadro1.h"
 
 namespace ensino::quadros {
@@ -8,8 +9,6 @@ using framework::fonteCorpo;
 using report::Alinhamento;
 
 namespace {
-
-constexpr const char* kFormatoValor = "#,0.00;-#,0.00";
 
 // Columns of the layout: left edge and width in mm.
 struct Coluna {

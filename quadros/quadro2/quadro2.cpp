@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/comum.h"
 
 namespace ensino::quadros {
 
@@ -150,10 +151,6 @@ struct Chaves {
     std::string fongrupo, vingrupo, vincodigo, codre, catec;
 };
 
-std::string cortado(const std::optional<std::string>& v, std::size_t tamanho) {
-    return v.value_or("").substr(0, tamanho);
-}
-
 Chaves chaves(const LinhaRazao& r) {
     return {cortado(r.grupos[kFon], 3), cortado(r.grupos[kVinGrupo], 3),
             cortado(r.grupos[kVinCodigo], 3), cortado(r.grupos[kCodre], 13),
@@ -183,9 +180,7 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
                             TabelaLinhas& cds, ContextoImpressao& ctx) {
     if (quadro < 1 || quadro > 3) return;
     const double divisor = ctx.periodo().vDivisor;
-    auto converter = [&](const std::optional<db::Decimal>& v) {
-        return framework::Arredonda(2, (v ? framework::emReal(*v) : 0.0) / divisor);
-    };
+    auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
     // A combined figure is rounded again, so the stored value is the cent value.
     auto somar = [&](std::size_t l, const char* campo, double v) {
         cds.escrever(l, campo, framework::Arredonda(2, cds.realOuZero(l, campo) + v));

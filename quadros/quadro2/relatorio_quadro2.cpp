@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "quadros/comum.h"
 #include "quadros/quadro2/quadro2.h"
 
 namespace ensino::quadros {
@@ -12,8 +13,6 @@ using report::Alinhamento;
 using report::Elemento;
 
 namespace {
-
-constexpr const char* kFormatoValor = "#,0.00;-#,0.00";
 
 // Value columns of the main table: left edge and width in mm.
 struct ColunaValor {

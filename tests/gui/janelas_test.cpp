@@ -226,7 +226,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     teste::BaseSuite base;
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
-    gui::TFrmQuadroGeral dlg(servicos, 8);
+    gui::TFrmQuadroGeral dlg(servicos, 8);  // the summary: the last Quadro to come
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));

@@ -30,7 +30,7 @@ class Silenciosa : public framework::Interacao {
     std::vector<std::string> mensagens;
 };
 
-class Quadro1Demo : public teste::SuiteDoDemo {};
+class Quadro1Demo : public teste::SuiteDemo {};
 
 std::vector<const ItemTexto*> textos(const Documento& d, std::size_t p) {
     std::vector<const ItemTexto*> r;

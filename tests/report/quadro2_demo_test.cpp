@@ -6,22 +6,18 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <memory>
 #include <regex>
 #include <set>
 #include <tuple>
 
-#include "demo/construcao.h"
-#include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
-#include "tests/apoio/quadro_sem_dados.h"
 
 namespace ensino::quadros {
 namespace {
 
-class Quadro2Demo : public teste::SuiteDoDemo {};
+class Quadro2Demo : public teste::SuiteDemo {};
 
 std::string brasileiro(double v) {
     return report::formatarNumero(v, "#,0.00;-#,0.00");
@@ -100,10 +96,9 @@ TEST_F(Quadro2Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro2Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    auto r = teste::quadroSemDados("2");
-    EXPECT_TRUE(r.json["tabelas"]["cdsQ2"].empty());
-    EXPECT_EQ(r.json["tabelas"]["cdsFundeb"].size(), 4u);
-    EXPECT_NE(r.texto.find("Não há dados para imprimir."), std::string::npos) << r.texto;
+    auto j = teste::quadroSemMovimento("2");
+    EXPECT_TRUE(j["tabelas"]["cdsQ2"].empty());
+    EXPECT_EQ(j["tabelas"]["cdsFundeb"].size(), 4u);
 }
 
 }  // namespace

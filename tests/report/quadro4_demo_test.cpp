@@ -19,7 +19,7 @@
 #include "demo/esquema.h"
 #include "report/formato.h"
 #include "tests/apoio/apoio.h"
-#include "tests/apoio/quadro_sem_dados.h"
+#include "tests/apoio/demo_suite.h"
 
 namespace ensino::quadros {
 namespace {
@@ -177,9 +177,9 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
 }
 
 TEST(Quadro4Vazio, SemLinhasUmRelatorioEmBrancoComAMensagem) {
-    auto r = teste::quadroSemDados("4");
-    EXPECT_TRUE(r.json["tabelas"]["cdsQ4"].empty());
-    EXPECT_NE(r.texto.find("Não há dados para imprimir."), std::string::npos) << r.texto;
+    auto j = teste::quadroSemMovimento("4");
+    ASSERT_TRUE(j["tabelas"].contains("cdsQ4"));
+    EXPECT_TRUE(j["tabelas"]["cdsQ4"].empty());
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 namespace ensino::quadros {
 namespace {
 
-class Quadro7Demo : public teste::SuiteDoDemo {
+class Quadro7Demo : public teste::SuiteDemo {
   protected:
     static nlohmann::json json(const std::string& quadro, int trimestre, int unidade = 1) {
         const std::string arquivo = (*pasta / ("q" + quadro + "-" + std::to_string(trimestre) +
