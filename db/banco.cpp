@@ -106,12 +106,53 @@ class Vigia {
     std::thread linha_;
 };
 
-// Bounds the server calls made while it lives (only on server connections). An error raised
-// inside it after the watchdog cut the call off says so (ErroBanco::semResposta).
+// The calls into the embedded engine under way in this process. The engine keeps some of its
+// locks in memory shared by every Firebird process of the machine (/tmp/firebird): a process
+// that ends inside a call (on a signal) can leave one held, and every other program waits on it
+// for ever. The signal path closes this gate and waits for the calls to return first.
+class PortaoMotor {
+  public:
+    static PortaoMotor& instancia() {
+        static PortaoMotor p;
+        return p;
+    }
+    void entrar() {
+        if (profundidade_++ > 0) return;  // a call inside a call (a blob inside a statement)
+        std::unique_lock l(m_);
+        cv_.wait(l, [this] { return !fechado_; });
+        ++emCurso_;
+    }
+    void sair() {
+        if (--profundidade_ > 0) return;
+        std::lock_guard l(m_);
+        --emCurso_;
+        cv_.notify_all();
+    }
+    bool fecharEEsperar(int segundos) {
+        std::unique_lock l(m_);
+        fechado_ = true;
+        return cv_.wait_for(l, std::chrono::seconds(segundos), [this] { return emCurso_ == 0; });
+    }
+
+  private:
+    static thread_local int profundidade_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    int emCurso_ = 0;
+    bool fechado_ = false;
+};
+
+thread_local int PortaoMotor::profundidade_ = 0;
+
+// Every call into the database goes under one. On a server connection it bounds the wait for
+// the answer: an error raised inside it after the watchdog cut the call off says so
+// (ErroBanco::semResposta). On an embedded one it passes the engine gate.
 class GuardaEspera {
   public:
-    GuardaEspera(isc_db_handle* handle, const ParametrosConexao& p) : anterior_(atual_) {
-        if (handle && *handle && ehRemoto(p.banco) && p.esperaServidorSegundos > 0) {
+    GuardaEspera(isc_db_handle* handle, const ParametrosConexao& p)
+        : anterior_(atual_), local_(!ehRemoto(p.banco)) {
+        if (local_) PortaoMotor::instancia().entrar();
+        if (handle && *handle && !local_ && p.esperaServidorSegundos > 0) {
             segundos_ = p.esperaServidorSegundos;
             id_ = Vigia::instancia().registrar(handle, segundos_);
         }
@@ -119,6 +160,7 @@ class GuardaEspera {
     }
     ~GuardaEspera() {
         if (id_) Vigia::instancia().encerrar(id_);
+        if (local_) PortaoMotor::instancia().sair();
         atual_ = anterior_;
     }
     GuardaEspera(const GuardaEspera&) = delete;
@@ -134,6 +176,7 @@ class GuardaEspera {
   private:
     static thread_local GuardaEspera* atual_;
     GuardaEspera* anterior_;
+    bool local_;
     uint64_t id_ = 0;
     int segundos_ = 0;
 };
@@ -299,6 +342,7 @@ Conexao Conexao::criar(ParametrosConexao p) {
     std::string dpb = montarDpb(c.p_, true);
     std::string caminho = utf8ParaWin1252(c.p_.banco);
     Status st;
+    const GuardaEspera guarda(nullptr, c.p_);
     isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
                         static_cast<short>(dpb.size()), dpb.data(), 0);
     if (st.falhou()) {
@@ -315,6 +359,7 @@ void Conexao::abrir() {
     std::string dpb = montarDpb(p_, false);
     std::string caminho = utf8ParaWin1252(p_.banco);
     Status st;
+    const GuardaEspera guarda(nullptr, p_);
     const auto inicio = std::chrono::steady_clock::now();
     isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -374,6 +419,7 @@ void Conexao::executar(std::string_view sql, const std::vector<Parametro>& param
 void Conexao::apagarBanco() {
     if (!aberta()) erroLocal("Conexão com o banco de dados fechada");
     Status st;
+    const GuardaEspera guarda(&impl_->handle, p_);
     isc_drop_database(st.v(), &impl_->handle);
     st.verificar();
     impl_.reset();
@@ -1016,6 +1062,14 @@ std::optional<Bytes> Comando::bytes(int i) const {
             return Bytes(t->begin(), t->end());
         }
     }
+}
+
+bool encerrarChamadasLocais(int segundos) {
+    const bool livre = PortaoMotor::instancia().fecharEEsperar(segundos);
+    // Then the engine lets go of its attachments (their transactions roll back) and of the
+    // memory it shares with other processes, as it does when a program ends normally.
+    fb_shutdown(static_cast<unsigned>(segundos) * 1000u, fb_shutrsn_signal);
+    return livre;
 }
 
 // ---------------------------------------------------------------- services

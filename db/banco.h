@@ -232,6 +232,14 @@ class Comando {
     std::unique_ptr<Impl> impl_;
 };
 
+// For ending the process on a signal: no new call into the embedded engine starts from now on
+// (a thread that tries waits for ever), and this waits at most `segundos` for those under way to
+// return; then the engine is shut down (attachments closed, their transactions rolled back).
+// The engine keeps some locks in memory that every Firebird process of the machine shares; a
+// process that ended inside a call could leave one held and every other Firebird program waiting
+// on it. True when no call was left under way.
+bool encerrarChamadasLocais(int segundos);
+
 // Server version through the services API ("LI-V3.0.11.33703 Firebird 3.0" and the like).
 // For an embedded database, the version of the embedded engine.
 std::string versaoServidor(const ParametrosConexao& p);

@@ -1,7 +1,5 @@
 // ensino: the desktop program. Start-up order: the shared data (connection, client record,
 // session), the main window, then the event loop until the main window closes.
-#include <unistd.h>
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,10 +21,7 @@ int main(int argc, char** argv) {
     // at its next step (its questions answer No) and nothing half-done is committed.
     shell::tratarSinaisDeTermino([](int sinal) {
         QCoreApplication* aplicacao = QCoreApplication::instance();
-        if (aplicacao == nullptr) {
-            shell::removerTemporariosRegistrados();
-            ::_exit(128 + sinal);
-        }
+        if (aplicacao == nullptr) shell::encerrarPorSinal(sinal);
         QMetaObject::invokeMethod(
             aplicacao,
             [] {

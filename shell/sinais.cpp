@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "db/banco.h"
+
 namespace ensino::shell {
 
 namespace fs = std::filesystem;
@@ -33,12 +35,17 @@ sigset_t sinaisDeTermino() {
     return s;
 }
 
-[[noreturn]] void encerrar(int sinal) {
+// The database engine first: its calls under way return (and no new one starts) before the
+// process ends, so that none of the locks it shares with other processes stays held.
+constexpr int kEsperaMotorSegundos = 30;
+
+}  // namespace
+
+void encerrarPorSinal(int sinal) {
+    db::encerrarChamadasLocais(kEsperaMotorSegundos);
     removerTemporariosRegistrados();
     ::_exit(128 + sinal);
 }
-
-}  // namespace
 
 TemporarioRegistrado::TemporarioRegistrado(fs::path caminho) : caminho_(std::move(caminho)) {
     std::lock_guard g(trava());
@@ -68,7 +75,7 @@ void tratarSinaisDeTermino(std::function<void(int)> aoSinal) {
         for (;;) {
             int sinal = 0;
             if (sigwait(&s, &sinal) != 0) continue;
-            if (!aoSinal || avisado) encerrar(sinal);
+            if (!aoSinal || avisado) encerrarPorSinal(sinal);
             avisado = true;
             aoSinal(sinal);
         }

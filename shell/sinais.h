@@ -24,10 +24,15 @@ class TemporarioRegistrado {
 // Removes every registered file or folder (with what it holds).
 void removerTemporariosRegistrados();
 
+// Ends the process quietly with 128 + `sinal`: the database engine's calls under way return
+// first (at most 30 s; no new one starts), then the registered temporaries are removed.
+[[noreturn]] void encerrarPorSinal(int sinal);
+
 // To be called first thing in main(), before any thread exists. `aoSinal` runs on the signal
 // thread with the signal's number; without it, the process removes its registered temporaries
 // and ends at once, quietly, with status 128 + the signal (130 for SIGINT, 143 for SIGTERM).
-// With it, a second signal ends the process that way, whatever `aoSinal` was doing.
+// With it, a second signal ends the process that way (encerrarPorSinal), whatever `aoSinal` was
+// doing.
 void tratarSinaisDeTermino(std::function<void(int)> aoSinal = {});
 
 }  // namespace ensino::shell

@@ -273,5 +273,15 @@ TEST(ConstrucaoDemo, SinalDeTerminoEncerraEmSilencioSemDeixarTemporario) {
         EXPECT_EQ(fim->status, status);
         EXPECT_EQ(fim->err, "");
         EXPECT_EQ(arquivosEm(pasta.caminho()), 0);
+
+        // The engine's locks shared by every Firebird process were let go: another program
+        // still opens a database.
+        const auto outro = pasta / "outro.fdb";
+        teste::Processo isql({"/usr/bin/isql-fb", "-q"}, {}, true);
+        isql.escrever("CREATE DATABASE '" + outro.string() + "'; QUIT;\n");
+        isql.fecharEntrada();
+        const auto criado = isql.esperarNoMaximo(120);
+        ASSERT_TRUE(criado) << "outro programa ficou esperando o motor do banco";
+        EXPECT_TRUE(fs::exists(outro)) << criado->err;
     }
 }
