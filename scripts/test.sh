@@ -17,6 +17,10 @@ cmake --build build-teste -j2
 echo "== servidor Firebird em 127.0.0.1"
 trabalho="$(mktemp -d /tmp/ensino-servidor-XXXXXX)"
 trap 'scripts/servidor-firebird.sh parar "$trabalho"; rm -rf "$trabalho"' EXIT
+# The embedded engine of every test keeps its shared locks in a folder of this run, not in the
+# machine's /tmp/firebird: what another program left there can never stall the tests.
+mkdir -p "$trabalho/trava-embutido"
+export FIREBIRD_LOCK="$trabalho/trava-embutido"
 eval "$(scripts/servidor-firebird.sh iniciar "$trabalho")"
 
 echo "== testes"
