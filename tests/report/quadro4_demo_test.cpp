@@ -69,7 +69,7 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
                std::string>
         anterior{};
     std::map<int, long> saldoBloco;  // UG 1, cents
-    double negativo = 0;             // a section-1 detail balance below zero
+    double negativo = 0;             // a detail balance below zero
     for (const auto& l : q4) {
         auto texto = [&](const char* c) {
             return l[c].is_null() ? std::string() : l[c].get<std::string>();
@@ -89,7 +89,7 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
         EXPECT_EQ(l["TIPO"], saldo > 0 ? "D" : "C");
         EXPECT_EQ(texto("VINGRUPO").substr(0, 1), "2");
         if (l["UG"] == 1) saldoBloco[l["SEQ"].get<int>()] += centavos(saldo);
-        if (l["QUADRO"] == 1 && saldo < 0) negativo = saldo;
+        if (saldo < 0 && negativo == 0) negativo = saldo;
     }
     for (int seq = 1; seq <= 7; ++seq) EXPECT_TRUE(blocos.count({1, seq})) << seq;
     EXPECT_TRUE(blocos.count({3, 2}));
