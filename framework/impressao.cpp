@@ -12,6 +12,22 @@ const TabelaLinhas& QuadroCalculado::tabela(std::string_view nome) const {
     throw std::out_of_range("Tabela " + std::string(nome) + " inexistente no Quadro " + numero);
 }
 
+DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
+                                  std::string anexo, std::string tabela, Gerador gerar) {
+    DefinicaoQuadro d;
+    d.numero = std::move(numero);
+    d.titulo = std::move(titulo);
+    d.sigla = std::move(sigla);
+    d.anexo = std::move(anexo);
+    d.gerar = [tabela = std::move(tabela), gerar = std::move(gerar)](ContextoImpressao& ctx) {
+        std::vector<TabelaLinhas> tabelas;
+        tabelas.emplace_back(tabela);
+        gerar(ctx, tabelas.back());
+        return tabelas;
+    };
+    return d;
+}
+
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
     std::optional<db::Data> ultima;
     {

@@ -31,6 +31,10 @@ struct DefinicaoQuadro {
     bool disponivel() const { return static_cast<bool>(gerar); }
 };
 
+// A Quadro whose report prints one table, `tabela` ("cdsQ1"), filled by `gerar`.
+DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
+                                  std::string anexo, std::string tabela, Gerador gerar);
+
 // A computed Quadro: its tables as the report prints them, each in its browse order.
 struct QuadroCalculado {
     std::string numero;

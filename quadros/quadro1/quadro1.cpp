@@ -254,18 +254,9 @@ void atualizarCodigosReceita(db::Conexao& conexao) {
 }
 
 framework::DefinicaoQuadro definicaoQuadro1() {
-    framework::DefinicaoQuadro d;
-    d.numero = "1";
-    d.titulo = "QUADRO 1 - RECEITAS DE IMPOSTOS";
-    d.sigla = "QUADRO 1_ENSINO";
-    d.anexo = "Anexo I";
+    auto d = framework::quadroDeUmaTabela("1", "QUADRO 1 - RECEITAS DE IMPOSTOS", "QUADRO 1_ENSINO",
+                                          "Anexo I", "cdsQ1", &TEnsinoQ1::GeraQuadro);
     d.preparar = &atualizarCodigosReceita;
-    d.gerar = [](ContextoImpressao& ctx) {
-        std::vector<TabelaLinhas> tabelas;
-        tabelas.emplace_back("cdsQ1");
-        TEnsinoQ1::GeraQuadro(ctx, tabelas.back());
-        return tabelas;
-    };
     return d;
 }
 

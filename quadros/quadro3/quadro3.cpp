@@ -237,18 +237,9 @@ const TabelaLinhas& TEnsinoQ3::Linhas(ContextoImpressao& ctx, const std::string&
 }
 
 framework::DefinicaoQuadro definicaoQuadro3() {
-    framework::DefinicaoQuadro d;
-    d.numero = "3";
-    d.titulo = "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS";
-    d.sigla = "QUADRO 3_ENSINO";
-    d.anexo = "Anexo III";
-    d.gerar = [](ContextoImpressao& ctx) {
-        std::vector<TabelaLinhas> tabelas;
-        tabelas.emplace_back("cdsQ3");
-        TEnsinoQ3::GeraQuadro(ctx, tabelas.back(), "3");
-        return tabelas;
-    };
-    return d;
+    return framework::quadroDeUmaTabela(
+        "3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III", "cdsQ3",
+        [](ContextoImpressao& ctx, TabelaLinhas& cds) { TEnsinoQ3::GeraQuadro(ctx, cds, "3"); });
 }
 
 }  // namespace ensino::quadros

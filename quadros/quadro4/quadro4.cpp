@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/comum.h"
 
 namespace ensino::quadros {
 
@@ -130,10 +131,6 @@ std::vector<Campo> campos() {
             Campo::texto("TIPOANT", 3)};
 }
 
-std::string texto(const std::optional<std::string>& v, std::size_t tamanho) {
-    return v.value_or("").substr(0, tamanho);
-}
-
 // The signs of a block's three sums.
 struct Sinais {
     Sinal abertura, entradas, saidas;
@@ -150,9 +147,7 @@ Sinais sinais(int seq) {
 void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::string_view grupo,
                             const Fragmentos& f, TabelaLinhas& cds, ContextoImpressao& ctx) {
     const double divisor = ctx.periodo().vDivisor;
-    auto converter = [&](const std::optional<db::Decimal>& v) {
-        return framework::Arredonda(2, (v ? framework::emReal(*v) : 0.0) / divisor);
-    };
+    auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
     const Grupos g = grupos(quadro);
     const bool bancos = quadro == kQ4SecaoBancos;
     const Sinais s = sinais(seq);
@@ -162,22 +157,22 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
         std::size_t l = cds.acrescentar();
         cds.escrever(l, "QUADRO", quadro);
         cds.escrever(l, "SEQ", seq);
-        cds.escrever(l, "ADM", texto(r.grupos[g.adm], 3));
+        cds.escrever(l, "ADM", cortado(r.grupos[g.adm], 3));
         if (!bancos) {
-            cds.escrever(l, "FONGRUPO", texto(r.grupos[*g.fon], 3));
-            cds.escrever(l, "FONGRUPODESC", texto(r.grupos[*g.fonDesc], 70));
+            cds.escrever(l, "FONGRUPO", cortado(r.grupos[*g.fon], 3));
+            cds.escrever(l, "FONGRUPODESC", cortado(r.grupos[*g.fonDesc], 70));
         }
         cds.escrever(l, "UG", std::stoi(r.grupos[g.ug].value_or("0")));
-        cds.escrever(l, "NOMEEMPRESA", texto(r.grupos[g.nome], 80));
+        cds.escrever(l, "NOMEEMPRESA", cortado(r.grupos[g.nome], 80));
         cds.escrever(l, "GRUPO", std::string(grupo));
         cds.escrever(l, "TITULO", std::string(titulo));
-        cds.escrever(l, "VINGRUPO", texto(r.grupos[g.vinGrupo], 3));
-        cds.escrever(l, "VINCODIGO", texto(r.grupos[g.vinCodigo], 3));
-        cds.escrever(l, "VINCODIGONOME", texto(r.grupos[g.vinNome], 70));
-        cds.escrever(l, "BANCO", texto(r.grupos[g.banco], 3));
-        cds.escrever(l, "AGENCIA", texto(r.grupos[g.agencia], 6));
-        cds.escrever(l, "CONTA", texto(r.grupos[g.conta], 12));
-        cds.escrever(l, "CONTANOME", texto(r.grupos[g.recur], 16));
+        cds.escrever(l, "VINGRUPO", cortado(r.grupos[g.vinGrupo], 3));
+        cds.escrever(l, "VINCODIGO", cortado(r.grupos[g.vinCodigo], 3));
+        cds.escrever(l, "VINCODIGONOME", cortado(r.grupos[g.vinNome], 70));
+        cds.escrever(l, "BANCO", cortado(r.grupos[g.banco], 3));
+        cds.escrever(l, "AGENCIA", cortado(r.grupos[g.agencia], 6));
+        cds.escrever(l, "CONTA", cortado(r.grupos[g.conta], 12));
+        cds.escrever(l, "CONTANOME", cortado(r.grupos[g.recur], 16));
         for (const char* c : {"SALDO_ANT", "ENTRADAS", "SAIDAS", "SALDO"}) cds.escrever(l, c, 0.0);
         cds.escrever(l, "TIPO", std::string());
         cds.escrever(l, "TIPOANT", std::string("C"));
@@ -186,9 +181,9 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
     // The row of a result by the section's key, or a new one.
     auto localizar = [&](const LinhaRazao& r) -> std::size_t {
         const int ug = std::stoi(r.grupos[g.ug].value_or("0"));
-        const std::string adm = texto(r.grupos[g.adm], 3), vin = texto(r.grupos[g.vinGrupo], 3),
-                          cod = texto(r.grupos[g.vinCodigo], 3),
-                          conta = texto(r.grupos[g.conta], 12);
+        const std::string adm = cortado(r.grupos[g.adm], 3), vin = cortado(r.grupos[g.vinGrupo], 3),
+                          cod = cortado(r.grupos[g.vinCodigo], 3),
+                          conta = cortado(r.grupos[g.conta], 12);
         std::optional<std::size_t> l =
             bancos ? cds.localizar({{"QUADRO", quadro},
                                     {"GRUPO", std::string(grupo)},
@@ -203,7 +198,7 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
                                     {"TITULO", std::string(titulo)},
                                     {"UG", ug},
                                     {"ADM", adm},
-                                    {"FONGRUPO", texto(r.grupos[*g.fon], 3)},
+                                    {"FONGRUPO", cortado(r.grupos[*g.fon], 3)},
                                     {"VINGRUPO", vin},
                                     {"VINCODIGO", cod},
                                     {"CONTA", conta}});
@@ -273,18 +268,9 @@ const TabelaLinhas& TEnsinoQ4::Linhas(ContextoImpressao& ctx) {
 }
 
 framework::DefinicaoQuadro definicaoQuadro4() {
-    framework::DefinicaoQuadro d;
-    d.numero = "4";
-    d.titulo = "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO";
-    d.sigla = "QUADRO 4_ENSINO";
-    d.anexo = "Anexo IV";
-    d.gerar = [](ContextoImpressao& ctx) {
-        std::vector<TabelaLinhas> tabelas;
-        tabelas.emplace_back("cdsQ4");
-        TEnsinoQ4::GeraQuadro(ctx, tabelas.back());
-        return tabelas;
-    };
-    return d;
+    return framework::quadroDeUmaTabela("4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO",
+                                        "QUADRO 4_ENSINO", "Anexo IV", "cdsQ4",
+                                        &TEnsinoQ4::GeraQuadro);
 }
 
 }  // namespace ensino::quadros

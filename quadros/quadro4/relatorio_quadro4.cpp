@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "quadros/comum.h"
 #include "quadros/quadro4/quadro4.h"
 
 namespace ensino::quadros {
@@ -11,7 +12,6 @@ using report::Alinhamento;
 
 namespace {
 
-constexpr const char* kFormatoValor = "#,0.00;-#,0.00";
 // Group sums print without their minus sign.
 constexpr const char* kFormatoSoma = "#,0.00;#,0.00";
 

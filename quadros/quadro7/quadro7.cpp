@@ -76,18 +76,9 @@ std::string formatarMoeda(double valor, std::string_view padrao) {
 }
 
 framework::DefinicaoQuadro definicaoQuadro7() {
-    framework::DefinicaoQuadro d;
-    d.numero = "7";
-    d.titulo = "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL";
-    d.sigla = "QUADRO 7_ENSINO";
-    d.anexo = "Anexo VIII";
-    d.gerar = [](ContextoImpressao& ctx) {
-        std::vector<TabelaLinhas> tabelas;
-        tabelas.emplace_back("cdsQ8");
-        TEnsinoQ8::GeraQuadro(ctx, tabelas.back());
-        return tabelas;
-    };
-    return d;
+    return framework::quadroDeUmaTabela("7", "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL",
+                                        "QUADRO 7_ENSINO", "Anexo VIII", "cdsQ8",
+                                        &TEnsinoQ8::GeraQuadro);
 }
 
 }  // namespace ensino::quadros
