@@ -15,18 +15,21 @@ ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo,
 // The snapshot only read: rolling it back on destruction is all that is left to do.
 ContextoImpressao::~ContextoImpressao() = default;
 
+ContextoImpressao::ComputoEmCurso::ComputoEmCurso(ContextoImpressao& ctx, const std::string& chave)
+    : ctx_(ctx), chave_(chave) {
+    if (!ctx_.emCurso_.insert(chave_).second)
+        throw std::logic_error("Gerador " + chave_ + " pediu as próprias linhas");
+}
+
+ContextoImpressao::ComputoEmCurso::~ComputoEmCurso() {
+    ctx_.emCurso_.erase(chave_);
+}
+
 const TabelaLinhas& ContextoImpressao::memorizar(const std::string& chave, const Gerador& gerar) {
     if (auto it = memoria_.find(chave); it != memoria_.end()) return it->second;
-    if (!emCurso_.insert(chave).second)
-        throw std::logic_error("Gerador " + chave + " pediu as próprias linhas");
+    ComputoEmCurso emCurso(*this, chave);
     TabelaLinhas cds(chave);
-    try {
-        gerar(*this, cds);
-    } catch (...) {
-        emCurso_.erase(chave);
-        throw;
-    }
-    emCurso_.erase(chave);
+    gerar(*this, cds);
     return memoria_.emplace(chave, std::move(cds)).first->second;
 }
 

@@ -3,6 +3,7 @@
 // next. Nothing of it outlives the print.
 #pragma once
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,6 +53,18 @@ class ContextoImpressao {
     // programming error (std::logic_error).
     const TabelaLinhas& memorizar(const std::string& chave, const Gerador& gerar);
 
+    // The same for a result that is more than one table (the rows of a table and the totals it
+    // leaves for the next one): computed once per print under `chave`, then shared read-only.
+    template <class T>
+    const T& memorizarResultado(const std::string& chave,
+                                const std::function<T(ContextoImpressao&)>& gerar) {
+        if (auto it = resultados_.find(chave); it != resultados_.end())
+            return std::any_cast<const T&>(it->second);
+        ComputoEmCurso emCurso(*this, chave);
+        T r = gerar(*this);
+        return std::any_cast<const T&>(resultados_.emplace(chave, std::move(r)).first->second);
+    }
+
     // The revenue name a row prints for the ledger code `codre`: the name the catalogue join
     // `R.CODRENUMERO = (P.CODRE||'0000')` found (`nomeDaJuncao`, Null when it found none). That
     // join can only name 6-digit codes, so where it finds no catalogue row and the code has 7 to
@@ -67,11 +80,26 @@ class ContextoImpressao {
     void definirTotal(const std::string& nome, double valor);
 
   private:
+    // Marks `chave` as being computed for the lifetime of the object; a second mark of the same
+    // key is a generator asking for its own result.
+    class ComputoEmCurso {
+      public:
+        ComputoEmCurso(ContextoImpressao& ctx, const std::string& chave);
+        ~ComputoEmCurso();
+        ComputoEmCurso(const ComputoEmCurso&) = delete;
+        ComputoEmCurso& operator=(const ComputoEmCurso&) = delete;
+
+      private:
+        ContextoImpressao& ctx_;
+        std::string chave_;
+    };
+
     Periodo periodo_;
     db::Transacao transacao_;
     std::unique_ptr<Razao> razao_;
     std::string tipoQ2_ = "O";
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;
+    std::map<std::string, std::any, std::less<>> resultados_;
     std::set<std::string, std::less<>> emCurso_;
     std::map<std::string, double, std::less<>> totais_;
     struct CatalogoReceitas {

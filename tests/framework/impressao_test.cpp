@@ -246,6 +246,26 @@ TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
 
     Gerador circular = [&](ContextoImpressao& c, TabelaLinhas&) { c.memorizar("eu", circular); };
     EXPECT_THROW(ctx.memorizar("eu", circular), std::logic_error);
+
+    // A result of several parts is kept the same way; one that fails leaves nothing behind.
+    struct Parcial {
+        std::string linhas;
+        double total = 0;
+    };
+    int calculos = 0;
+    std::function<Parcial(ContextoImpressao&)> parcial = [&](ContextoImpressao&) {
+        if (++calculos == 1) throw std::runtime_error("falhou");
+        return Parcial{"A", 7.5};
+    };
+    EXPECT_THROW(ctx.memorizarResultado("parcial", parcial), std::runtime_error);
+    const Parcial& p1 = ctx.memorizarResultado("parcial", parcial);
+    EXPECT_EQ(p1.total, 7.5);
+    EXPECT_EQ(&ctx.memorizarResultado("parcial", parcial), &p1);
+    EXPECT_EQ(calculos, 2);
+    std::function<int(ContextoImpressao&)> proprio = [&](ContextoImpressao& c) {
+        return c.memorizarResultado("proprio", proprio);
+    };
+    EXPECT_THROW(ctx.memorizarResultado("proprio", proprio), std::logic_error);
 }
 
 TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
