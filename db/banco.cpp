@@ -1002,6 +1002,46 @@ std::optional<std::string> Comando::texto(int i) const {
     }
 }
 
+TipoColuna Comando::tipo(int i) const {
+    if (i < 0 || i >= colunas()) erroLocal("Coluna inexistente");
+    const XSQLVAR& v = impl_->saida->sqlvar[i];
+    switch (v.sqltype & ~1) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            return (v.sqlsubtype & 0xFF) == kCharsetOctets ? TipoColuna::Outro : TipoColuna::Texto;
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return TipoColuna::Numero;
+        case SQL_TYPE_DATE:
+            return TipoColuna::Data;
+        default:
+            return TipoColuna::Outro;
+    }
+}
+
+std::optional<std::string_view> Comando::textoBruto(int i) const {
+    if (impl_->nulo(i)) return std::nullopt;
+    const XSQLVAR& v = impl_->coluna(i);
+    switch (v.sqltype & ~1) {
+        case SQL_TEXT: {
+            std::string_view s(v.sqldata, static_cast<size_t>(v.sqllen));
+            auto fim = s.find_last_not_of(' ');
+            return s.substr(0, fim == std::string_view::npos ? 0 : fim + 1);
+        }
+        case SQL_VARYING: {
+            uint16_t len;
+            std::memcpy(&len, v.sqldata, 2);
+            return std::string_view(v.sqldata + 2, len);
+        }
+        default:
+            erroLocal("Coluna não é texto");
+    }
+}
+
 std::optional<Data> Comando::data(int i) const {
     if (impl_->nulo(i)) return std::nullopt;
     const XSQLVAR& v = impl_->coluna(i);

@@ -186,6 +186,9 @@ class Transacao {
     std::unique_ptr<Impl> impl_;
 };
 
+// The kind of a result column, as far as comparing and ordering its values goes.
+enum class TipoColuna { Texto, Numero, Data, Outro };
+
 // A prepared statement with positional parameters (?) and typed access to the current row.
 class Comando {
   public:
@@ -208,6 +211,8 @@ class Comando {
     std::string nomeColuna(int i) const;            // alias as written in SQL
     int indice(std::string_view nomeColuna) const;  // case-insensitive; throws if missing
 
+    TipoColuna tipo(int i) const;  // known once prepared
+
     bool nulo(int i) const;
     bool nulo(std::string_view c) const { return nulo(indice(c)); }
 
@@ -215,6 +220,9 @@ class Comando {
     std::optional<Decimal> decimal(int i) const;    // NUMERIC/DECIMAL exact, integers too
     std::optional<double> real(int i) const;        // any number, converted to double
     std::optional<std::string> texto(int i) const;  // CHAR/VARCHAR/text blob; numbers as text
+    // A CHAR/VARCHAR value as the connection's WIN1252 bytes, without copying (CHAR trimmed as
+    // texto() trims it); valid until the next row. Other kinds throw.
+    std::optional<std::string_view> textoBruto(int i) const;
     std::optional<Data> data(int i) const;
     std::optional<DataHora> dataHora(int i) const;
     std::optional<Bytes> bytes(int i) const;  // blob as bytes (any sub-type)

@@ -1,6 +1,10 @@
 #include "framework/contexto.h"
 
+#include <cstdlib>
 #include <stdexcept>
+
+#include "diagnostics/erros.h"
+#include "framework/razao_memoria.h"
 
 namespace ensino::framework {
 
@@ -8,8 +12,60 @@ ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo,
                                      const FabricaRazao& fabrica)
     : periodo_(std::move(periodo)),
       transacao_(conexao.iniciar(db::Isolamento::InstantaneoSomenteLeitura)),
-      razao_(fabrica ? fabrica(transacao_) : std::make_unique<RazaoSql>(transacao_)) {
+      razao_((fabrica ? fabrica : fabricaPadrao())(transacao_)) {
     if (!razao_) throw std::logic_error("Fábrica de razão sem resultado");
+}
+
+ContextoImpressao::FabricaRazao ContextoImpressao::fabricaPadrao() {
+    const char* v = std::getenv("ENSINO_RAZAO");
+    const std::string escolha = v ? v : "";
+    if (escolha == "sql") return [](db::Transacao& t) { return std::make_unique<RazaoSql>(t); };
+    if (!escolha.empty() && escolha != "memoria")
+        throw diagnostics::ErroUsuario(
+            "A configuração ENSINO_RAZAO aceita \"sql\" ou \"memoria\"; "
+            "valor encontrado: \"" +
+            escolha + "\".");
+    return [](db::Transacao& t) { return std::make_unique<RazaoEmUmaLeitura>(t); };
+}
+
+namespace {
+
+// Records each request and answers it as a statement would over an empty ledger.
+class RazaoEnsaio final : public Razao {
+  public:
+    std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override {
+        pedidos.push_back(pedido);
+        if (!pedido.cabeca.grupos.empty()) return {};
+        return {LinhaRazao{}};
+    }
+    int consultas() const override { return 0; }
+    std::vector<PedidoRazao> pedidos;
+};
+
+}  // namespace
+
+void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& gerar) {
+    if (ensaio_) throw std::logic_error("Ensaio dentro de outro ensaio");
+    auto gravador = std::make_unique<RazaoEnsaio>();
+    RazaoEnsaio& g = *gravador;
+    ensaio_ = std::move(gravador);
+    auto memoria = std::move(memoria_);
+    auto resultados = std::move(resultados_);
+    auto totais = std::move(totais_);
+    memoria_.clear();
+    resultados_.clear();
+    totais_.clear();
+    try {
+        gerar(*this);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the real run reports it
+    }
+    std::vector<PedidoRazao> plano = std::move(g.pedidos);
+    ensaio_.reset();
+    memoria_ = std::move(memoria);
+    resultados_ = std::move(resultados);
+    totais_ = std::move(totais);
+    emCurso_.clear();
+    razao_->planejar(plano);
 }
 
 // The snapshot only read: rolling it back on destruction is all that is left to do.

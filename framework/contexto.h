@@ -30,14 +30,25 @@ class ContextoImpressao {
     using FabricaRazao = std::function<std::unique_ptr<Razao>(db::Transacao& snapshot)>;
 
     // Starts the print's read-only snapshot on `conexao`, which must outlive the context.
-    // Ledger requests go to `fabrica`'s answerer; by default one statement each (RazaoSql).
+    // Ledger requests go to `fabrica`'s answerer; by default to `fabricaPadrao()`'s.
     ContextoImpressao(db::Conexao& conexao, Periodo periodo, const FabricaRazao& fabrica = {});
+
+    // The installation's answerer: one read of the ledger per print (RazaoEmUmaLeitura), or
+    // one statement per request (RazaoSql) when the setting ENSINO_RAZAO is "sql". Any other
+    // value of the setting is refused with a message.
+    static FabricaRazao fabricaPadrao();
     ~ContextoImpressao();
     ContextoImpressao(const ContextoImpressao&) = delete;
     ContextoImpressao& operator=(const ContextoImpressao&) = delete;
 
     const Periodo& periodo() const { return periodo_; }
-    Razao& razao() { return *razao_; }
+    Razao& razao() { return ensaio_ ? *ensaio_ : *razao_; }
+
+    // Runs `gerar` as a rehearsal: every ledger request is answered with no rows and only
+    // recorded, then handed to the answerer as the print's plan; everything the rehearsal kept
+    // (rows, results, totals) is dropped. A rehearsal that fails is not an error: the real run
+    // reports what went wrong, and requests the plan lacks are still answered.
+    void ensaiar(const std::function<void(ContextoImpressao&)>& gerar);
     // The snapshot itself, for the few reads that are not ledger sums (catalogues, registers).
     db::Transacao& transacao() { return transacao_; }
 
@@ -97,6 +108,7 @@ class ContextoImpressao {
     Periodo periodo_;
     db::Transacao transacao_;
     std::unique_ptr<Razao> razao_;
+    std::unique_ptr<Razao> ensaio_;
     std::string tipoQ2_ = "O";
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;
     std::map<std::string, std::any, std::less<>> resultados_;

@@ -54,8 +54,13 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
     ContextoImpressao ctx(conexao, periodo, fabrica);
-    QuadroCalculado r{quadro.numero, periodo, quadro.gerar(ctx)};
+    QuadroCalculado r{quadro.numero, periodo, gerarQuadro(ctx, quadro)};
     return r;
+}
+
+std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro) {
+    ctx.ensaiar([&](ContextoImpressao& c) { quadro.gerar(c); });
+    return quadro.gerar(ctx);
 }
 
 }  // namespace ensino::framework

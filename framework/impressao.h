@@ -50,6 +50,10 @@ struct QuadroCalculado {
 // (empty dates for an empty ledger). Only months are compared: the ledger holds one exercise.
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal);
 
+// The Quadro's tables computed in `ctx`: a rehearsal of its generators first, so that the
+// ledger is read once for all of them, then the generators.
+std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro);
+
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws diagnostics::ErroUsuario (not posted, not available), db::ErroBanco (database).
 // `fabrica` replaces the answerer of ledger requests (measurements, a one-pass ledger reader).

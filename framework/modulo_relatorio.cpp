@@ -91,7 +91,7 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     {
         ContextoImpressao ctx(_Conn, periodo);
         if (TIPOQ2) ctx.definirTIPOQ2(TIPOQ2());
-        auto tabelas = q.gerar(ctx);
+        auto tabelas = gerarQuadro(ctx, q);
         quadro_ = std::make_unique<QuadroCalculado>(
             QuadroCalculado{q.numero, periodo, std::move(tabelas)});
     }

@@ -184,64 +184,55 @@ Juncao Filtro::juncoes() const {
 
 namespace {
 
-// The joins in the order they are written, each with the ledger columns its condition reads.
-struct DefinicaoJuncao {
-    Juncao juncao;
-    Juncao requer;  // joins its condition reads
-    const char* sql;
-    std::array<std::string_view, 3> diario;
-};
 constexpr DefinicaoJuncao kJuncoes[] = {
     {Juncao::Fonte,
      Juncao::Nenhuma,
-     "LEFT JOIN FONGRUPO F ON F.FONGRUPO  = P.FONGRUPO",
+     "FONGRUPO",
+     "F",
+     {{{"FONGRUPO", "P.FONGRUPO"}}},
      {"P.FONGRUPO"}},
     {Juncao::Aplicacao,
      Juncao::Nenhuma,
-     "LEFT JOIN VINCODIGO V ON V.VINGRUPO = P.VINGRUPO AND V.VINCODIGO = P.VINCODIGO",
+     "VINCODIGO",
+     "V",
+     {{{"VINGRUPO", "P.VINGRUPO"}, {"VINCODIGO", "P.VINCODIGO"}}},
      {"P.VINGRUPO", "P.VINCODIGO"}},
     {Juncao::Receita,
      Juncao::Nenhuma,
-     "LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')",
+     "RECTAB",
+     "R",
+     {{{"CODRENUMERO", "(P.CODRE||'0000')"}}},
      {"P.CODRE"}},
-    {Juncao::Ficha,
-     Juncao::Nenhuma,
-     "LEFT JOIN DESDIS D ON D.FICHA = P.FICHA_DES",
-     {"P.FICHA_DES"}},
-    {Juncao::Empenho, Juncao::Nenhuma, "LEFT JOIN DESPES E ON E.PKEMP = P.PKEMP", {"P.PKEMP"}},
+    {Juncao::Ficha, Juncao::Nenhuma, "DESDIS", "D", {{{"FICHA", "P.FICHA_DES"}}}, {"P.FICHA_DES"}},
+    {Juncao::Empenho, Juncao::Nenhuma, "DESPES", "E", {{{"PKEMP", "P.PKEMP"}}}, {"P.PKEMP"}},
     {Juncao::Categoria,
      Juncao::Ficha | Juncao::Empenho,
-     "LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)",
+     "TABCATEC",
+     "T",
+     {{{"CATEC", "COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)"}}},
      {"P.CDCATEC"}},
-    {Juncao::ContaBancaria,
-     Juncao::Nenhuma,
-     "LEFT JOIN DESCON C ON C.CONTA = P.CONTA",
-     {"P.CONTA"}},
-    {Juncao::Empresa, Juncao::Nenhuma, "LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG", {"P.UG"}},
+    {Juncao::ContaBancaria, Juncao::Nenhuma, "DESCON", "C", {{{"CONTA", "P.CONTA"}}}, {"P.CONTA"}},
+    {Juncao::Empresa, Juncao::Nenhuma, "TABEMPRESA", "EM", {{{"EMPRESA", "P.UG"}}}, {"P.UG"}},
     {Juncao::AplicacaoDaConta,
      Juncao::ContaBancaria,
-     "LEFT JOIN VINCODIGO VC ON VC.VINGRUPO = COALESCE(P.VINGRUPO, C.VINGRUPO, '000') AND "
-     "VC.VINCODIGO = COALESCE(P.VINCODIGO, C.VINCODIGO, '000')",
+     "VINCODIGO",
+     "VC",
+     {{{"VINGRUPO", "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')"},
+       {"VINCODIGO", "COALESCE(P.VINCODIGO, C.VINCODIGO, '000')"}}},
      {"P.VINGRUPO", "P.VINCODIGO"}},
     // The sub-function found for a posting, as the function and category are found.
     {Juncao::Subfuncao,
      Juncao::Ficha | Juncao::Empenho,
-     "LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, "
-     "SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
+     "TABSUBFUNCAO",
+     "SF",
+     {{{"SUBFUNCAO", "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))"}}},
      {"P.CDSUBFUNCAO"}},
 };
-
-// The joins with those they read, in dependency order.
-Juncao fecho(Juncao j) {
-    for (auto it = std::rbegin(kJuncoes); it != std::rend(kJuncoes); ++it)
-        if (contem(j, it->juncao)) j = j | it->requer;
-    return j;
-}
 
 std::string textoJuncoes(Juncao j) {
     std::string r;
     for (const auto& d : kJuncoes)
-        if (contem(j, d.juncao)) r += std::string(r.empty() ? "" : " ") + d.sql;
+        if (contem(j, d.juncao)) r += std::string(r.empty() ? "" : " ") + d.sql();
     return r;
 }
 
@@ -303,10 +294,32 @@ std::string agrupamento(const std::string& colunas) {
 
 }  // namespace
 
+std::string DefinicaoJuncao::sql() const {
+    std::string r = "LEFT JOIN " + std::string(tabela) + " " + std::string(apelido) + " ON ";
+    bool primeira = true;
+    for (const auto& c : chaves) {
+        if (c.coluna.empty()) continue;
+        if (!primeira) r += " AND ";
+        primeira = false;
+        r += std::string(apelido) + "." + std::string(c.coluna) + " = " + std::string(c.expressao);
+    }
+    return r;
+}
+
+std::span<const DefinicaoJuncao> definicoesJuncao() {
+    return kJuncoes;
+}
+
+Juncao fechoJuncoes(Juncao j) {
+    for (auto it = std::rbegin(kJuncoes); it != std::rend(kJuncoes); ++it)
+        if (contem(j, it->juncao)) j = j | it->requer;
+    return j;
+}
+
 Juncao PedidoRazao::juncoes() const {
     Juncao j = filtro.juncoes();
     for (const auto& g : cabeca.grupos) j = j | g.juncoes;
-    return fecho(j);
+    return fechoJuncoes(j);
 }
 
 std::string PedidoRazao::sqlJuntandoAntes() const {
@@ -327,13 +340,21 @@ std::string PedidoRazao::sql() const {
 
     // Sums per group of every ledger column read (the derived table keeps the alias P, so the
     // joins read as written), then the joins, then the requested grouping.
+    // Texts that differ only in trailing blanks are one group to GROUP BY but not to the joins
+    // that concatenate them ("171151 "||'0000'): their lengths keep them apart.
     const std::string grupos = listar(cabeca.grupos);
-    const std::string internos = listar(colunasDoDiario(cabeca.grupos, j));
+    const auto diario = colunasDoDiario(cabeca.grupos, j);
+    std::string internos = listar(diario), agrupados = internos;
+    for (std::size_t i = 0; i < diario.size(); ++i) {
+        const std::string comprimento = "CHAR_LENGTH(" + std::string(diario[i]) + ")";
+        internos += ", " + comprimento + " AS COMPRIMENTO_" + std::to_string(i + 1);
+        agrupados += ", " + comprimento;
+    }
     const std::string soma = expressaoSoma(cabeca.sinal, "SOMA_DEBIT", "SOMA_CREDI");
     std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
                     "\" FROM (" + selecao(internos) +
                     "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P" +
-                    (filtro.vazio() ? "" : " WHERE " + filtro.sql()) + agrupamento(internos) +
+                    (filtro.vazio() ? "" : " WHERE " + filtro.sql()) + agrupamento(agrupados) +
                     ") P " + textoJuncoes(j) + agrupamento(grupos);
     if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
     return r;

@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,8 +175,15 @@ struct LinhaRazao {
 class Razao {
   public:
     virtual ~Razao() = default;
-    // The sums for one request, one row per group with postings. Database failures propagate.
+    // The sums for one request, one row per group with postings, ordered by the groups as the
+    // statement's grouping orders them. Database failures propagate.
     virtual std::vector<LinhaRazao> somar(const PedidoRazao& pedido) = 0;
+    // The requests the print is about to make (known from a rehearsal of its generators), so
+    // that an answerer can read for all of them at once. Requests outside the plan must still
+    // be answered. The default ignores it.
+    virtual void planejar(const std::vector<PedidoRazao>& pedidos) { (void)pedidos; }
+    // Statements sent to the database so far.
+    virtual int consultas() const = 0;
 };
 
 // Answers each request with its own statement inside the given transaction (the print's
@@ -184,12 +192,31 @@ class RazaoSql final : public Razao {
   public:
     explicit RazaoSql(db::Transacao& transacao) : t_(&transacao) {}
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
-    int consultas() const { return consultas_; }  // statements run so far
+    int consultas() const override { return consultas_; }
 
   private:
     db::Transacao* t_;
     int consultas_ = 0;
 };
+
+// What answerers other than the statements need to know of the joins: each is
+//   LEFT JOIN tabela apelido ON apelido.coluna = expressao [AND ...]
+// with expressions over the ledger (P) and the joins it requires, written before it.
+struct ChaveJuncao {
+    std::string_view coluna;
+    std::string_view expressao;
+};
+struct DefinicaoJuncao {
+    Juncao juncao;
+    Juncao requer;  // joins its condition reads
+    std::string_view tabela;
+    std::string_view apelido;
+    std::array<ChaveJuncao, 2> chaves;       // unused ones empty
+    std::array<std::string_view, 3> diario;  // ledger columns its condition reads
+    std::string sql() const;
+};
+std::span<const DefinicaoJuncao> definicoesJuncao();  // in the order they are written
+Juncao fechoJuncoes(Juncao j);                        // with the joins they require
 
 // The exact NUMERIC value as the nearest double (never through locale-dependent text).
 double emReal(const db::Decimal& d);

@@ -110,6 +110,7 @@ TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
     lancar(con, {"62120101", "171152", "0", "7"});
     lancar(con, {"62120101", "171155", "0", "3"});
     lancar(con, {"62120101", "171199", "0", "2"});
+    lancar(con, {"62120101", "171151 ", "0", "0.50"});  // joins no name: "171151 0000"
     lancar(con, {"62120101", "171151", "0", "100", {2024, 5, 1}});
     con.executar(
         "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE) "
@@ -128,9 +129,10 @@ TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
         auto esperado = comoTexto(juntandoAntes, 3);
         EXPECT_EQ(comoTexto(nosso, 3), esperado);
         if (sinal == Sinal::CreditoMenosDebito) {
-            EXPECT_EQ(esperado, (std::vector<std::string>{"171151|FPM|28.10", "171152|X|7.00",
-                                                          "171152|Y|7.00", "171155|null|3.00",
-                                                          "171156|null|null", "171199|null|2.00"}));
+            EXPECT_EQ(esperado,
+                      (std::vector<std::string>{
+                          "171151 |null|0.50", "171151|FPM|28.10", "171152|X|7.00", "171152|Y|7.00",
+                          "171155|null|3.00", "171156|null|null", "171199|null|2.00"}));
         }
     }
 }

@@ -236,10 +236,10 @@ TEST_F(Quadro7, RevenueIsQuadro1TotalOfTheSamePrintAndOneSumIsAdded) {
 
     ContextoImpressao ctx(con, Periodo::intervalo(2024, {2024, 1, 1}, {2024, 3, 31}));
     const TabelaLinhas& q1 = TEnsinoQ1::Linhas(ctx);
-    const auto antes = dynamic_cast<framework::RazaoSql&>(ctx.razao()).consultas();
+    const auto antes = ctx.razao().consultas();
     TabelaLinhas t("cdsQ8");
     TEnsinoQ8::GeraQuadro(ctx, t);
-    EXPECT_EQ(dynamic_cast<framework::RazaoSql&>(ctx.razao()).consultas(), antes + 1);
+    EXPECT_EQ(ctx.razao().consultas(), antes + 1);
     auto total = q1.localizar({{"SEQ", kSeqTotalReceitas}});
     ASSERT_TRUE(total);
     EXPECT_EQ(q1.real(*total, "ACUMULADO"), 1000000.0);

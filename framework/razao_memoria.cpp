@@ -1,0 +1,970 @@
+#include "framework/razao_memoria.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ensino::framework {
+
+namespace {
+
+// ------------------------------------------------------------------ column expressions
+
+// The expressions the program writes for its columns and join keys: a column of an alias, a
+// text literal, COALESCE, TRIM, SUBSTRING(x FROM a FOR b) and ||.
+struct Expr {
+    enum class K { Ref, Lit, Coalesce, Trim, Substring, Concat };
+    K k = K::Ref;
+    std::string alias, nome;  // Ref
+    std::string lit;          // Lit
+    std::vector<Expr> args;
+    int de = 1, para = 0;  // Substring
+};
+
+class Analisador {
+  public:
+    explicit Analisador(std::string_view s) : s_(s) {}
+
+    Expr tudo() {
+        Expr e = expressao();
+        espacos();
+        if (i_ != s_.size()) erro();
+        return e;
+    }
+
+  private:
+    std::string_view s_;
+    std::size_t i_ = 0;
+
+    [[noreturn]] void erro() const {
+        throw std::logic_error("Expressão de coluna não suportada na leitura única: " +
+                               std::string(s_));
+    }
+    void espacos() {
+        while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    }
+    bool ver(std::string_view t) {
+        espacos();
+        return s_.substr(i_, t.size()) == t;
+    }
+    void exigir(std::string_view t) {
+        if (!ver(t)) erro();
+        i_ += t.size();
+    }
+    std::string palavra() {
+        espacos();
+        std::size_t j = i_;
+        while (j < s_.size() &&
+               (std::isalnum(static_cast<unsigned char>(s_[j])) || s_[j] == '_' || s_[j] == '$'))
+            ++j;
+        if (j == i_) erro();
+        std::string r(s_.substr(i_, j - i_));
+        i_ = j;
+        for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return r;
+    }
+    int inteiro() {
+        std::string w = palavra();
+        if (w.find_first_not_of("0123456789") != std::string::npos) erro();
+        return std::stoi(w);
+    }
+    void exigirPalavra(std::string_view w) {
+        if (palavra() != w) erro();
+    }
+
+    Expr expressao() {
+        Expr e = termo();
+        if (!ver("||")) return e;
+        Expr c;
+        c.k = Expr::K::Concat;
+        c.args.push_back(std::move(e));
+        while (ver("||")) {
+            i_ += 2;
+            c.args.push_back(termo());
+        }
+        return c;
+    }
+
+    Expr termo() {
+        if (ver("(")) {
+            ++i_;
+            Expr e = expressao();
+            exigir(")");
+            return e;
+        }
+        if (ver("'")) {
+            ++i_;
+            Expr e;
+            e.k = Expr::K::Lit;
+            for (;;) {
+                if (i_ >= s_.size()) erro();
+                if (s_[i_] == '\'') {
+                    if (i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
+                        e.lit += '\'';
+                        i_ += 2;
+                        continue;
+                    }
+                    ++i_;
+                    return e;
+                }
+                e.lit += s_[i_++];
+            }
+        }
+        std::string w = palavra();
+        Expr e;
+        if (w == "COALESCE") {
+            e.k = Expr::K::Coalesce;
+            exigir("(");
+            e.args.push_back(expressao());
+            while (ver(",")) {
+                ++i_;
+                e.args.push_back(expressao());
+            }
+            exigir(")");
+            return e;
+        }
+        if (w == "TRIM") {
+            e.k = Expr::K::Trim;
+            exigir("(");
+            e.args.push_back(expressao());
+            exigir(")");
+            return e;
+        }
+        if (w == "SUBSTRING") {
+            e.k = Expr::K::Substring;
+            exigir("(");
+            e.args.push_back(expressao());
+            exigirPalavra("FROM");
+            e.de = inteiro();
+            exigirPalavra("FOR");
+            e.para = inteiro();
+            exigir(")");
+            return e;
+        }
+        e.k = Expr::K::Ref;
+        e.alias = w;
+        exigir(".");
+        e.nome = palavra();
+        return e;
+    }
+};
+
+// A canonical text of an expression: the cache key of its values.
+std::string chave(const Expr& e) {
+    switch (e.k) {
+        case Expr::K::Ref:
+            return e.alias + "." + e.nome;
+        case Expr::K::Lit:
+            return "'" + e.lit + "'";
+        case Expr::K::Trim:
+            return "TRIM(" + chave(e.args[0]) + ")";
+        case Expr::K::Substring:
+            return "SUBSTRING(" + chave(e.args[0]) + "," + std::to_string(e.de) + "," +
+                   std::to_string(e.para) + ")";
+        case Expr::K::Coalesce:
+        case Expr::K::Concat: {
+            std::string r = e.k == Expr::K::Coalesce ? "COALESCE(" : "CONCAT(";
+            for (std::size_t i = 0; i < e.args.size(); ++i) r += (i ? "," : "") + chave(e.args[i]);
+            return r + ")";
+        }
+    }
+    return {};
+}
+
+void referencias(const Expr& e, std::map<std::string, std::set<std::string>>& r) {
+    if (e.k == Expr::K::Ref) r[e.alias].insert(e.nome);
+    for (const auto& a : e.args) referencias(a, r);
+}
+
+// ------------------------------------------------------------------ values
+
+enum class Tipo : uint8_t { Texto, Numero, Data };
+
+Tipo tipoDe(db::TipoColuna t) {
+    switch (t) {
+        case db::TipoColuna::Numero:
+            return Tipo::Numero;
+        case db::TipoColuna::Data:
+            return Tipo::Data;
+        default:
+            return Tipo::Texto;
+    }
+}
+
+// The value as `=` compares it: texts without trailing blanks, numbers by amount.
+std::string normalizado(const std::string& v, Tipo t) {
+    switch (t) {
+        case Tipo::Texto: {
+            auto fim = v.find_last_not_of(' ');
+            return v.substr(0, fim == std::string::npos ? 0 : fim + 1);
+        }
+        case Tipo::Numero:
+            try {
+                db::Decimal d = db::Decimal::deTexto(v);
+                while (d.escala > 0 && d.valor % 10 == 0) {
+                    d.valor /= 10;
+                    --d.escala;
+                }
+                return std::to_string(d.valor) + "e" + std::to_string(d.escala);
+            } catch (const std::exception&) {
+                return "\x01" + v;  // not a number: equal only to itself
+            }
+        case Tipo::Data:
+            return v;
+    }
+    return v;
+}
+
+// "dd/mm/aaaa" as aaaammdd.
+int diaDe(const std::string& v) {
+    if (v.size() != 10) return 0;
+    return std::stoi(v.substr(6, 4)) * 10000 + std::stoi(v.substr(3, 2)) * 100 +
+           std::stoi(v.substr(0, 2));
+}
+
+// The distinct values of a column: id 0 is Null. Values are UTF-8, as the statements return
+// them; `classe` groups the ids that `=` finds equal.
+struct Dicionario {
+    Tipo tipo = Tipo::Texto;
+    std::vector<std::optional<std::string>> valores{std::nullopt};
+    std::vector<uint32_t> classe{0};
+    std::unordered_map<std::string, uint32_t> indice;
+    std::unordered_map<std::string, uint32_t> classes;
+
+    uint32_t id(const std::optional<std::string>& v) {
+        if (!v) return 0;
+        auto [it, novo] = indice.try_emplace(*v, static_cast<uint32_t>(valores.size()));
+        if (novo) {
+            valores.push_back(*v);
+            auto [ic, nova] = classes.try_emplace(normalizado(*v, tipo),
+                                                  static_cast<uint32_t>(classes.size() + 1));
+            (void)nova;
+            classe.push_back(ic->second);
+        }
+        return it->second;
+    }
+};
+
+// A column's values over a set of rows.
+struct Valores {
+    std::shared_ptr<Dicionario> dic;
+    std::vector<uint32_t> ids;
+};
+
+// A table read into memory: its columns, dictionary-coded.
+struct TabelaLida {
+    std::size_t linhas = 0;
+    std::map<std::string, Valores> colunas;
+};
+
+// Reads every row of `cmd` into `t`: its first columns under `nomes`, dictionary-coded (texts
+// converted once per distinct value); `maisPorLinha` reads whatever else each row carries.
+void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLida& t,
+               const std::function<void(db::Comando&)>& maisPorLinha = {}) {
+    const std::size_t n = nomes.size();
+    std::vector<Valores*> cols;
+    std::vector<bool> texto;
+    std::vector<std::unordered_map<std::string, uint32_t>> brutos(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& v = t.colunas[nomes[i]];
+        v.dic = std::make_shared<Dicionario>();
+        v.dic->tipo = tipoDe(cmd.tipo(static_cast<int>(i)));
+        texto.push_back(cmd.tipo(static_cast<int>(i)) == db::TipoColuna::Texto);
+        cols.push_back(&v);
+    }
+    std::string bruto;
+    while (cmd.proxima()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int c = static_cast<int>(i);
+            uint32_t id = 0;
+            if (!texto[i]) {
+                id = cols[i]->dic->id(cmd.texto(c));
+            } else if (auto b = cmd.textoBruto(c)) {
+                bruto.assign(*b);
+                auto it = brutos[i].find(bruto);
+                if (it == brutos[i].end())
+                    it = brutos[i]
+                             .emplace(bruto, cols[i]->dic->id(db::win1252ParaUtf8(bruto)))
+                             .first;
+                id = it->second;
+            }
+            cols[i]->ids.push_back(id);
+        }
+        if (maisPorLinha) maisPorLinha(cmd);
+        ++t.linhas;
+    }
+}
+
+// Characters of UTF-8 text from `de` (1-based), at most `para` of them.
+std::string subtexto(const std::string& s, int de, int para) {
+    std::size_t i = 0, n = 0, inicio = std::string::npos;
+    auto avancar = [&] {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    };
+    while (i < s.size() && static_cast<int>(n) < de - 1) {
+        avancar();
+        ++n;
+    }
+    if (i >= s.size() || para <= 0) return {};
+    inicio = i;
+    for (int k = 0; k < para && i < s.size(); ++k) avancar();
+    return s.substr(inicio, std::min(i, s.size()) - inicio);
+}
+
+std::string semBrancosNasPontas(const std::string& s) {
+    auto ini = s.find_first_not_of(' ');
+    if (ini == std::string::npos) return {};
+    auto fim = s.find_last_not_of(' ');
+    return s.substr(ini, fim - ini + 1);
+}
+
+// Texts ordered as the database orders them: the connection's bytes, the shorter padded with
+// blanks.
+int compararTextos(const std::string& a, const std::string& b) {
+    const std::string x = db::utf8ParaWin1252(a), y = db::utf8ParaWin1252(b);
+    const std::size_t n = std::max(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : ' ';
+        unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : ' ';
+        if (cx != cy) return cx < cy ? -1 : 1;
+    }
+    return 0;
+}
+
+int compararNumeros(const std::string& a, const std::string& b) {
+    db::Decimal x = db::Decimal::deTexto(a), y = db::Decimal::deTexto(b);
+    while (x.escala < y.escala) {
+        x.valor *= 10;
+        ++x.escala;
+    }
+    while (y.escala < x.escala) {
+        y.valor *= 10;
+        ++y.escala;
+    }
+    return x.valor < y.valor ? -1 : x.valor > y.valor ? 1 : 0;
+}
+
+int comparar(const std::optional<std::string>& a, const std::optional<std::string>& b, Tipo t) {
+    if (!a || !b) return a ? 1 : b ? -1 : 0;  // Null first
+    switch (t) {
+        case Tipo::Texto:
+            return compararTextos(*a, *b);
+        case Tipo::Numero:
+            return compararNumeros(*a, *b);
+        case Tipo::Data: {
+            int x = diaDe(*a), y = diaDe(*b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+    }
+    return 0;
+}
+
+constexpr std::size_t kCondicaoMaxima = 32000;
+
+// Three-valued truth: the WHERE keeps only Verdade.
+constexpr int8_t Falso = 0, Verdadeiro = 1, Desconhecido = 2;
+
+// ------------------------------------------------------------------ rows joined to the catalogues
+
+struct Universo {
+    std::vector<uint32_t> linha;                         // ledger pass row of each joined row
+    std::map<std::string, std::vector<int32_t>> casado;  // alias -> catalogue row, -1 for none
+    std::map<std::string, Valores> colunas;              // expression key -> values
+};
+
+// A compiled condition over the joined rows.
+struct No {
+    Filtro::Tipo tipo = Filtro::Tipo::Vazio;
+    const Filtro* filtro = nullptr;
+    const Valores* valores = nullptr;
+    std::vector<int8_t> porValor;  // truth per dictionary id, computed on first use (-1)
+    std::vector<No> filhos;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ the answerer
+
+struct RazaoEmUmaLeitura::Estado {
+    db::Transacao* t = nullptr;
+    RazaoSql avulsa;
+    std::shared_ptr<Medidas> registro;
+    Medidas& medidas;
+
+    std::vector<PedidoRazao> plano;
+    std::unordered_set<std::string> planejados;  // statement texts of the plan
+    bool lido = false;
+
+    std::map<std::string, Expr> expressoes;  // parsed column texts
+    TabelaLida diario;                       // the ledger pass
+    std::vector<std::optional<int64_t>> debitos, creditos;
+    int escala = 2;
+    std::map<std::string, TabelaLida> catalogos;  // by alias
+    std::map<unsigned, Universo> universos;       // by join set
+
+    Estado(db::Transacao& tr, std::shared_ptr<Medidas> m)
+        : t(&tr),
+          avulsa(tr),
+          registro(m ? std::move(m) : std::make_shared<Medidas>()),
+          medidas(*registro) {}
+
+    const Expr& expressao(std::string_view sql) {
+        auto it = expressoes.find(std::string(sql));
+        if (it == expressoes.end())
+            it = expressoes.emplace(std::string(sql), Analisador(sql).tudo()).first;
+        return it->second;
+    }
+
+    // ---------------------------------------------------------------- what the plan reads
+
+    static void colunasDoFiltro(const Filtro& f, std::vector<std::string_view>& r) {
+        if (f.vazio()) return;
+        if (!f.coluna().sql.empty()) r.push_back(f.coluna().sql);
+        for (const auto& p : f.partes()) colunasDoFiltro(p, r);
+    }
+
+    std::map<std::string, std::set<std::string>> referenciasDoPlano() {
+        std::map<std::string, std::set<std::string>> refs;
+        for (const auto& p : plano) {
+            std::vector<std::string_view> cols;
+            for (const auto& g : p.cabeca.grupos) cols.push_back(g.sql);
+            colunasDoFiltro(p.filtro, cols);
+            for (auto c : cols) referencias(expressao(c), refs);
+            const Juncao j = p.juncoes();
+            for (const auto& d : definicoesJuncao()) {
+                if (!contem(j, d.juncao)) continue;
+                for (const auto& k : d.chaves) {
+                    if (k.coluna.empty()) continue;
+                    referencias(expressao(k.expressao), refs);
+                    refs[std::string(d.apelido)].insert(std::string(k.coluna));
+                }
+            }
+        }
+        return refs;
+    }
+
+    // A condition on the ledger alone that every posting the filter selects satisfies (the
+    // filter itself when it reads the ledger alone); none when the filter can select any.
+    static std::optional<std::string> necessaria(const Filtro& f) {
+        switch (f.tipo()) {
+            case Filtro::Tipo::Vazio:
+                return std::nullopt;
+            case Filtro::Tipo::Todos: {
+                std::string r;
+                for (const auto& p : f.partes())
+                    if (auto n = necessaria(p)) r += (r.empty() ? "(" : " AND (") + *n + ")";
+                if (r.empty()) return std::nullopt;
+                return r;
+            }
+            case Filtro::Tipo::Algum: {
+                std::string r;
+                for (const auto& p : f.partes()) {
+                    auto n = necessaria(p);
+                    if (!n) return std::nullopt;
+                    r += (r.empty() ? "(" : " OR (") + *n + ")";
+                }
+                return r;
+            }
+            default:
+                if (f.juncoes() != Juncao::Nenhuma) return std::nullopt;
+                return f.sql();
+        }
+    }
+
+    // ---------------------------------------------------------------- reading
+
+    void ler() {
+        lido = true;
+        auto refs = referenciasDoPlano();
+        std::vector<std::string> colunas(refs["P"].begin(), refs["P"].end());
+
+        std::string onde;
+        std::set<std::string> condicoes;
+        for (const auto& p : plano) {
+            auto n = necessaria(p.filtro);
+            if (!n) {
+                onde.clear();
+                condicoes.clear();
+                break;
+            }
+            if (condicoes.insert(*n).second) onde += (onde.empty() ? "(" : " OR (") + *n + ")";
+        }
+        // A statement has a bounded length; past it the pass reads every posting.
+        if (onde.size() > kCondicaoMaxima) onde.clear();
+
+        // Texts that differ only in trailing blanks are one group to GROUP BY but not to LIKE
+        // or ||: their lengths keep them apart.
+        std::string lista, grupos;
+        for (const auto& c : colunas) {
+            lista += "P." + c + ", ";
+            grupos += (grupos.empty() ? "" : ", ") + ("P." + c);
+        }
+        std::vector<std::string> comprimentos;
+        if (!colunas.empty()) {
+            db::Comando tipos(*t, "SELECT " + lista.substr(0, lista.size() - 2) +
+                                      " FROM CONDIA_TCE P WHERE 1 = 0");
+            for (std::size_t i = 0; i < colunas.size(); ++i)
+                if (tipos.tipo(static_cast<int>(i)) == db::TipoColuna::Texto)
+                    comprimentos.push_back("CHAR_LENGTH(P." + colunas[i] + ")");
+        }
+        for (const auto& c : comprimentos) {
+            lista += c + ", ";
+            grupos += ", " + c;
+        }
+        std::string sql = "SELECT " + lista + "SUM(P.DEBIT), SUM(P.CREDI) FROM CONDIA_TCE P";
+        if (!onde.empty()) sql += " WHERE " + onde;
+        if (!grupos.empty()) sql += " GROUP BY " + grupos;
+
+        db::Comando cmd(*t, sql);
+        cmd.executar();
+        ++medidas.leiturasDoDiario;
+        const std::size_t k = colunas.size() + comprimentos.size();
+        bool escalaLida = false;
+        lerTabela(cmd, colunas, diario, [&](db::Comando& c) {
+            for (int soma = 0; soma < 2; ++soma) {
+                auto v = c.decimal(static_cast<int>(k) + soma);
+                if (v && !escalaLida) {
+                    escala = v->escala;
+                    escalaLida = true;
+                }
+                (soma == 0 ? debitos : creditos)
+                    .push_back(v ? std::optional<int64_t>(v->valor) : std::nullopt);
+            }
+        });
+        medidas.linhasLidas = diario.linhas;
+
+        for (const auto& d : definicoesJuncao()) {
+            auto it = refs.find(std::string(d.apelido));
+            if (it == refs.end()) continue;
+            std::vector<std::string> cols(it->second.begin(), it->second.end());
+            std::string s;
+            for (const auto& c : cols)
+                s += (s.empty() ? "" : ", ") + std::string(d.apelido) + "." + c;
+            db::Comando c(*t, "SELECT " + s + " FROM " + std::string(d.tabela) + " " +
+                                  std::string(d.apelido));
+            c.executar();
+            lerTabela(c, cols, catalogos[std::string(d.apelido)]);
+            ++medidas.leiturasDeCatalogo;
+        }
+    }
+
+    // ---------------------------------------------------------------- expressions over rows
+
+    const Valores& valores(Universo& u, const Expr& e) {
+        const std::string k = chave(e);
+        if (auto it = u.colunas.find(k); it != u.colunas.end()) return it->second;
+        Valores r;
+        const std::size_t n = u.linha.size();
+        switch (e.k) {
+            case Expr::K::Ref: {
+                if (e.alias == "P") {
+                    const Valores& base = diario.colunas.at(e.nome);
+                    r.dic = base.dic;
+                    r.ids.resize(n);
+                    for (std::size_t i = 0; i < n; ++i) r.ids[i] = base.ids[u.linha[i]];
+                } else {
+                    const Valores& base = catalogos.at(e.alias).colunas.at(e.nome);
+                    const auto& casado = u.casado.at(e.alias);
+                    r.dic = base.dic;
+                    r.ids.resize(n);
+                    for (std::size_t i = 0; i < n; ++i)
+                        r.ids[i] =
+                            casado[i] < 0 ? 0 : base.ids[static_cast<std::size_t>(casado[i])];
+                }
+                break;
+            }
+            case Expr::K::Lit: {
+                r.dic = std::make_shared<Dicionario>();
+                r.ids.assign(n, r.dic->id(e.lit));
+                break;
+            }
+            default: {
+                std::vector<const Valores*> filhos;
+                for (const auto& a : e.args) filhos.push_back(&valores(u, a));
+                r.dic = std::make_shared<Dicionario>();
+                r.dic->tipo = e.k == Expr::K::Coalesce ? filhos.front()->dic->tipo : Tipo::Texto;
+                std::unordered_map<std::string, uint32_t> memo;
+                std::string chaveLinha;
+                r.ids.resize(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    chaveLinha.clear();
+                    for (const auto* f : filhos)
+                        chaveLinha.append(reinterpret_cast<const char*>(&f->ids[i]), 4);
+                    auto [it, novo] = memo.try_emplace(chaveLinha, 0);
+                    if (novo) it->second = r.dic->id(calcular(e, filhos, i));
+                    r.ids[i] = it->second;
+                }
+            }
+        }
+        return u.colunas.emplace(k, std::move(r)).first->second;
+    }
+
+    static std::optional<std::string> calcular(const Expr& e,
+                                               const std::vector<const Valores*>& filhos,
+                                               std::size_t i) {
+        auto valor = [&](std::size_t f) -> const std::optional<std::string>& {
+            return filhos[f]->dic->valores[filhos[f]->ids[i]];
+        };
+        switch (e.k) {
+            case Expr::K::Coalesce:
+                for (std::size_t f = 0; f < filhos.size(); ++f)
+                    if (valor(f)) return valor(f);
+                return std::nullopt;
+            case Expr::K::Trim:
+                if (!valor(0)) return std::nullopt;
+                return semBrancosNasPontas(*valor(0));
+            case Expr::K::Substring:
+                if (!valor(0)) return std::nullopt;
+                return subtexto(*valor(0), e.de, e.para);
+            case Expr::K::Concat: {
+                std::string r;
+                for (std::size_t f = 0; f < filhos.size(); ++f) {
+                    if (!valor(f)) return std::nullopt;
+                    r += *valor(f);
+                }
+                return r;
+            }
+            default:
+                return std::nullopt;
+        }
+    }
+
+    // ---------------------------------------------------------------- joins
+
+    Universo& universo(Juncao j) {
+        const unsigned chaveJ = static_cast<unsigned>(j);
+        if (auto it = universos.find(chaveJ); it != universos.end()) return it->second;
+        Universo u;
+        u.linha.resize(diario.linhas);
+        std::iota(u.linha.begin(), u.linha.end(), 0u);
+        for (const auto& d : definicoesJuncao()) {
+            if (!contem(j, d.juncao)) continue;
+            const std::string alias(d.apelido);
+            const TabelaLida& cat = catalogos.at(alias);
+            // The catalogue rows by their key, as `=` compares.
+            std::vector<const Valores*> chavesCat, chavesDiario;
+            for (const auto& k : d.chaves) {
+                if (k.coluna.empty()) continue;
+                chavesCat.push_back(&cat.colunas.at(std::string(k.coluna)));
+                chavesDiario.push_back(&valores(u, expressao(k.expressao)));
+            }
+            std::unordered_map<std::string, std::vector<int32_t>> indice;
+            std::string ch;
+            for (std::size_t r = 0; r < cat.linhas; ++r) {
+                ch.clear();
+                bool nulo = false;
+                for (const auto* c : chavesCat) {
+                    const auto& v = c->dic->valores[c->ids[r]];
+                    if (!v)
+                        nulo = true;
+                    else
+                        ch += normalizado(*v, c->dic->tipo) + '\x1f';
+                }
+                if (!nulo) indice[ch].push_back(static_cast<int32_t>(r));
+            }
+            // Each joined row with its matches (or none); the key of a row depends only on
+            // the ids of its key values.
+            std::unordered_map<std::string, const std::vector<int32_t>*> porIds;
+            static const std::vector<int32_t> kNenhum;
+            std::vector<uint32_t> linha;
+            std::vector<std::size_t> origem;
+            std::vector<int32_t> casado;
+            bool expandiu = false;
+            std::string idsLinha;
+            for (std::size_t i = 0; i < u.linha.size(); ++i) {
+                idsLinha.clear();
+                for (const auto* c : chavesDiario)
+                    idsLinha.append(reinterpret_cast<const char*>(&c->ids[i]), 4);
+                auto [it, novo] = porIds.try_emplace(idsLinha, &kNenhum);
+                if (novo) {
+                    ch.clear();
+                    bool nulo = false;
+                    for (std::size_t c = 0; c < chavesDiario.size(); ++c) {
+                        const auto& v = chavesDiario[c]->dic->valores[chavesDiario[c]->ids[i]];
+                        if (!v)
+                            nulo = true;
+                        else
+                            ch += normalizado(*v, chavesCat[c]->dic->tipo) + '\x1f';
+                    }
+                    if (!nulo)
+                        if (auto f = indice.find(ch); f != indice.end()) it->second = &f->second;
+                }
+                const auto& casamentos = *it->second;
+                if (casamentos.empty()) {
+                    linha.push_back(u.linha[i]);
+                    origem.push_back(i);
+                    casado.push_back(-1);
+                } else {
+                    expandiu = expandiu || casamentos.size() > 1;
+                    for (int32_t r : casamentos) {
+                        linha.push_back(u.linha[i]);
+                        origem.push_back(i);
+                        casado.push_back(r);
+                    }
+                }
+            }
+            if (expandiu) {
+                for (auto& [a, v] : u.casado) {
+                    std::vector<int32_t> novo(origem.size());
+                    for (std::size_t i = 0; i < origem.size(); ++i) novo[i] = v[origem[i]];
+                    v = std::move(novo);
+                }
+                u.colunas.clear();
+            }
+            u.linha = std::move(linha);
+            u.casado[alias] = std::move(casado);
+        }
+        medidas.linhasMaximas = std::max(medidas.linhasMaximas, u.linha.size());
+        return universos.emplace(chaveJ, std::move(u)).first->second;
+    }
+
+    // ---------------------------------------------------------------- conditions
+
+    No compilar(Universo& u, const Filtro& f) {
+        No no;
+        no.tipo = f.tipo();
+        no.filtro = &f;
+        if (!f.coluna().sql.empty()) {
+            no.valores = &valores(u, expressao(f.coluna().sql));
+            no.porValor.assign(no.valores->dic->valores.size(), -1);
+        }
+        for (const auto& p : f.partes())
+            if (!p.vazio()) no.filhos.push_back(compilar(u, p));
+        return no;
+    }
+
+    static int8_t folha(const No& no, const std::string& v) {
+        const Filtro& f = *no.filtro;
+        const Tipo t = no.valores->dic->tipo;
+        auto igual = [&](const std::string& texto) {
+            return normalizado(v, t) == normalizado(texto, t);
+        };
+        switch (no.tipo) {
+            case Filtro::Tipo::Comeca:
+                return v.starts_with(f.texto()) ? Verdadeiro : Falso;
+            case Filtro::Tipo::NaoComeca:
+                return v.starts_with(f.texto()) ? Falso : Verdadeiro;
+            case Filtro::Tipo::NaoComo:
+                return v == f.texto() ? Falso : Verdadeiro;
+            case Filtro::Tipo::Igual:
+                return igual(f.texto()) ? Verdadeiro : Falso;
+            case Filtro::Tipo::EmLista:
+                for (const auto& x : f.textos())
+                    if (igual(x)) return Verdadeiro;
+                return Falso;
+            case Filtro::Tipo::AteData: {
+                const int dia = f.data().ano * 10000 + f.data().mes * 100 + f.data().dia;
+                return diaDe(v) <= dia ? Verdadeiro : Falso;
+            }
+            case Filtro::Tipo::AteInteiro:
+                return compararNumeros(v, std::to_string(f.inteiro())) <= 0 ? Verdadeiro : Falso;
+            case Filtro::Tipo::DesdeInteiro:
+                return compararNumeros(v, std::to_string(f.inteiro())) >= 0 ? Verdadeiro : Falso;
+            default:
+                return Desconhecido;
+        }
+    }
+
+    static int8_t avaliar(No& no, std::size_t i) {
+        switch (no.tipo) {
+            case Filtro::Tipo::Vazio:
+                return Verdadeiro;
+            case Filtro::Tipo::Todos: {
+                int8_t r = Verdadeiro;
+                for (auto& f : no.filhos) {
+                    int8_t v = avaliar(f, i);
+                    if (v == Falso) return Falso;
+                    if (v == Desconhecido) r = Desconhecido;
+                }
+                return r;
+            }
+            case Filtro::Tipo::Algum: {
+                int8_t r = Falso;
+                for (auto& f : no.filhos) {
+                    int8_t v = avaliar(f, i);
+                    if (v == Verdadeiro) return Verdadeiro;
+                    if (v == Desconhecido) r = Desconhecido;
+                }
+                return r;
+            }
+            case Filtro::Tipo::Nao: {
+                int8_t v = avaliar(no.filhos.front(), i);
+                return v == Desconhecido ? Desconhecido : v == Verdadeiro ? Falso : Verdadeiro;
+            }
+            default: {
+                const uint32_t id = no.valores->ids[i];
+                if (id >= no.porValor.size()) no.porValor.resize(id + 1, -1);
+                int8_t& c = no.porValor[id];
+                if (c < 0) {
+                    const auto& v = no.valores->dic->valores[id];
+                    c = v ? folha(no, *v) : Desconhecido;
+                }
+                return c;
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- sums
+
+    std::vector<LinhaRazao> somarDaMemoria(const PedidoRazao& p) {
+        Universo& u = universo(p.juncoes());
+        No filtro = compilar(u, p.filtro);
+        std::vector<const Valores*> grupos;
+        for (const auto& g : p.cabeca.grupos) grupos.push_back(&valores(u, expressao(g.sql)));
+
+        struct Acumulado {
+            std::vector<uint32_t> ids;  // the group's values, as first met
+            int64_t debito = 0, credito = 0;
+            bool comDebito = false, comCredito = false;
+        };
+        std::vector<Acumulado> acumulados;
+        std::unordered_map<std::string, std::size_t> indice;
+        std::string chaveGrupo;
+        bool algumaLinha = false;
+        for (std::size_t i = 0; i < u.linha.size(); ++i) {
+            if (avaliar(filtro, i) != Verdadeiro) continue;
+            algumaLinha = true;
+            chaveGrupo.clear();
+            for (const auto* g : grupos) {
+                const uint32_t c = g->dic->classe[g->ids[i]];
+                chaveGrupo.append(reinterpret_cast<const char*>(&c), 4);
+            }
+            auto [it, novo] = indice.try_emplace(chaveGrupo, acumulados.size());
+            if (novo) {
+                Acumulado a;
+                for (const auto* g : grupos) a.ids.push_back(g->ids[i]);
+                acumulados.push_back(std::move(a));
+            }
+            Acumulado& a = acumulados[it->second];
+            // Values `=` finds equal are one group, whose spelling the statement leaves open:
+            // the one with the fewest trailing blanks.
+            for (std::size_t g = 0; g < grupos.size(); ++g) {
+                const uint32_t id = grupos[g]->ids[i];
+                if (id == a.ids[g]) continue;
+                const auto& dic = *grupos[g]->dic;
+                if (dic.valores[id]->size() < dic.valores[a.ids[g]]->size()) a.ids[g] = id;
+            }
+            const uint32_t l = u.linha[i];
+            if (debitos[l]) {
+                a.debito += *debitos[l];
+                a.comDebito = true;
+            }
+            if (creditos[l]) {
+                a.credito += *creditos[l];
+                a.comCredito = true;
+            }
+        }
+        // Without groups the statement gives one row even when nothing matched.
+        if (grupos.empty() && !algumaLinha) acumulados.emplace_back();
+
+        std::vector<std::size_t> ordem(acumulados.size());
+        std::iota(ordem.begin(), ordem.end(), 0u);
+        std::stable_sort(ordem.begin(), ordem.end(), [&](std::size_t a, std::size_t b) {
+            for (std::size_t g = 0; g < grupos.size(); ++g) {
+                const auto& dic = *grupos[g]->dic;
+                int c = comparar(dic.valores[acumulados[a].ids[g]],
+                                 dic.valores[acumulados[b].ids[g]], dic.tipo);
+                if (c != 0) return c < 0;
+            }
+            return false;
+        });
+
+        std::vector<LinhaRazao> r;
+        r.reserve(ordem.size());
+        for (std::size_t o : ordem) {
+            const Acumulado& a = acumulados[o];
+            LinhaRazao l;
+            for (std::size_t g = 0; g < grupos.size(); ++g)
+                l.grupos.push_back(grupos[g]->dic->valores[a.ids[g]]);
+            l.valor = valor(p.cabeca.sinal, a);
+            r.push_back(std::move(l));
+        }
+        return r;
+    }
+
+    template <class A>
+    std::optional<db::Decimal> valor(Sinal sinal, const A& a) const {
+        std::optional<int64_t> v;
+        switch (sinal) {
+            case Sinal::DebitoMenosCredito:
+                if (a.comDebito && a.comCredito) v = a.debito - a.credito;
+                break;
+            case Sinal::CreditoMenosDebito:
+                if (a.comDebito && a.comCredito) v = a.credito - a.debito;
+                break;
+            case Sinal::Debitos:
+                if (a.comDebito) v = a.debito;
+                break;
+            case Sinal::Creditos:
+                if (a.comCredito) v = a.credito;
+                break;
+        }
+        if (!v) return std::nullopt;
+        return emDuasCasas(*v, escala);
+    }
+
+    // CAST(... AS NUMERIC(14,2)): more decimals are rounded half away from zero.
+    static db::Decimal emDuasCasas(int64_t v, int escala) {
+        for (; escala < 2; ++escala) v *= 10;
+        for (; escala > 2; --escala) {
+            const int64_t resto = v % 10;
+            v /= 10;
+            if (resto >= 5) ++v;
+            if (resto <= -5) --v;
+        }
+        return {v, 2};
+    }
+};
+
+RazaoEmUmaLeitura::RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas)
+    : e_(std::make_unique<Estado>(transacao, std::move(medidas))) {}
+
+RazaoEmUmaLeitura::~RazaoEmUmaLeitura() = default;
+
+void RazaoEmUmaLeitura::planejar(const std::vector<PedidoRazao>& pedidos) {
+    // Once the ledger has been read, later plans are answered request by request.
+    if (e_->lido) return;
+    for (const auto& p : pedidos) {
+        // Requests whose columns this answerer cannot evaluate stay outside the plan.
+        try {
+            for (const auto& g : p.cabeca.grupos) e_->expressao(g.sql);
+            std::vector<std::string_view> cols;
+            Estado::colunasDoFiltro(p.filtro, cols);
+            for (auto c : cols) e_->expressao(c);
+        } catch (const std::logic_error&) {
+            continue;
+        }
+        if (e_->planejados.insert(p.sqlJuntandoAntes()).second) e_->plano.push_back(p);
+    }
+}
+
+std::vector<LinhaRazao> RazaoEmUmaLeitura::somar(const PedidoRazao& pedido) {
+    if (!e_->planejados.contains(pedido.sqlJuntandoAntes())) {
+        ++e_->medidas.consultasAvulsas;
+        return e_->avulsa.somar(pedido);
+    }
+    if (!e_->lido) e_->ler();
+    return e_->somarDaMemoria(pedido);
+}
+
+int RazaoEmUmaLeitura::consultas() const {
+    return e_->medidas.leiturasDoDiario + e_->medidas.leiturasDeCatalogo + e_->avulsa.consultas();
+}
+
+const RazaoEmUmaLeitura::Medidas& RazaoEmUmaLeitura::medidas() const {
+    return e_->medidas;
+}
+
+}  // namespace ensino::framework

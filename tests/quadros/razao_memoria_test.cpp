@@ -1,0 +1,284 @@
+// The one-read answerer against the statements it replaces, on random ledgers full of the cases
+// where in-memory evaluation could drift from SQL: Null columns, trailing blanks, near-miss
+// prefixes, codes several catalogue rows share, dates on the period bounds, half cents.
+#include "framework/razao_memoria.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "demo/esquema.h"
+#include "framework/contexto.h"
+#include "framework/exportacao.h"
+#include "framework/impressao.h"
+#include "quadros/catalogo.h"
+#include "tests/apoio/apoio.h"
+
+namespace ensino::framework {
+namespace {
+
+using Texto = std::optional<std::string>;
+
+db::Parametro opcional(const Texto& t) {
+    return t ? db::Parametro(*t) : db::Parametro(db::Nulo{});
+}
+db::Parametro opcional(const std::optional<int64_t>& n) {
+    return n ? db::Parametro(*n) : db::Parametro(db::Nulo{});
+}
+
+// Accounts and codes the Quadros read, their near misses and variants with trailing blanks.
+const std::vector<Texto> kContas = {
+    "52110101",  "521120101", "521210301", "522110100", "522120100", "52213101",  "62120101",
+    "6212",      "6212 ",     "62120101 ", "6211",      "62130101",  "621310100", "6213101",
+    "622130100", "622130300", "622130400", "62213",     "111110100", "111110600", "11120111",
+    "11125001",  "11130311",  "1114511",   "899110201", "8991102",   "821110100", "853210000",
+    "853230000", "853240000", "21125001",  "11"};
+const std::vector<Texto> kReceitas = {"171151",   "171151 ",   "17115",    "1711510",  "171152",
+                                      "171155",   "17145001",  "17155001", "172150",   "175150",
+                                      "17515001", "241250",    "17225201", "19225101", "1715",
+                                      "24145101", std::nullopt};
+const std::vector<Texto> kFontes = {"01", "02", "05", "07", "05 ", "5", std::nullopt};
+const std::vector<Texto> kGrupos = {"220", "262", "271", "212", "000", "2", "200", std::nullopt};
+const std::vector<Texto> kCodigos = {"000", "001", "002", "000 ", std::nullopt};
+const std::vector<Texto> kFuncoes = {"12", "12", "1", "X", std::nullopt};
+const std::vector<Texto> kSubfuncoes = {"361", "365", "306", "122", "36", std::nullopt};
+const std::vector<Texto> kCategorias = {"3.3.90.39.00", "4.4.90.52.00",  "3.1.90.11.00",
+                                        "3.3.91.39.44", "3.3.90.39.00 ", std::nullopt};
+const std::vector<Texto> kContasBancarias = {"C1", "C2", "C3", "C9", std::nullopt};
+const std::vector<db::Data> kDatas = {{2024, 1, 1},   {2024, 1, 31},  {2024, 2, 1},  {2024, 3, 31},
+                                      {2024, 4, 1},   {2024, 6, 30},  {2024, 9, 30}, {2024, 10, 1},
+                                      {2024, 12, 31}, {2024, 12, 30}, {2024, 5, 17}};
+
+// A ledger of the suite's schema with `n` random postings and small registers around them.
+class DiarioAleatorio : public ::testing::Test {
+  protected:
+    void criar(unsigned semente, int n) {
+        con = teste::criarBanco(pasta / ("r" + std::to_string(semente) + ".fdb"));
+        demo::criarEsquema(con);
+        std::mt19937 g(semente);
+        auto um = [&](const auto& v) {
+            return v[std::uniform_int_distribution<std::size_t>(0, v.size() - 1)(g)];
+        };
+        auto talvez = [&](int de, int ate, int nulos) -> std::optional<int64_t> {
+            int x = std::uniform_int_distribution<int>(de, ate + nulos)(g);
+            return x > ate ? std::nullopt : std::optional<int64_t>(x);
+        };
+        con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
+        for (const char* sql :
+             {"INSERT INTO TABEMPRESA (EMPRESA, NOME, ADM) VALUES (1, 'PREFEITURA', 'D')",
+              "INSERT INTO TABEMPRESA (EMPRESA, NOME, ADM) VALUES (2, 'FUNDO', 'I')",
+              // Two dotted codes of one numeric code: revenue names join twice.
+              "INSERT INTO RECTAB (CODRE, NOMRE) VALUES ('1711.51.00.00', 'FPM')",
+              "INSERT INTO RECTAB (CODRE, NOMRE) VALUES ('1711-51-00-00', 'FPM BIS')",
+              "INSERT INTO RECTAB (CODRE, NOMRE) VALUES ('1711.52.00.00', 'ITR')",
+              "INSERT INTO RECTAB (CODRE, NOMRE) VALUES ('1715.00.00.00', NULL)",
+              "INSERT INTO RECTAB (CODRE, NOMRE) VALUES ('1724.51.01.00', 'VAAF')",
+              "INSERT INTO FONGRUPO VALUES ('01', 'TESOURO')",
+              "INSERT INTO FONGRUPO VALUES ('05', 'FUNDEB')",
+              "INSERT INTO FONGRUPO VALUES ('02', NULL)",
+              "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('220', '000', "
+              "'ENSINO')",
+              "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('262', '001', "
+              "'FUNDEB 70')",
+              "INSERT INTO VINCODIGO (VINGRUPO, VINCODIGO, VINCODIGONOME) VALUES ('000', '000', "
+              "'GERAL')",
+              "INSERT INTO DESCON (CONTA, BANCO, AGENCIA, RECUR, VINGRUPO, VINCODIGO, EMPRESA) "
+              "VALUES ('C1', '001', '1234', 'FUNDEB', '262', '001', 1)",
+              "INSERT INTO DESCON (CONTA, BANCO, AGENCIA, RECUR, VINGRUPO, VINCODIGO, EMPRESA) "
+              "VALUES ('C2', '104', '0001', NULL, NULL, NULL, 1)",
+              "INSERT INTO DESCON (CONTA, BANCO, AGENCIA, RECUR, VINGRUPO, VINCODIGO, EMPRESA) "
+              "VALUES ('C3', '237', NULL, 'QESE', '220', '000', 2)",
+              "INSERT INTO TABCATEC VALUES ('3.3.90.39.00', 'SERVIÇOS')",
+              "INSERT INTO TABCATEC VALUES ('4.4.90.52.00', 'EQUIPAMENTOS')",
+              "INSERT INTO TABCATEC VALUES ('3.1.90.11.00', 'VENCIMENTOS')",
+              "INSERT INTO TABSUBFUNCAO VALUES ('361', 'ENSINO FUNDAMENTAL')",
+              "INSERT INTO TABSUBFUNCAO VALUES ('365', 'EDUCAÇÃO INFANTIL')",
+              "INSERT INTO TABSUBFUNCAO VALUES ('306', NULL)"})
+            con.executar(sql);
+        for (int64_t f = 1; f <= 5; ++f)
+            con.executar(
+                "INSERT INTO DESDIS (FICHA, EMPRESA, FUNCAO, SUBFUNCAO, CATEC, MODALIDADE) "
+                "VALUES (?, 1, ?, ?, ?, ?)",
+                {f, opcional(um(kFuncoes)), opcional(um(kSubfuncoes)), opcional(um(kCategorias)),
+                 opcional(talvez(90, 91, 1))});
+        const std::vector<Texto> programas = {"12.361.0010.2001", "12", "12.365", "04.122.0001",
+                                              std::nullopt};
+        for (int64_t e = 1; e <= 6; ++e)
+            con.executar(
+                "INSERT INTO DESPES (PKEMP, EMPRESA, FICHA, CATEC, CATEC_ANT, CFPRO_ANT) "
+                "VALUES (?, 1, ?, ?, ?, ?)",
+                {e, opcional(talvez(1, 6, 1)), opcional(um(kCategorias)), opcional(um(kCategorias)),
+                 opcional(um(programas))});
+        for (int i = 0; i < n; ++i) {
+            // Half cents once divided by 1000: amounts ending in 5 of the last digit.
+            auto valor = [&] {
+                int64_t centavos = std::uniform_int_distribution<int64_t>(0, 5'000'000)(g);
+                if (centavos % 3 == 0) centavos = centavos / 10 * 10 + 5;
+                return db::Decimal{centavos % 4 == 0 ? 0 : centavos, 2};
+            };
+            con.executar(
+                "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, CONTA, "
+                "FONGRUPO, VINGRUPO, VINCODIGO, FICHA_DES, PKEMP, CDCATEC, CDFUNCAO, CDSUBFUNCAO) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {*um(kContas), opcional(um(kReceitas)), valor(), valor(), um(kDatas),
+                 *talvez(1, 40, 0), *talvez(1, 2, 0), opcional(um(kContasBancarias)),
+                 opcional(um(kFontes)), opcional(um(kGrupos)), opcional(um(kCodigos)),
+                 opcional(talvez(1, 6, 2)), opcional(talvez(1, 7, 3)), opcional(um(kCategorias)),
+                 opcional(um(kFuncoes)), opcional(um(kSubfuncoes))});
+        }
+    }
+
+    teste::PastaTemporaria pasta;
+    db::Conexao con;
+};
+
+// Values `=` finds equal form one group whose spelling the statement leaves open (the group of
+// "05" and "05 " may print either): groups are compared without trailing blanks.
+std::string comoTexto(const std::vector<LinhaRazao>& linhas) {
+    std::string r;
+    for (const auto& l : linhas) {
+        for (const auto& g : l.grupos) {
+            if (!g) {
+                r += "null|";
+                continue;
+            }
+            auto fim = g->find_last_not_of(' ');
+            r += "[" + g->substr(0, fim == std::string::npos ? 0 : fim + 1) + "]|";
+        }
+        r += (l.valor ? l.valor->texto() : std::string("null")) + "\n";
+    }
+    return r;
+}
+
+TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
+    const Coluna vinculo{
+        "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
+    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
+                        Juncao::Ficha | Juncao::Empenho,
+                        {"P.CDFUNCAO"}};
+    const Coluna subfuncao{
+        "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
+        Juncao::Ficha | Juncao::Empenho,
+        {"P.CDSUBFUNCAO"}};
+    const Coluna modalidade = Coluna::daJuncao("D.MODALIDADE", Juncao::Ficha);
+    const Coluna nomeEmpresa = Coluna::daJuncao("EM.NOME", Juncao::Empresa);
+    const Coluna nomeVinculo = Coluna::daJuncao("VC.VINCODIGONOME", Juncao::AplicacaoDaConta);
+    const Coluna nomeSubfuncao = Coluna::daJuncao("SF.NOME", Juncao::Subfuncao);
+    const Filtro ate = Filtro::ateData(col::DATAE, {2024, 3, 31});
+    auto cab = [](std::vector<Coluna> g, Sinal s = Sinal::DebitoMenosCredito) {
+        return Cabeca{.grupos = std::move(g), .sinal = s, .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({col::CODRE, col::NOMRE}),
+         Filtro::todos({Filtro::algumPrefixo(col::BALCO, {"6212", "6213"}), ate})},
+        {cab({}), Filtro::todos({Filtro::comeca(col::BALCO, "6212"), ate})},
+        {cab({}, Sinal::Creditos), Filtro::comeca(col::BALCO, "7")},  // nothing: one Null row
+        {cab({col::BALCO}, Sinal::Debitos), Filtro::naoComo(col::BALCO, "6212")},
+        {cab({col::CODRE}, Sinal::CreditoMenosDebito),
+         Filtro::todos({Filtro::naoComeca(col::CODRE, "1711"), Filtro::desdeInteiro(col::IE, 4),
+                        Filtro::ateInteiro(col::IE, 32)})},
+        {cab({col::FONGRUPO, col::FONGRUPODESC, col::VINGRUPO, col::VINCODIGO, col::VINCODIGONOME,
+              col::CATEC}),
+         Filtro::todos({Filtro::emLista(col::FONGRUPO, {"05", "02"}),
+                        Filtro::nao(Filtro::igual(col::VINGRUPO, "000"))})},
+        {cab({vinculo, nomeVinculo, col::UG, nomeEmpresa}),
+         Filtro::algum({Filtro::comeca(vinculo, "26"), Filtro::igual(col::CONTA, "C2")})},
+        {cab({funcao, subfuncao, nomeSubfuncao, modalidade}),
+         Filtro::todos({Filtro::comeca(col::BALCO, "6221"), Filtro::igual(funcao, "12"),
+                        Filtro::nao(Filtro::emLista(subfuncao, {"361", "306"}))})},
+        {cab({col::DATAE, col::IE}), Filtro::todos({Filtro::igual(col::CODRE, "171151"), ate})},
+        {cab({col::CATEC}, Sinal::Creditos), Filtro{}},
+    };
+    for (unsigned semente : {1u, 2u, 3u}) {
+        SCOPED_TRACE("semente " + std::to_string(semente));
+        criar(semente, 400);
+        auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+        RazaoSql sql(t);
+        RazaoEmUmaLeitura memoria(t);
+        memoria.planejar(pedidos);
+        for (const auto& p : pedidos)
+            EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p))) << p.sqlJuntandoAntes();
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+        EXPECT_EQ(memoria.medidas().consultasAvulsas, 0);
+
+        // Outside the plan: its own statement, the same rows.
+        PedidoRazao fora{cab({col::UG}), Filtro::comeca(col::BALCO, "1")};
+        EXPECT_EQ(comoTexto(memoria.somar(fora)), comoTexto(sql.somar(fora)));
+        EXPECT_EQ(memoria.medidas().consultasAvulsas, 1);
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+    }
+}
+
+// Answers with the one-read answerer and checks each answer against the request's statement,
+// so that a difference names the request that caused it.
+class RazaoConferida final : public Razao {
+  public:
+    RazaoConferida(db::Transacao& t, std::shared_ptr<RazaoEmUmaLeitura::Medidas> m)
+        : memoria_(t, std::move(m)), sql_(t) {}
+    void planejar(const std::vector<PedidoRazao>& p) override { memoria_.planejar(p); }
+    std::vector<LinhaRazao> somar(const PedidoRazao& p) override {
+        auto r = memoria_.somar(p);
+        EXPECT_EQ(comoTexto(r), comoTexto(sql_.somar(p))) << p.sqlJuntandoAntes();
+        return r;
+    }
+    int consultas() const override { return memoria_.consultas(); }
+
+  private:
+    RazaoEmUmaLeitura memoria_;
+    RazaoSql sql_;
+};
+
+// The first line where two texts differ, with the lines before it, or "" when equal.
+std::string primeiraDiferenca(const std::string& a, const std::string& b) {
+    std::vector<std::string> la, lb;
+    for (auto [t, l] : {std::pair{&a, &la}, {&b, &lb}}) {
+        std::size_t i = 0;
+        while (i <= t->size()) {
+            auto j = t->find('\n', i);
+            if (j == std::string::npos) j = t->size();
+            l->push_back(t->substr(i, j - i));
+            i = j + 1;
+        }
+    }
+    for (std::size_t i = 0; i < std::max(la.size(), lb.size()); ++i) {
+        const std::string x = i < la.size() ? la[i] : "<fim>", y = i < lb.size() ? lb[i] : "<fim>";
+        if (x == y) continue;
+        std::string r;
+        for (std::size_t k = i > 8 ? i - 8 : 0; k < i; ++k) r += la[k] + "\n";
+        return r + "memória: " + x + "\nsql:     " + y;
+    }
+    return "";
+}
+
+TEST_F(DiarioAleatorio, EveryQuadroGivesTheSameRowsWithEitherAnswerer) {
+    const auto catalogo = quadros::catalogoQuadros();
+    for (unsigned semente : {11u, 12u}) {
+        criar(semente, 700);
+        for (const auto& def : catalogo) {
+            if (!def.disponivel()) continue;
+            for (auto [trimestre, divisor] : {std::pair{1, 1}, {4, 1000}}) {
+                SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero +
+                             ", trimestre " + std::to_string(trimestre));
+                Periodo p = Periodo::trimestre(2024, trimestre);
+                p.vDivisor = divisor;
+                auto porSql = calcularQuadro(
+                    con, def, p, [](db::Transacao& t) { return std::make_unique<RazaoSql>(t); });
+                auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+                auto porMemoria = calcularQuadro(con, def, p, [&](db::Transacao& t) {
+                    return std::make_unique<RazaoConferida>(t, medidas);
+                });
+                EXPECT_EQ(primeiraDiferenca(paraJson(porMemoria).dump(1), paraJson(porSql).dump(1)),
+                          "");
+                // The rehearsal knew every request: one read, no request on its own.
+                EXPECT_EQ(medidas->leiturasDoDiario, 1);
+                EXPECT_EQ(medidas->consultasAvulsas, 0);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ensino::framework
