@@ -2,15 +2,17 @@
 // same run.
 //
 //   quadros_bench --banco <VORA2024.FDB> [--quadros 1,2] [--repeticoes 5] [--trimestre 4]
-//                 [--comparar-indices] [--comparar-juncao]
+//                 [--comparar-sql] [--sem-indices | --comparar-indices] [--comparar-juncao]
 //
 // Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
-// For each Quadro (default: every one this version computes) prints how many ledger statements
-// one print sends and the slowest of them, the median time of the print (ledger check,
-// preparation, generators) and its ratio to the median full scan. --comparar-juncao also
-// measures the statements written as join-then-sum (the catalogues read once per posting).
-// --comparar-indices also measures with the ledger's account and revenue-code indexes switched
-// off (and switches them back on): it alters the database, so run it on a copy.
+// For each Quadro (default: every one this version computes) prints what one print reads with
+// the one-read answerer (ledger passes, catalogues, rows held) and the median time of the print
+// (ledger check, preparation, rehearsal, generators) with its ratio to the median full scan.
+// --comparar-sql also measures one statement per request (ENSINO_RAZAO=sql) and lists the
+// slowest statements; --comparar-juncao adds those statements written as join-then-sum.
+// --sem-indices switches off every secondary index of the ledger for the whole run;
+// --comparar-indices measures with them and then without. Both alter the database (the indexes
+// are switched back on at the end): run them on a copy.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -21,10 +23,13 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "bench/medicao.h"
 #include "db/banco.h"
 #include "framework/impressao.h"
 #include "framework/razao.h"
+#include "framework/razao_memoria.h"
 #include "quadros/catalogo.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
@@ -54,6 +59,7 @@ class RazaoMedida final : public framework::Razao {
         m_->pedidos.push_back({p.sql(), segundosDesde(inicio)});
         return r;
     }
+    int consultas() const override { return sql_.consultas(); }
 
   private:
     framework::RazaoSql sql_;
@@ -76,12 +82,17 @@ class RazaoJuntandoAntes final : public framework::Razao {
             l.valor = c.decimal(n);
             r.push_back(std::move(l));
         }
+        ++consultas_;
         return r;
     }
+    int consultas() const override { return consultas_; }
 
   private:
     db::Transacao* t_;
+    int consultas_ = 0;
 };
+
+enum class Respondedor { UmaLeitura, Sql, SqlJuntandoAntes };
 
 double varreduraCompleta(db::Conexao& con) {
     auto inicio = Relogio::now();
@@ -93,12 +104,27 @@ double varreduraCompleta(db::Conexao& con) {
     return segundosDesde(inicio);
 }
 
+// One print of the Quadro; `medidas`/`m` receive what it read.
 double calcular(db::Conexao& con, const framework::DefinicaoQuadro& def,
-                const framework::Periodo& p, Medicao* m = nullptr, bool juntandoAntes = false) {
+                const framework::Periodo& p, Respondedor respondedor, Medicao* m = nullptr,
+                std::shared_ptr<framework::RazaoEmUmaLeitura::Medidas> medidas = nullptr) {
     framework::ContextoImpressao::FabricaRazao fabrica;
-    if (m) fabrica = [m](db::Transacao& t) { return std::make_unique<RazaoMedida>(t, *m); };
-    if (juntandoAntes)
-        fabrica = [](db::Transacao& t) { return std::make_unique<RazaoJuntandoAntes>(t); };
+    switch (respondedor) {
+        case Respondedor::UmaLeitura:
+            fabrica = [medidas](db::Transacao& t) {
+                return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
+            };
+            break;
+        case Respondedor::Sql:
+            fabrica = [m](db::Transacao& t) -> std::unique_ptr<framework::Razao> {
+                if (m) return std::make_unique<RazaoMedida>(t, *m);
+                return std::make_unique<framework::RazaoSql>(t);
+            };
+            break;
+        case Respondedor::SqlJuntandoAntes:
+            fabrica = [](db::Transacao& t) { return std::make_unique<RazaoJuntandoAntes>(t); };
+            break;
+    }
     auto inicio = Relogio::now();
     auto r = framework::calcularQuadro(con, def, p, fabrica);
     double s = segundosDesde(inicio);
@@ -111,69 +137,99 @@ struct Resultado {
 };
 
 Resultado medir(db::Conexao& con, const framework::DefinicaoQuadro& def,
-                const framework::Periodo& p, int repeticoes, bool juntandoAntes = false) {
+                const framework::Periodo& p, int repeticoes, Respondedor respondedor) {
     varreduraCompleta(con);  // warm the page cache for both
-    calcular(con, def, p, nullptr, juntandoAntes);
+    calcular(con, def, p, respondedor);
     std::vector<double> v, q;
     for (int i = 0; i < repeticoes; ++i) {
         v.push_back(varreduraCompleta(con));
-        q.push_back(calcular(con, def, p, nullptr, juntandoAntes));
+        q.push_back(calcular(con, def, p, respondedor));
     }
     return {mediana(v), mediana(q)};
 }
 
-void indicesAtivos(db::Conexao& con, bool ativos) {
-    for (const char* i : {"IDX_CONDIA_TCE_BALCO", "IDX_CONDIA_TCE_CODRE"})
+// The ledger's secondary indexes (not those of its constraints).
+std::vector<std::string> indicesDoDiario(db::Conexao& con) {
+    std::vector<std::string> r;
+    auto t = con.iniciar();
+    db::Comando c(t,
+                  "SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+                  "LEFT JOIN RDB$RELATION_CONSTRAINTS K ON K.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                  "WHERE I.RDB$RELATION_NAME = 'CONDIA_TCE' AND K.RDB$INDEX_NAME IS NULL "
+                  "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0");
+    c.executar();
+    while (c.proxima()) r.push_back(*c.texto(0));
+    t.commit();
+    return r;
+}
+
+void indicesAtivos(db::Conexao& con, const std::vector<std::string>& indices, bool ativos) {
+    for (const auto& i : indices)
         con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
 }
 
-// One Quadro: its statements, then its medians against the full scan.
+// Peak resident memory of the process so far, in MiB.
+double picoMemoriaMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+struct Opcoes {
+    int repeticoes = 5;
+    bool compararSql = false, compararJuncao = false;
+};
+
+// One Quadro: what one print reads, then its medians against the full scan.
 void medirQuadro(db::Conexao& con, const framework::DefinicaoQuadro& def,
-                 const framework::Periodo& periodo, int repeticoes, bool compararIndices,
-                 bool compararJuncao) {
-    Medicao m;
-    calcular(con, def, periodo, &m);
-    std::sort(m.pedidos.begin(), m.pedidos.end(),
-              [](const auto& a, const auto& b) { return a.segundos > b.segundos; });
-    double soma = 0;
-    for (const auto& p : m.pedidos) soma += p.segundos;
-    fmt::print("== Quadro {}\nEnvia {} consultas ao razão ({:.3f} s somadas); as mais lentas:\n",
-               def.numero, m.pedidos.size(), soma);
-    for (std::size_t i = 0; i < std::min<std::size_t>(3, m.pedidos.size()); ++i)
-        fmt::print("  {:.3f} s  {}\n", m.pedidos[i].segundos, m.pedidos[i].sql.substr(0, 160));
+                 const framework::Periodo& periodo, const Opcoes& o) {
+    auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+    calcular(con, def, periodo, Respondedor::UmaLeitura, nullptr, medidas);
+    fmt::print(
+        "== Quadro {}\nUma leitura: {} passada(s) pelo razão, {} catálogo(s), {} consulta(s) "
+        "avulsa(s); {} linhas somadas lidas, até {} linhas juntadas em memória; pico do processo "
+        "{:.0f} MiB\n",
+        def.numero, medidas->leiturasDoDiario, medidas->leiturasDeCatalogo,
+        medidas->consultasAvulsas, medidas->linhasLidas, medidas->linhasMaximas, picoMemoriaMiB());
+    fmt::print("  leitura {:.3f} s, respostas em memória {:.3f} s\n", medidas->segundosLendo,
+               medidas->segundosSomando);
+    if (std::getenv("ENSINO_BENCH_SQL")) fmt::print("  {}\n", medidas->sqlDaLeitura);
 
-    auto r = medir(con, def, periodo, repeticoes);
+    auto r = medir(con, def, periodo, o.repeticoes, Respondedor::UmaLeitura);
     fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", r.varredura);
-    fmt::print("Quadro {} (verificação, preparação, geradores): mediana {:.3f} s\n", def.numero,
-               r.quadro);
-    fmt::print("Razão Quadro {} / varredura: {:.2f}\n", def.numero, r.quadro / r.varredura);
+    fmt::print("Quadro {} com uma leitura: mediana {:.3f} s, razão {:.2f}\n", def.numero, r.quadro,
+               r.quadro / r.varredura);
 
-    if (compararJuncao) {
-        auto s = medir(con, def, periodo, repeticoes, true);
+    if (o.compararSql) {
+        Medicao m;
+        calcular(con, def, periodo, Respondedor::Sql, &m);
+        std::sort(m.pedidos.begin(), m.pedidos.end(),
+                  [](const auto& a, const auto& b) { return a.segundos > b.segundos; });
+        double soma = 0;
+        for (const auto& p : m.pedidos) soma += p.segundos;
+        fmt::print("Uma consulta por pedido: {} consultas ({:.3f} s somadas); as mais lentas:\n",
+                   m.pedidos.size(), soma);
+        for (std::size_t i = 0; i < std::min<std::size_t>(3, m.pedidos.size()); ++i)
+            fmt::print("  {:.3f} s  {}\n", m.pedidos[i].segundos, m.pedidos[i].sql.substr(0, 160));
+        auto s = medir(con, def, periodo, o.repeticoes, Respondedor::Sql);
+        fmt::print(
+            "Quadro {} com uma consulta por pedido: mediana {:.3f} s (varredura {:.3f} s), "
+            "razão {:.2f}\n",
+            def.numero, s.quadro, s.varredura, s.quadro / s.varredura);
+    }
+    if (o.compararJuncao) {
+        auto s = medir(con, def, periodo, o.repeticoes, Respondedor::SqlJuntandoAntes);
         fmt::print("Juntando os catálogos antes de somar: mediana {:.3f} s (razão {:.2f})\n",
                    s.quadro, s.quadro / s.varredura);
-    }
-    if (compararIndices) {
-        indicesAtivos(con, false);
-        try {
-            auto s = medir(con, def, periodo, repeticoes);
-            fmt::print(
-                "Sem os índices de BALCO e CODRE: mediana {:.3f} s (varredura {:.3f} s, razão "
-                "{:.2f})\n",
-                s.quadro, s.varredura, s.quadro / s.varredura);
-        } catch (...) {
-            indicesAtivos(con, true);
-            throw;
-        }
-        indicesAtivos(con, true);
     }
     fmt::print("\n");
 }
 
 int executar(int argc, char** argv) {
     std::string banco, lista;
-    int repeticoes = 5, trimestre = 4;
-    bool compararIndices = false, compararJuncao = false;
+    int trimestre = 4;
+    Opcoes o;
+    bool compararIndices = false, semIndices = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--banco" && i + 1 < argc)
@@ -181,19 +237,24 @@ int executar(int argc, char** argv) {
         else if (a == "--quadros" && i + 1 < argc)
             lista = argv[++i];
         else if (a == "--repeticoes" && i + 1 < argc)
-            repeticoes = std::max(1, std::atoi(argv[++i]));
+            o.repeticoes = std::max(1, std::atoi(argv[++i]));
         else if (a == "--trimestre" && i + 1 < argc)
             trimestre = std::atoi(argv[++i]);
         else if (a == "--comparar-indices")
             compararIndices = true;
         else if (a == "--comparar-juncao")
-            compararJuncao = true;
+            o.compararJuncao = true;
+        else if (a == "--comparar-sql")
+            o.compararSql = true;
+        else if (a == "--sem-indices")
+            semIndices = true;
         else
             banco.clear(), i = argc;
     }
     if (banco.empty()) {
         std::cerr << "Uso: quadros_bench --banco <banco> [--quadros 1,2] [--repeticoes N] "
-                     "[--trimestre 1-4] [--comparar-indices] [--comparar-juncao]\n";
+                     "[--trimestre 1-4] [--comparar-sql] [--sem-indices | --comparar-indices] "
+                     "[--comparar-juncao]\n";
         return 2;
     }
 
@@ -230,9 +291,23 @@ int executar(int argc, char** argv) {
     }
     fmt::print("Banco: {}\nLançamentos: {}\nPeríodo: {} a {}, {} repetições\n\n", banco,
                lancamentos, periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-               repeticoes);
-    for (const auto& d : quadros)
-        medirQuadro(con, d, periodo, repeticoes, compararIndices, compararJuncao);
+               o.repeticoes);
+    const auto indices = indicesDoDiario(con);
+    auto rodada = [&](const char* titulo) {
+        fmt::print("#### {}\n\n", titulo);
+        for (const auto& d : quadros) medirQuadro(con, d, periodo, o);
+    };
+    if (!semIndices) rodada(fmt::format("Com os índices do razão ({})", indices.size()).c_str());
+    if (semIndices || compararIndices) {
+        indicesAtivos(con, indices, false);
+        try {
+            rodada("Sem índices secundários no razão");
+        } catch (...) {
+            indicesAtivos(con, indices, true);
+            throw;
+        }
+        indicesAtivos(con, indices, true);
+    }
     return 0;
 }
 

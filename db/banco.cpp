@@ -1023,7 +1023,7 @@ TipoColuna Comando::tipo(int i) const {
     }
 }
 
-std::optional<std::string_view> Comando::textoBruto(int i) const {
+std::optional<std::string_view> Comando::valorBruto(int i) const {
     if (impl_->nulo(i)) return std::nullopt;
     const XSQLVAR& v = impl_->coluna(i);
     switch (v.sqltype & ~1) {
@@ -1037,8 +1037,11 @@ std::optional<std::string_view> Comando::textoBruto(int i) const {
             std::memcpy(&len, v.sqldata, 2);
             return std::string_view(v.sqldata + 2, len);
         }
+        case SQL_BLOB:
+        case SQL_ARRAY:
+            erroLocal("Coluna sem valor bruto");
         default:
-            erroLocal("Coluna não é texto");
+            return std::string_view(v.sqldata, static_cast<size_t>(v.sqllen));
     }
 }
 

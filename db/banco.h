@@ -220,9 +220,11 @@ class Comando {
     std::optional<Decimal> decimal(int i) const;    // NUMERIC/DECIMAL exact, integers too
     std::optional<double> real(int i) const;        // any number, converted to double
     std::optional<std::string> texto(int i) const;  // CHAR/VARCHAR/text blob; numbers as text
-    // A CHAR/VARCHAR value as the connection's WIN1252 bytes, without copying (CHAR trimmed as
-    // texto() trims it); valid until the next row. Other kinds throw.
-    std::optional<std::string_view> textoBruto(int i) const;
+    // The value's bytes as the row holds them, without copying or converting: CHAR/VARCHAR in
+    // the connection's WIN1252 (CHAR trimmed as texto() trims it), other kinds in their binary
+    // form. Equal values give equal bytes within one column; valid until the next row. Blobs
+    // throw.
+    std::optional<std::string_view> valorBruto(int i) const;
     std::optional<Data> data(int i) const;
     std::optional<DataHora> dataHora(int i) const;
     std::optional<Bytes> bytes(int i) const;  // blob as bytes (any sub-type)

@@ -1,8 +1,12 @@
 #include "framework/razao_memoria.h"
 
+#include "framework/periodo.h"
+
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -288,15 +292,14 @@ void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLi
         for (std::size_t i = 0; i < n; ++i) {
             const int c = static_cast<int>(i);
             uint32_t id = 0;
-            if (!texto[i]) {
-                id = cols[i]->dic->id(cmd.texto(c));
-            } else if (auto b = cmd.textoBruto(c)) {
+            if (auto b = cmd.valorBruto(c)) {
                 bruto.assign(*b);
                 auto it = brutos[i].find(bruto);
-                if (it == brutos[i].end())
-                    it = brutos[i]
-                             .emplace(bruto, cols[i]->dic->id(db::win1252ParaUtf8(bruto)))
-                             .first;
+                if (it == brutos[i].end()) {
+                    const uint32_t novo =
+                        cols[i]->dic->id(texto[i] ? db::win1252ParaUtf8(bruto) : cmd.texto(c));
+                    it = brutos[i].emplace(bruto, novo).first;
+                }
                 id = it->second;
             }
             cols[i]->ids.push_back(id);
@@ -370,8 +373,6 @@ int comparar(const std::optional<std::string>& a, const std::optional<std::strin
     }
     return 0;
 }
-
-constexpr std::size_t kCondicaoMaxima = 32000;
 
 // Three-valued truth: the WHERE keeps only Verdade.
 constexpr int8_t Falso = 0, Verdadeiro = 1, Desconhecido = 2;
@@ -455,32 +456,229 @@ struct RazaoEmUmaLeitura::Estado {
         return refs;
     }
 
-    // A condition on the ledger alone that every posting the filter selects satisfies (the
-    // filter itself when it reads the ledger alone); none when the filter can select any.
-    static std::optional<std::string> necessaria(const Filtro& f) {
+    // Prefixes of the account such that every posting the filter selects has an account
+    // starting with one of them; none when the filter does not bound the account. A LIKE
+    // chain costs the database little; the whole filters of a print, ORed, cost it more than
+    // the pass itself.
+    static std::optional<std::set<std::string>> prefixosDaConta(const Filtro& f) {
         switch (f.tipo()) {
-            case Filtro::Tipo::Vazio:
-                return std::nullopt;
+            case Filtro::Tipo::Comeca:
+            case Filtro::Tipo::Igual:  // = ignores trailing blanks: the text is a prefix
+                if (f.coluna() != col::BALCO) return std::nullopt;
+                return std::set<std::string>{f.texto()};
+            case Filtro::Tipo::EmLista:
+                if (f.coluna() != col::BALCO) return std::nullopt;
+                return std::set<std::string>(f.textos().begin(), f.textos().end());
             case Filtro::Tipo::Todos: {
-                std::string r;
+                std::optional<std::set<std::string>> melhor;
                 for (const auto& p : f.partes())
-                    if (auto n = necessaria(p)) r += (r.empty() ? "(" : " AND (") + *n + ")";
-                if (r.empty()) return std::nullopt;
-                return r;
+                    if (auto n = prefixosDaConta(p); n && (!melhor || n->size() < melhor->size()))
+                        melhor = std::move(n);
+                return melhor;
             }
             case Filtro::Tipo::Algum: {
-                std::string r;
+                std::set<std::string> r;
                 for (const auto& p : f.partes()) {
-                    auto n = necessaria(p);
+                    auto n = prefixosDaConta(p);
                     if (!n) return std::nullopt;
-                    r += (r.empty() ? "(" : " OR (") + *n + ")";
+                    r.insert(n->begin(), n->end());
                 }
                 return r;
             }
             default:
-                if (f.juncoes() != Juncao::Nenhuma) return std::nullopt;
-                return f.sql();
+                return std::nullopt;
         }
+    }
+
+    // The condition of the pass: the accounts some request can select, without the prefixes
+    // a shorter one already covers; empty when some request can select any account.
+    std::string condicaoDaLeitura() const {
+        std::set<std::string> todos;
+        for (const auto& p : plano) {
+            auto n = prefixosDaConta(p.filtro);
+            if (!n) return {};
+            todos.insert(n->begin(), n->end());
+        }
+        std::vector<Filtro> partes;
+        std::string anterior;
+        for (const auto& p : todos) {  // ordered: a prefix comes before what it covers
+            if (!anterior.empty() && p.starts_with(anterior)) continue;
+            partes.push_back(Filtro::comeca(col::BALCO, p));
+            anterior = p;
+        }
+        if (partes.empty()) return {};
+        return Filtro::algum(std::move(partes)).sql();
+    }
+
+    // How the plan reads each ledger column. A column read only against constant bounds
+    // (the date up to the period end, the posting-type range) is read as the band between two
+    // bounds, each band as its upper bound: the comparisons come out the same and the pass
+    // holds a few bands instead of every day of the year. A bound every request has goes into
+    // the pass's condition; a column left with one band is not read at all.
+    struct Uso {
+        bool outro = false;        // read any other way
+        bool comprimento = false;  // trailing blanks can change an answer
+        bool data = false;
+        std::map<int64_t, db::Data> datas;     // day number -> date
+        std::set<int64_t> limiares;            // x <= t for each (x >= m counts as NOT x <= m-1)
+        std::optional<int64_t> acima, abaixo;  // bounds every request has: x <= acima, x > abaixo
+
+        std::vector<int64_t> faixas() const {
+            std::vector<int64_t> r;
+            for (int64_t t : limiares)
+                if ((!abaixo || t > *abaixo) && (!acima || t <= *acima)) r.push_back(t);
+            return r;
+        }
+        bool emFaixas() const { return !outro && !limiares.empty(); }
+        std::string literal(int64_t t) const {
+            return data ? literalData(datas.at(t)) : std::to_string(t);
+        }
+        // The one band every row falls in, as the database prints it; none when several.
+        std::optional<std::string> constante() const {
+            auto f = faixas();
+            if (!emFaixas() || !acima || f.size() != 1) return std::nullopt;
+            return data ? datas.at(f[0]).ddmmaaaa() : std::to_string(f[0]);
+        }
+        std::string expressao(const std::string& coluna) const {
+            if (!emFaixas()) return coluna;
+            std::string r = "CASE WHEN " + coluna + " IS NULL THEN NULL";
+            for (int64_t t : faixas()) {
+                const std::string v = data ? "CAST(" + literal(t) + " AS DATE)" : literal(t);
+                r += " WHEN " + coluna + " <= " + literal(t) + " THEN " + v;
+            }
+            if (!acima) {
+                const int64_t ultimo = *limiares.rbegin();
+                r += data ? " ELSE CAST(" + literal(ultimo) + " AS DATE) + 1"
+                          : " ELSE " + std::to_string(ultimo + 1);
+            }
+            return r + " END";
+        }
+        std::string condicao(const std::string& coluna) const {
+            if (!emFaixas()) return {};
+            std::string r;
+            if (acima) r = coluna + (data ? " + 0" : "") + " <= " + literal(*acima);
+            if (abaixo && !data)
+                r += (r.empty() ? "" : " AND ") + coluna + " > " + literal(*abaixo);
+            return r;
+        }
+    };
+
+    static int64_t numeroDoDia(const db::Data& d) {
+        // Days from a fixed origin; only the order matters.
+        return static_cast<int64_t>(d.ano) * 372 + (d.mes - 1) * 31 + (d.dia - 1);
+    }
+
+    // The bounds a filter puts on the plain ledger columns in all its alternatives: those of
+    // the conditions it ANDs at the top.
+    static void limitesDoFiltro(
+        const Filtro& f,
+        std::map<std::string, std::pair<std::optional<int64_t>, std::optional<int64_t>>>& r,
+        Estado& e) {
+        if (f.tipo() == Filtro::Tipo::Todos) {
+            for (const auto& p : f.partes()) limitesDoFiltro(p, r, e);
+            return;
+        }
+        if (f.coluna().sql.empty()) return;
+        const Expr& x = e.expressao(f.coluna().sql);
+        if (x.k != Expr::K::Ref || x.alias != "P") return;
+        auto& [acima, abaixo] = r[x.nome];
+        switch (f.tipo()) {
+            case Filtro::Tipo::AteData:
+            case Filtro::Tipo::AteInteiro: {
+                const int64_t t =
+                    f.tipo() == Filtro::Tipo::AteData ? numeroDoDia(f.data()) : f.inteiro();
+                acima = acima ? std::min(*acima, t) : t;
+                break;
+            }
+            case Filtro::Tipo::DesdeInteiro: {
+                const int64_t t = f.inteiro() - 1;
+                abaixo = abaixo ? std::max(*abaixo, t) : t;
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    std::map<std::string, Uso> usosDoDiario() {
+        std::map<std::string, Uso> usos;
+        std::function<void(const Expr&, bool)> marcar = [&](const Expr& e, bool comprimento) {
+            if (e.k == Expr::K::Ref && e.alias == "P") {
+                usos[e.nome].outro = true;
+                usos[e.nome].comprimento = usos[e.nome].comprimento || comprimento;
+            }
+            const bool filhos = e.k == Expr::K::Concat || e.k == Expr::K::Substring ||
+                                (e.k != Expr::K::Trim && comprimento);
+            for (const auto& a : e.args) marcar(a, filhos);
+        };
+        std::function<void(const Filtro&)> filtro = [&](const Filtro& f) {
+            for (const auto& p : f.partes()) filtro(p);
+            if (f.coluna().sql.empty()) return;
+            const Expr& e = expressao(f.coluna().sql);
+            const bool simples = e.k == Expr::K::Ref && e.alias == "P";
+            switch (f.tipo()) {
+                case Filtro::Tipo::AteInteiro:
+                case Filtro::Tipo::DesdeInteiro:
+                    if (!simples) break;
+                    usos[e.nome].limiares.insert(
+                        f.tipo() == Filtro::Tipo::AteInteiro ? f.inteiro() : f.inteiro() - 1);
+                    return;
+                case Filtro::Tipo::AteData: {
+                    if (!simples) break;
+                    const int64_t t = numeroDoDia(f.data());
+                    usos[e.nome].data = true;
+                    usos[e.nome].limiares.insert(t);
+                    usos[e.nome].datas[t] = f.data();
+                    return;
+                }
+                default:
+                    break;
+            }
+            const bool exato =
+                f.tipo() == Filtro::Tipo::NaoComo ||
+                ((f.tipo() == Filtro::Tipo::Comeca || f.tipo() == Filtro::Tipo::NaoComeca) &&
+                 f.texto().find(' ') != std::string::npos);
+            marcar(e, exato);
+        };
+        for (const auto& p : plano) {
+            for (const auto& g : p.cabeca.grupos) marcar(expressao(g.sql), false);
+            filtro(p.filtro);
+            const Juncao j = p.juncoes();
+            for (const auto& d : definicoesJuncao())
+                if (contem(j, d.juncao))
+                    for (const auto& k : d.chaves)
+                        if (!k.coluna.empty()) marcar(expressao(k.expressao), false);
+        }
+        // Bounds every request has.
+        std::map<std::string, std::pair<std::optional<int64_t>, std::optional<int64_t>>> comuns;
+        bool primeiro = true;
+        for (const auto& p : plano) {
+            std::map<std::string, std::pair<std::optional<int64_t>, std::optional<int64_t>>> l;
+            limitesDoFiltro(p.filtro, l, *this);
+            if (primeiro) {
+                comuns = l;
+                primeiro = false;
+                continue;
+            }
+            for (auto& [nome, c] : comuns) {
+                auto it = l.find(nome);
+                auto [acima, abaixo] =
+                    it == l.end() ? std::pair<std::optional<int64_t>, std::optional<int64_t>>{}
+                                  : it->second;
+                c.first =
+                    c.first && acima ? std::optional(std::max(*c.first, *acima)) : std::nullopt;
+                c.second =
+                    c.second && abaixo ? std::optional(std::min(*c.second, *abaixo)) : std::nullopt;
+            }
+        }
+        for (auto& [nome, u] : usos) {
+            if (u.outro) continue;
+            if (auto it = comuns.find(nome); it != comuns.end()) {
+                u.acima = it->second.first;
+                u.abaixo = it->second.second;
+            }
+        }
+        return usos;
     }
 
     // ---------------------------------------------------------------- reading
@@ -490,49 +688,51 @@ struct RazaoEmUmaLeitura::Estado {
         auto refs = referenciasDoPlano();
         std::vector<std::string> colunas(refs["P"].begin(), refs["P"].end());
 
-        std::string onde;
-        std::set<std::string> condicoes;
-        for (const auto& p : plano) {
-            auto n = necessaria(p.filtro);
-            if (!n) {
-                onde.clear();
-                condicoes.clear();
-                break;
-            }
-            if (condicoes.insert(*n).second) onde += (onde.empty() ? "(" : " OR (") + *n + ")";
-        }
-        // A statement has a bounded length; past it the pass reads every posting.
-        if (onde.size() > kCondicaoMaxima) onde.clear();
-
-        // Texts that differ only in trailing blanks are one group to GROUP BY but not to LIKE
-        // or ||: their lengths keep them apart.
-        std::string lista, grupos;
+        const auto usos = usosDoDiario();
+        std::string lista, grupos, limites;
+        std::vector<std::string> lidas;  // the columns the statement returns, in order
+        std::map<std::string, std::string> constantes;
         for (const auto& c : colunas) {
-            lista += "P." + c + ", ";
-            grupos += (grupos.empty() ? "" : ", ") + ("P." + c);
+            const auto it = usos.find(c);
+            if (it != usos.end()) {
+                const std::string cond = it->second.condicao("P." + c);
+                if (!cond.empty()) limites += " AND " + cond;
+                if (auto v = it->second.constante()) {
+                    constantes[c] = *v;
+                    continue;
+                }
+            }
+            const std::string expr = it == usos.end() ? "P." + c : it->second.expressao("P." + c);
+            lista += expr + ", ";
+            grupos += (grupos.empty() ? "" : ", ") + expr;
+            lidas.push_back(c);
         }
-        std::vector<std::string> comprimentos;
-        if (!colunas.empty()) {
-            db::Comando tipos(*t, "SELECT " + lista.substr(0, lista.size() - 2) +
-                                      " FROM CONDIA_TCE P WHERE 1 = 0");
-            for (std::size_t i = 0; i < colunas.size(); ++i)
-                if (tipos.tipo(static_cast<int>(i)) == db::TipoColuna::Texto)
-                    comprimentos.push_back("CHAR_LENGTH(P." + colunas[i] + ")");
+        // Texts that differ only in trailing blanks are one group to GROUP BY but not to LIKE
+        // nor to ||: where the plan can tell them apart, their lengths keep them apart.
+        std::size_t k = lidas.size();
+        for (const auto& c : lidas) {
+            const auto it = usos.find(c);
+            if (it == usos.end() || !it->second.comprimento) continue;
+            lista += "CHAR_LENGTH(P." + c + "), ";
+            grupos += (grupos.empty() ? "" : ", ") + ("CHAR_LENGTH(P." + c + ")");
+            ++k;
         }
-        for (const auto& c : comprimentos) {
-            lista += c + ", ";
-            grupos += ", " + c;
-        }
-        std::string sql = "SELECT " + lista + "SUM(P.DEBIT), SUM(P.CREDI) FROM CONDIA_TCE P";
+        std::string onde = condicaoDaLeitura();
+        if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : "(" + onde + ")" + limites;
+        // Without groups the statement gives one row even over no posting: the count tells.
+        std::string sql =
+            "SELECT " + lista + "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*) FROM CONDIA_TCE P";
         if (!onde.empty()) sql += " WHERE " + onde;
         if (!grupos.empty()) sql += " GROUP BY " + grupos;
 
+        medidas.sqlDaLeitura = sql;
         db::Comando cmd(*t, sql);
         cmd.executar();
         ++medidas.leiturasDoDiario;
-        const std::size_t k = colunas.size() + comprimentos.size();
         bool escalaLida = false;
-        lerTabela(cmd, colunas, diario, [&](db::Comando& c) {
+        int64_t postingsDaUltima = 0;
+        lerTabela(cmd, lidas, diario, [&](db::Comando& c) {
+            postingsDaUltima = c.inteiro(static_cast<int>(k) + 2).value_or(0);
             for (int soma = 0; soma < 2; ++soma) {
                 auto v = c.decimal(static_cast<int>(k) + soma);
                 if (v && !escalaLida) {
@@ -543,6 +743,17 @@ struct RazaoEmUmaLeitura::Estado {
                     .push_back(v ? std::optional<int64_t>(v->valor) : std::nullopt);
             }
         });
+        if (grupos.empty() && postingsDaUltima == 0) {
+            diario.linhas = 0;
+            debitos.clear();
+            creditos.clear();
+        }
+        for (const auto& [c, v] : constantes) {
+            Valores& col = diario.colunas[c];
+            col.dic = std::make_shared<Dicionario>();
+            col.dic->tipo = usos.at(c).data ? Tipo::Data : Tipo::Numero;
+            col.ids.assign(diario.linhas, col.dic->id(v));
+        }
         medidas.linhasLidas = diario.linhas;
 
         for (const auto& d : definicoesJuncao()) {
@@ -955,8 +1166,19 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::somar(const PedidoRazao& pedido) {
         ++e_->medidas.consultasAvulsas;
         return e_->avulsa.somar(pedido);
     }
-    if (!e_->lido) e_->ler();
-    return e_->somarDaMemoria(pedido);
+    using Relogio = std::chrono::steady_clock;
+    auto segundos = [](Relogio::time_point t) {
+        return std::chrono::duration<double>(Relogio::now() - t).count();
+    };
+    if (!e_->lido) {
+        const auto inicio = Relogio::now();
+        e_->ler();
+        e_->medidas.segundosLendo += segundos(inicio);
+    }
+    const auto inicio = Relogio::now();
+    auto r = e_->somarDaMemoria(pedido);
+    e_->medidas.segundosSomando += segundos(inicio);
+    return r;
 }
 
 int RazaoEmUmaLeitura::consultas() const {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "db/banco.h"
@@ -41,6 +42,9 @@ class RazaoEmUmaLeitura final : public Razao {
         int consultasAvulsas = 0;       // requests outside the plan, each by its own statement
         std::size_t linhasLidas = 0;    // rows of the ledger pass (distinct key combinations)
         std::size_t linhasMaximas = 0;  // largest set of joined rows held at once
+        double segundosLendo = 0;       // the ledger pass and the catalogues
+        double segundosSomando = 0;     // the answers from memory
+        std::string sqlDaLeitura;       // the ledger pass statement
     };
     const Medidas& medidas() const;
 
