@@ -2,6 +2,11 @@
 
 #include <curl/curl.h>
 
+#ifndef _WIN32
+#include <ifaddrs.h>
+#include <net/if.h>
+#endif
+
 #include <system_error>
 #include <thread>
 
@@ -27,7 +32,28 @@ struct Lista {
     ~Lista() { curl_slist_free_all(p); }
 };
 
+// The workstation is online: some network interface other than loopback is up and has an
+// address. Offline, a hit gives up at once instead of trying a name lookup.
+bool conectado() {
+#ifdef _WIN32
+    return true;
+#else
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0) return true;  // unknown: let the request find out
+    bool achou = false;
+    for (ifaddrs* i = lista; i != nullptr && !achou; i = i->ifa_next) {
+        const unsigned flags = i->ifa_flags;
+        achou = i->ifa_addr != nullptr && (flags & IFF_UP) && (flags & IFF_RUNNING) &&
+                !(flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(lista);
+    return achou;
+#endif
+}
+
 void executar(const Requisicao& r, Envios::Estado& estado) {
+    // Plain http is the tests' server on this machine, which needs no network.
+    if (!r.permiteHttp && !conectado()) return;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> e(curl_easy_init(), curl_easy_cleanup);
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> m(curl_multi_init(), curl_multi_cleanup);
     if (!e || !m) return;

@@ -22,7 +22,7 @@ namespace ensino::analytics {
 struct Requisicao {
     std::string url;
     std::vector<std::string> cabecalhos;  // "name: value", values already cleaned
-    bool permiteHttp = false;             // otherwise https only
+    bool permiteHttp = false;             // otherwise https only (http: loopback, tests)
 };
 
 // Timeouts of one request; no retries.

@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,17 +25,11 @@ namespace ensino::analytics {
 namespace {
 
 using namespace std::chrono_literals;
+using teste::lerArquivo;
 using teste::PedidoHttp;
 using teste::ServidorHttp;
 
 constexpr auto kLimite = 20s;  // against a hang, never a measurement
-
-std::string lerArquivo(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 void escreverArquivo(const std::filesystem::path& p, const std::string& texto) {
     std::ofstream(p, std::ios::binary) << texto;
@@ -272,6 +265,9 @@ TEST(ClienteAnalytics, CadaTipoDeHitLevaOsSeusParametros) {
     using Pares = std::vector<std::pair<std::string, std::string>>;
     Cenario c;
     ASSERT_TRUE(c.cliente->primeiraAbertura());  // the fresh VORA.INI had no `analytics` keys
+    const Pares inicioSessao = {{"en", "session_start"},       {"ep.user_city", "São José & Cia"},
+                                {"ep.user_region", "SP"},      {"ep.user_country", "Brasil"},
+                                {"ep.app_version", "1.0.0.7"}, {"ep.user_login", "ana"}};
     const std::vector<std::pair<std::function<void(TGoogleAnalytics&)>, std::vector<Pares>>> casos =
         {
             {[](auto& a) { a.FormOpen("TFrm Ação"); },
@@ -293,20 +289,8 @@ TEST(ClienteAnalytics, CadaTipoDeHitLevaOsSeusParametros) {
              {{{"en", "imprimir"}, {"ep.quadro", "1"}}}},
             // First run of the installation: the session start brings a first visit, once.
             {[](auto& a) { a.StartSession("Inicio", "Início"); },
-             {{{"en", "session_start"},
-               {"ep.user_city", "São José & Cia"},
-               {"ep.user_region", "SP"},
-               {"ep.user_country", "Brasil"},
-               {"ep.app_version", "1.0.0.7"},
-               {"ep.user_login", "ana"}},
-              {{"en", "first_visit"}, {"dl", "Inicio"}, {"dt", "Início"}}}},
-            {[](auto& a) { a.StartSession("Inicio", "Início"); },
-             {{{"en", "session_start"},
-               {"ep.user_city", "São José & Cia"},
-               {"ep.user_region", "SP"},
-               {"ep.user_country", "Brasil"},
-               {"ep.app_version", "1.0.0.7"},
-               {"ep.user_login", "ana"}}}},
+             {inicioSessao, {{"en", "first_visit"}, {"dl", "Inicio"}, {"dt", "Início"}}}},
+            {[](auto& a) { a.StartSession("Inicio", "Início"); }, {inicioSessao}},
             {[](auto& a) { a.EndSession(); }, {{{"en", "session_end"}}}},
         };
     size_t total = 0;

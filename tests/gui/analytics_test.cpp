@@ -14,7 +14,6 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "framework/assinaturas.h"
@@ -29,13 +28,7 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kLimite = 20s;  // against a hang, never a measurement
-
-std::string lerArquivo(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using teste::lerArquivo;
 
 // An installation: its VORA.INI (with the given `ENSINO` lines) and the program's analytics as
 // main() installs it, with a login the test can change.
