@@ -64,7 +64,7 @@ std::optional<ConfiguracaoAnalytics> configuracaoAnalytics(std::string medicao,
     if (host.empty()) host = hostEndereco;
     aplicacao = aparar(aplicacao);
     if (aplicacao.empty()) aplicacao = kAplicacaoPadrao;
-    return ConfiguracaoAnalytics{medicao, endereco, host, aplicacao, http};
+    return ConfiguracaoAnalytics{medicao, endereco, host, aplicacao, http, loopback(hostEndereco)};
 }
 
 std::optional<ConfiguracaoAnalytics> lerConfiguracaoAnalytics(const shell::Configuracao& cfg) {

@@ -26,6 +26,7 @@ struct ConfiguracaoAnalytics {
     std::string host;      // `authority` header
     std::string aplicacao;
     bool permiteHttp = false;  // the test setting was on and the address is http:// on loopback
+    bool local = false;        // the address is this machine's (needs no network)
 };
 
 // The settings, or nullopt when analytics is off: no measurement id, or a base address that is

@@ -52,8 +52,7 @@ bool conectado() {
 }
 
 void executar(const Requisicao& r, Envios::Estado& estado) {
-    // Plain http is the tests' server on this machine, which needs no network.
-    if (!r.permiteHttp && !conectado()) return;
+    if (!r.local && !conectado()) return;
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> e(curl_easy_init(), curl_easy_cleanup);
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> m(curl_multi_init(), curl_multi_cleanup);
     if (!e || !m) return;

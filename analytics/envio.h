@@ -23,6 +23,7 @@ struct Requisicao {
     std::string url;
     std::vector<std::string> cabecalhos;  // "name: value", values already cleaned
     bool permiteHttp = false;             // otherwise https only (http: loopback, tests)
+    bool local = false;                   // to this machine: sent also without a network
 };
 
 // Timeouts of one request; no retries.

@@ -30,6 +30,7 @@ struct Hit {
     std::string appName;
     std::string appVersion;
     bool permiteHttp = false;
+    bool local = false;
 };
 
 void definir(Parametros& p, std::string nome, std::string valor) {
@@ -70,6 +71,7 @@ std::optional<Requisicao> preparar(const Hit& h, std::atomic<uint64_t>& contador
     Requisicao r;
     r.url = h.url + "?" + montarConsulta(p);
     r.permiteHttp = h.permiteHttp;
+    r.local = h.local;
     r.cabecalhos = {
         "authority: " + limparCabecalho(h.host),
         "accept: */*",
@@ -136,6 +138,7 @@ TGoogleAnalytics::TGoogleAnalytics(const ConfiguracaoAnalytics& configuracao, st
       url_(configuracao.endereco + "/g/collect"),
       host_(configuracao.host),
       permiteHttp_(configuracao.permiteHttp),
+      local_(configuracao.local),
       relogio_(dados.relogio ? std::move(dados.relogio) : segundosUnixLocais) {
     const int64_t agora = relogio_();
     cid_ = digitosCliente() + "." + std::to_string(agora);
@@ -215,6 +218,7 @@ void TGoogleAnalytics::enviar(std::string en, Parametros proprios, Parametros ev
     h.appName = app_.AppName;
     h.appVersion = app_.AppVersion;
     h.permiteHttp = permiteHttp_;
+    h.local = local_;
     envios_.disparar(
         [h = std::move(h)](std::atomic<uint64_t>& contador) { return preparar(h, contador); });
     ultimoHit_ = relogio_();

@@ -116,6 +116,7 @@ class TGoogleAnalytics {
     std::string url_;
     std::string host_;
     bool permiteHttp_ = false;
+    bool local_ = false;
     TGoogleAppInfo app_;
     std::function<int64_t()> relogio_;
     Envios envios_;  // last: its end waits while the rest still stands

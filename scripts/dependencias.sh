@@ -16,7 +16,7 @@ pacotes=(
   poppler-utils
 )
 if [ "$modo" = test ]; then
-  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales)
+  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales openssl)
 fi
 
 faltam=()

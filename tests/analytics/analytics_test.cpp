@@ -10,6 +10,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -86,6 +87,7 @@ TEST(ConfiguracaoAnalytics, MedicaoEEnderecoDecidemSeHaAnalytics) {
         EXPECT_EQ(r->host, c.hostFinal);
         EXPECT_EQ(r->aplicacao, kAplicacaoPadrao);
         EXPECT_EQ(r->permiteHttp, c.endereco.starts_with("http://"));
+        EXPECT_EQ(r->local, c.hostFinal == "127.0.0.1" || c.hostFinal == "[::1]");
     }
 
     // The keys of VORA.INI and the test setting of the surroundings.
@@ -316,13 +318,53 @@ TEST(ClienteAnalytics, EnderecoHttpSemAConfiguracaoDeTesteNaoEnvia) {
     // The request layer itself refuses plain http unless the test setting allowed it.
     teste::PastaTemporaria pasta;
     ServidorHttp servidor;
-    ConfiguracaoAnalytics cfg{"G-TESTE12345", servidor.endereco(), "coleta.teste", "App", false};
+    ConfiguracaoAnalytics cfg{
+        "G-TESTE12345", servidor.endereco(), "coleta.teste", "App", false, true};
     TGoogleAnalytics cliente(cfg, "ana", DadosCriacao{pasta / "VORA.INI", "", "", {}});
     cliente.PageView("TFDefineAssina", "TFDefineAssina");
     ASSERT_TRUE(cliente.aguardarEnvios(kLimite));
     EXPECT_EQ(cliente.contador(), 1u);
     EXPECT_TRUE(servidor.pedidos().empty());
     EXPECT_EQ(servidor.abandonos(), 0u);  // not even a connection
+}
+
+TEST(ClienteAnalytics, CertificadoSemConfiancaNaoRecebeNada) {
+    // An HTTPS server on 127.0.0.1 with a self-signed certificate (openssl s_server prints what
+    // a client sends it): verification refuses it, so the hit never reaches it.
+    const std::string openssl = "/usr/bin/openssl";
+    teste::PastaTemporaria pasta;
+    const auto gerado = teste::executar(
+        {openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+         "-nodes", "-keyout", (pasta / "k.pem").string(), "-out", (pasta / "c.pem").string(),
+         "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_EQ(gerado.status, 0) << gerado.err;
+    int porta = 0;
+    {
+        ServidorHttp livre;  // a free port on loopback, given back at once
+        porta = livre.porta();
+    }
+    const std::string endereco = "127.0.0.1:" + std::to_string(porta);
+    teste::Processo servidor({openssl, "s_server", "-accept", endereco, "-cert",
+                              (pasta / "c.pem").string(), "-key", (pasta / "k.pem").string()},
+                             {}, true);
+    auto espera = [](const std::function<bool()>& pronto) {
+        for (int i = 0; i < 1000 && !pronto(); ++i) std::this_thread::sleep_for(20ms);
+        return pronto();
+    };
+    ASSERT_TRUE(espera([&] {
+        return servidor.saidaAteAgora().find("ACCEPT") != std::string::npos;
+    })) << servidor.errosAteAgora();
+
+    const auto cfg = configuracaoAnalytics("G-TESTE12345", "https://" + endereco, "", "App", false);
+    ASSERT_TRUE(cfg);
+    TGoogleAnalytics cliente(*cfg, "ana", DadosCriacao{pasta / "VORA.INI", "", "", {}});
+    cliente.PageView("TFDefineAssina", "TFDefineAssina");
+    ASSERT_TRUE(cliente.aguardarEnvios(kLimite));
+    // The handshake took place and our side refused the certificate.
+    EXPECT_TRUE(espera([&] {
+        return servidor.errosAteAgora().find("unknown ca") != std::string::npos;
+    })) << servidor.errosAteAgora();
+    EXPECT_EQ(servidor.saidaAteAgora().find("GET "), std::string::npos) << servidor.saidaAteAgora();
 }
 
 TEST(ClienteAnalytics, ServidorQueNaoRespondeNaoSeguraOFimAlemDaGraca) {
@@ -345,7 +387,7 @@ TEST(VoraIniAnalytics, PrimeiraExecucaoGravaAsChavesEASeguinteAsLeSemMudar) {
     const std::string original =
         "[VORA]\r\nano=2024\r\n; linha do suite\r\n[CORTIVO]\r\nQUADRO2=S\r\n";
     escreverArquivo(ini, original);
-    const ConfiguracaoAnalytics cfg{"G-T", "https://coleta.exemplo", "coleta.exemplo", "App",
+    const ConfiguracaoAnalytics cfg{"G-T", "https://coleta.exemplo", "coleta.exemplo", "App", false,
                                     false};
     {
         TGoogleAnalytics a(cfg, "ana", DadosCriacao{ini, "São José & Cia", "SP", {}});
@@ -374,7 +416,7 @@ TEST(VoraIniAnalytics, PrimeiraExecucaoGravaAsChavesEASeguinteAsLeSemMudar) {
 }
 
 TEST(VoraIniAnalytics, ChavesExistentesSaoLidasComoEstao) {
-    const ConfiguracaoAnalytics cfg{"G-T", "https://coleta.exemplo", "coleta.exemplo", "App",
+    const ConfiguracaoAnalytics cfg{"G-T", "https://coleta.exemplo", "coleta.exemplo", "App", false,
                                     false};
     struct Caso {
         std::string arquivo;
