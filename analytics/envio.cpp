@@ -7,7 +7,9 @@
 #include <net/if.h>
 #endif
 
-#include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace ensino::analytics {
