@@ -13,7 +13,7 @@
 namespace ensino::gui {
 
 TfrmAguardeVista::TfrmAguardeVista(QWidget* pai)
-    : QWidget(pai, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : TForm<QWidget>(pai, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmAguardeVista"));
     setFixedSize(400, 100);
 

@@ -4,12 +4,15 @@
 #include <QWidget>
 #include <memory>
 
+#include "gui/formulario.h"
+
 class QLabel;
 class QProgressBar;
 
 namespace ensino::gui {
 
-class TfrmAguardeVista : public QWidget {
+// Derives from the form base; its class is on the analytics exclusion list.
+class TfrmAguardeVista : public TForm<QWidget> {
     Q_OBJECT
   public:
     explicit TfrmAguardeVista(QWidget* pai = nullptr);

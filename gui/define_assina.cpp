@@ -43,7 +43,7 @@ std::string texto(const QLineEdit* c) {
 
 TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao,
                                const QString& versao, QWidget* pai, std::string entidade)
-    : QDialog(pai), cds_(cds), def_(cds, conexao), entidadeInicial_(std::move(entidade)) {
+    : TForm<QDialog>(pai), cds_(cds), def_(cds, conexao), entidadeInicial_(std::move(entidade)) {
     setObjectName(QStringLiteral("TFDefineAssina"));
     setWindowTitle(versao);
     setFixedSize(896, 270);

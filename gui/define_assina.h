@@ -7,6 +7,7 @@
 #include <array>
 
 #include "framework/assinaturas.h"
+#include "gui/formulario.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +15,8 @@ class QLineEdit;
 
 namespace ensino::gui {
 
-class TFDefineAssina : public QDialog {
+// Derives from the form base: showing it is reported to the usage analytics.
+class TFDefineAssina : public TForm<QDialog> {
     Q_OBJECT
   public:
     // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`); `versao` the caption.

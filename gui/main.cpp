@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/analytics_janelas.h"
 #include "gui/principal.h"
 #include "gui/servicos_shell.h"
 #include "gui/tratador_erros.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     servicos = gui::servicosDoShell(*dm, argumentos);
+    // Usage analytics when the installation has a measurement id (otherwise nothing at all).
+    // Declared after the shared data it reads, so it ends first: its end gives hits in flight
+    // their grace.
+    const auto analytics = gui::instalarAnalytics(dm->configuracao(), gui::fontesDoPrograma(*dm));
 
     gui::TFrmPrincipalEnsino principal(servicos);
     if (QScreen* tela = QGuiApplication::primaryScreen())

@@ -10,13 +10,13 @@ pacotes=(
   build-essential cmake ninja-build ccache pkg-config
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev libpugixml-dev libcli11-dev nlohmann-json3-dev libfmt-dev
-  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libcurl4-openssl-dev
+  libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
   poppler-utils
 )
 if [ "$modo" = test ]; then
-  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales)
+  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales openssl)
 fi
 
 faltam=()
