@@ -43,6 +43,16 @@ std::vector<LinhaValor> linhasValor(const TabelaLinhas& t) {
     return r;
 }
 
+// Tables A and C with their captions and the given values.
+std::vector<LinhaValor> tabelaA(double saldo, double rendimentos, double total) {
+    return {{1, "SALDO REMANESCENTE DE EXERCÍCIOS ANTERIORES", saldo},
+            {2, "RECEITA DE APLICAÇÕES FINANCEIRAS NO EXERCÍCIO", rendimentos},
+            {3, "TOTAL DAS RECEITAS A APLICAR NO EXERCÍCIO", total}};
+}
+std::vector<LinhaValor> tabelaC(double pendente) {
+    return {{1, "SALDO PENDENTE DE APLICAÇÃO", pendente}};
+}
+
 // A table B row: its keys and captions, then each value beside its percentage.
 struct LinhaB {
     int ordem = 0;
@@ -210,15 +220,12 @@ class Quadro51 : public ::testing::Test {
 TEST_F(Quadro51, SemSaldoNemMovimentoDaLinhasFixasComZerosEPercentuaisNulos) {
     ContextoImpressao ctx(con, periodo());
     const auto& r = TEnsinoQ51::Linhas(ctx);
-    EXPECT_EQ(linhasValor(r.A),
-              (std::vector<LinhaValor>{{1, "SALDO REMANESCENTE DE EXERCÍCIOS ANTERIORES", 0},
-                                       {2, "RECEITA DE APLICAÇÕES FINANCEIRAS NO EXERCÍCIO", 0},
-                                       {3, "TOTAL DAS RECEITAS A APLICAR NO EXERCÍCIO", 0}}));
+    EXPECT_EQ(linhasValor(r.A), tabelaA(0, 0, 0));
     EXPECT_EQ(r.A.indice(), "ORDEM");
     std::vector<Valores> zeros(12);
     for (int i = 0; i < 3; ++i) zeros[i].dotacao = 0.0;
     EXPECT_EQ(linhasB(r.B), tabelaB(zeros));
-    EXPECT_EQ(linhasValor(r.C), (std::vector<LinhaValor>{{1, "SALDO PENDENTE DE APLICAÇÃO", 0}}));
+    EXPECT_EQ(linhasValor(r.C), tabelaC(0));
 }
 
 TEST_F(Quadro51, SaldoComRendimentosEAplicacaoParcial) {
@@ -244,10 +251,7 @@ TEST_F(Quadro51, SaldoComRendimentosEAplicacaoParcial) {
 
     ContextoImpressao ctx(con, periodo());
     const auto& r = TEnsinoQ51::Linhas(ctx);
-    EXPECT_EQ(linhasValor(r.A),
-              (std::vector<LinhaValor>{{1, "SALDO REMANESCENTE DE EXERCÍCIOS ANTERIORES", 1000000},
-                                       {2, "RECEITA DE APLICAÇÕES FINANCEIRAS NO EXERCÍCIO", 20000},
-                                       {3, "TOTAL DAS RECEITAS A APLICAR NO EXERCÍCIO", 1020000}}));
+    EXPECT_EQ(linhasValor(r.A), tabelaA(1000000, 20000, 1020000));
     EXPECT_EQ(r.vReceitaAAplicar, 1020000);
     EXPECT_EQ(r.vAplicacaoLiquida, 600000);
     // Shares of 1 020 000.00.
@@ -266,8 +270,7 @@ TEST_F(Quadro51, SaldoComRendimentosEAplicacaoParcial) {
         {{}, {}, 100000, 100000, 80000, 9.8, 9.8, 7.84},
     };
     EXPECT_EQ(linhasB(r.B), tabelaB(v));
-    EXPECT_EQ(linhasValor(r.C),
-              (std::vector<LinhaValor>{{1, "SALDO PENDENTE DE APLICAÇÃO", 420000}}));
+    EXPECT_EQ(linhasValor(r.C), tabelaC(420000));
 }
 
 TEST_F(Quadro51, CondicoesDasLinhasDeTotal) {
@@ -348,13 +351,13 @@ TEST_F(Quadro51, TotalAAplicarNuloAMenosDeRuidoNaoDaPercentuais) {
     const auto& r = TEnsinoQ51::Linhas(ctx);
     ASSERT_NE(r.vReceitaAAplicar, 0.0);
     ASSERT_LT(std::abs(r.vReceitaAAplicar), 0.005);
-    EXPECT_EQ(linhasValor(r.A)[2].valor, 0.0);
+    EXPECT_EQ(linhasValor(r.A), tabelaA(0.3, -0.3, 0));
     const auto b = linhasB(r.B);
     EXPECT_EQ(b[0].empenhado, 100);
     for (const auto& l : b)
         for (const Real* p : {&l.dotacaoPer, &l.empenhadoPer, &l.liquidadoPer, &l.pagoPer})
             EXPECT_EQ(*p, std::nullopt) << l.titulo;
-    EXPECT_EQ(linhasValor(r.C)[0].valor, -100);
+    EXPECT_EQ(linhasValor(r.C), tabelaC(-100));
 
     // The same rule for any base handed over: below half a cent is zero.
     struct Caso {
@@ -375,14 +378,11 @@ TEST_F(Quadro51, UnidadeMil) {
     despesa("3.1.90.11.00", 600000);
     ContextoImpressao ctx(con, periodo(1000));
     const auto& r = TEnsinoQ51::Linhas(ctx);
-    const auto a = linhasValor(r.A);
-    EXPECT_EQ(a[0].valor, 1234.57);
-    EXPECT_EQ(a[1].valor, 20.0);
-    EXPECT_EQ(a[2].valor, 1254.57);
+    EXPECT_EQ(linhasValor(r.A), tabelaA(1234.57, 20, 1254.57));
     const auto b = linhasB(r.B);
     EXPECT_EQ(b[9].empenhado, 600.0);
     EXPECT_EQ(b[9].empenhadoPer, 47.83);  // 600 / 1254.57
-    EXPECT_EQ(linhasValor(r.C)[0].valor, 654.57);
+    EXPECT_EQ(linhasValor(r.C), tabelaC(654.57));
 }
 
 // The report module: a ledger not posted up to the end month is refused with the ledger
