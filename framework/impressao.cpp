@@ -28,6 +28,12 @@ DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::s
     return d;
 }
 
+QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+    QuadroCalculado r{quadro.numero, ctx.periodo(), quadro.gerar(ctx)};
+    if (quadro.valores) r.valores = quadro.valores(ctx);
+    return r;
+}
+
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
     std::optional<db::Data> ultima;
     {
@@ -54,8 +60,7 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
     ContextoImpressao ctx(conexao, periodo, fabrica);
-    QuadroCalculado r{quadro.numero, periodo, quadro.gerar(ctx)};
-    return r;
+    return calcularNoContexto(quadro, ctx);
 }
 
 }  // namespace ensino::framework
