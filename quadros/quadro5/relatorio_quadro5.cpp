@@ -32,6 +32,7 @@ constexpr ColunaPar kExecucao[] = {
     {"PAGO", 225.5, "Despesa Paga", "(até o Período)"},
 };
 constexpr double kXTitulo = 19.1, kLarguraTitulo = 95.0;
+constexpr double kFimTabelasVaat = 20.0;  // design bottom of tables D and E in the summary
 
 report::Fonte negrito(double tamanho = 8) {
     return fonteCorpo(tamanho, true);
@@ -252,7 +253,7 @@ report::Relatorio RelatorioQuadro5() {
                    "Despesas de Capital - art. 27 Lei 14.113/2020",
                    true, "Percentual mínimo de aplicação - Despesa de Capital", "15%", true));
     Elemento e5 = report::subRelatorio(
-        0, 12.0, kFim,
+        0, kFimTabelasVaat - 8.0, kFim,
         tabelaVaat("cdsQ5E",
                    "Recursos recebidos a título de Complementação da União VAAT - Aplicação em "
                    "Educação Infantil - art. 28 caput e art. 28, parágrafo único, da Lei "
@@ -260,7 +261,18 @@ report::Relatorio RelatorioQuadro5() {
                    false, "Percentual mínimo de aplicação - Educação Infantil", "50%", false));
     d5.caixa.altura = e5.caixa.altura = 8.0;
     res.com(d5.nomeado("ppSubReportQ5D")).com(e5.nomeado("ppSubReportQ5E"));
+    res.antesImprimir = [comAssinaturas = res.altura](report::ContextoRegra& ctx) {
+        TdmQuadroEnsino5::ppSummaryBand1BeforePrint(ctx, comAssinaturas);
+    };
     return r;
+}
+
+void TdmQuadroEnsino5::ppSummaryBand1BeforePrint(report::ContextoRegra& ctx,
+                                                 double alturaComAssinaturas) {
+    bool assinaturas = false;
+    for (const char* regiao : framework::kRegioes)
+        if (const auto* e = ctx.elemento(regiao); e && e->visivel) assinaturas = true;
+    ctx.banda().altura = assinaturas ? alturaComAssinaturas : kFimTabelasVaat;
 }
 
 void TdmQuadroEnsino5::ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx) {

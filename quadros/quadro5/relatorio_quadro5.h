@@ -29,6 +29,9 @@ class TdmQuadroEnsino5 : public framework::ModuloRelatorio {
     static void ppGroupFooterGrupoBeforePrint(report::ContextoRegra& ctx);
     // Table C's sub-group caption: only for the deduction rows (a non-blank SUBGRUPO).
     static void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
+    // The summary keeps the signatures' room below tables D and E only when a region shows: the
+    // blank room of hidden signatures would otherwise push an empty last page.
+    static void ppSummaryBand1BeforePrint(report::ContextoRegra& ctx, double alturaComAssinaturas);
 };
 
 }  // namespace ensino::quadros
