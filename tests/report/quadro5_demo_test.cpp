@@ -50,11 +50,13 @@ TEST_F(Quadro5Demo, PdfEJsonDoQuartoTrimestre) {
     ASSERT_EQ(s.status, 0) << s.err;
 
     const auto j = nlohmann::ordered_json::parse(teste::lerArquivo(json));
-    const auto fundeb = nlohmann::ordered_json::parse(teste::lerArquivo(json2))["tabelas"]["cdsFundeb"];
+    const auto fundeb =
+        nlohmann::ordered_json::parse(teste::lerArquivo(json2))["tabelas"]["cdsFundeb"];
     EXPECT_EQ(j["quadro"], "5");
     std::vector<std::string> tabelas;
     for (const auto& [nome, linhas] : j["tabelas"].items()) tabelas.push_back(nome);
-    EXPECT_EQ(tabelas, (std::vector<std::string>{"cdsQ5A", "cdsQ5B", "cdsQ5C", "cdsQ5D", "cdsQ5E"}));
+    EXPECT_EQ(tabelas,
+              (std::vector<std::string>{"cdsQ5A", "cdsQ5B", "cdsQ5C", "cdsQ5D", "cdsQ5E"}));
     const auto& a = j["tabelas"]["cdsQ5A"];
     const auto& b = j["tabelas"]["cdsQ5B"];
     const auto& c = j["tabelas"]["cdsQ5C"];
@@ -76,8 +78,8 @@ TEST_F(Quadro5Demo, PdfEJsonDoQuartoTrimestre) {
         EXPECT_EQ(a[3 + 2 * i]["VALOR2"], f["ACUMULADOF"]) << i;
     }
     const double vaat = j["valores"]["PP_VAAT_ARRECADADO"].get<double>();
-    EXPECT_EQ(centavos(vaat),
-              centavos(fundeb[1]["ACUMULADO"].get<double>() + fundeb[1]["ACUMULADOF"].get<double>()));
+    EXPECT_EQ(centavos(vaat), centavos(fundeb[1]["ACUMULADO"].get<double>() +
+                                       fundeb[1]["ACUMULADOF"].get<double>()));
 
     // Every table shows values: every revenue, a gain, every expense and deduction row.
     for (const auto& l : a) EXPECT_GT(l["VALOR2"].get<double>(), 0) << l["TITULO"];
@@ -115,14 +117,17 @@ TEST_F(Quadro5Demo, PdfEJsonDoQuartoTrimestre) {
         receitaArrecadada += a[i]["VALOR2"].get<double>();
     }
     std::vector<std::string> esperados = {
-        "Anexo V", "Aplicações com Recursos do FUNDEB", "Período: 01/10/2024 até 31/12/2024",
+        "Anexo V",
+        "Aplicações com Recursos do FUNDEB",
+        "Período: 01/10/2024 até 31/12/2024",
         "(Layout de acordo com Quadro 5 - AUDESP) - Planilha Ensino - Versão 2024",
         "Total da Receita " + brasileiro(receitaPrevista) + " " + brasileiro(receitaArrecadada),
         a[11]["TITULO"].get<std::string>() + " " + brasileiro(a[11]["VALOR1"]) + " " +
             brasileiro(a[11]["VALOR2"]),
-        "Transferências Recebidas Retenções", brasileiro(b[1]["VALOR1"]) + " " +
-            brasileiro(b[1]["VALOR2"]),
-        "Recebido - Retido: (GANHO)", "DESPESAS COM RECURSOS DO FUNDEB",
+        "Transferências Recebidas Retenções",
+        brasileiro(b[1]["VALOR1"]) + " " + brasileiro(b[1]["VALOR2"]),
+        "Recebido - Retido: (GANHO)",
+        "DESPESAS COM RECURSOS DO FUNDEB",
         "Total da Complementação da União VAAT arrecadado " +
             report::formatarNumero(vaat, "#,0.00"),
         "Percentual mínimo de aplicação - Despesa de Capital 15%"};
@@ -137,9 +142,9 @@ TEST_F(Quadro5Demo, PdfEJsonDoQuartoTrimestre) {
     EXPECT_EQ(ocorrencias(t, "**No percentual de aplicação dos recursos do FUNDEB"), 1u);
     EXPECT_EQ(t.find("50%"), std::string::npos);
     std::size_t anterior = 0;
-    for (const char* marco : {"DESPESAS TOTAIS", "DEDUÇÕES", "DESPESAS LÍQUIDAS",
-                              "*No percentual", "Aplicação em Despesas de Capital",
-                              "Aplicação em Educação Infantil"}) {
+    for (const char* marco :
+         {"DESPESAS TOTAIS", "DEDUÇÕES", "DESPESAS LÍQUIDAS", "*No percentual",
+          "Aplicação em Despesas de Capital", "Aplicação em Educação Infantil"}) {
         const auto p = t.find(marco);
         EXPECT_LT(anterior, p) << marco;
         anterior = p == std::string::npos ? anterior : p;
