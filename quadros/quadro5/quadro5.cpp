@@ -261,44 +261,38 @@ std::vector<LinhaC> linhasTotais() {
     };
 }
 
-// Rows 10-12, 20-22 and 30-32: no condition on the function.
+// Rows 10-12, 20-22 and 30-32: each group's expenses of retired staff, pensions and other
+// inactive staff; no condition on the function.
 std::vector<LinhaC> linhasDeducoes() {
+    struct GrupoDeducoes {
+        int primeira;
+        const char* subgrupo;
+        bool (*grupo)(const Despesa&);
+        Base base;
+    };
+    const GrupoDeducoes grupos[] = {
+        {10, kSubProfissionais,
+         [](const Despesa& d) { return FON(d) && A70(d) && d.vincodigo != "003" && SUB6(d); },
+         Base::SemVaar},
+        {20, kSubProfissionaisVaar,
+         [](const Despesa& d) { return FON(d) && A70(d) && d.vincodigo == "003" && SUB6(d); },
+         Base::SemVaar},
+        {30, kSubOutras, [](const Despesa& d) { return FON(d) && OUT4(d) && SUB11(d); },
+         Base::Nenhuma},
+    };
     std::vector<LinhaC> r;
-    for (int i = 0; i < 3; ++i) {
-        const Inativos tipo = kInativos[i];
-        r.push_back({10 + i,
-                     kSubProfissionais,
-                     kTitulosDeducao[i],
-                     {},
-                     [tipo](const Despesa& d) {
-                         return FON(d) && A70(d) && d.vincodigo != "003" && SUB6(d) &&
-                                inativos(d, tipo);
-                     },
-                     Base::SemVaar});
-    }
-    for (int i = 0; i < 3; ++i) {
-        const Inativos tipo = kInativos[i];
-        r.push_back({20 + i,
-                     kSubProfissionaisVaar,
-                     kTitulosDeducao[i],
-                     {},
-                     [tipo](const Despesa& d) {
-                         return FON(d) && A70(d) && d.vincodigo == "003" && SUB6(d) &&
-                                inativos(d, tipo);
-                     },
-                     Base::SemVaar});
-    }
-    for (int i = 0; i < 3; ++i) {
-        const Inativos tipo = kInativos[i];
-        r.push_back({30 + i,
-                     kSubOutras,
-                     kTitulosDeducao[i],
-                     {},
-                     [tipo](const Despesa& d) {
-                         return FON(d) && OUT4(d) && SUB11(d) && inativos(d, tipo);
-                     },
-                     Base::Nenhuma});
-    }
+    for (const auto& g : grupos)
+        for (int i = 0; i < 3; ++i) {
+            const Inativos tipo = kInativos[i];
+            r.push_back({g.primeira + i,
+                         g.subgrupo,
+                         kTitulosDeducao[i],
+                         {},
+                         [grupo = g.grupo, tipo](const Despesa& d) {
+                             return grupo(d) && inativos(d, tipo);
+                         },
+                         g.base});
+        }
     return r;
 }
 

@@ -57,21 +57,28 @@ void camposPar(report::Banda& b, const ColunaPar& c, double y) {
                            Alinhamento::Direita, kFormatoPercentual));
 }
 
+// A sub-report's group on GRUPO whose header prints the caption, bold and centred, above a
+// thick rule.
+report::Grupo grupoComTitulo(const char* banda, double largura, double altura) {
+    report::Grupo g;
+    g.campo = "GRUPO";
+    g.cabecalho.nome = banda;
+    g.cabecalho.altura = altura;
+    g.cabecalho.com(report::campo("GRUPO", {0, 0.4, largura, 3.6}, negrito(), Alinhamento::Centro))
+        .com(report::linhaHorizontal(0, largura, 4.4, 0.5));
+    return g;
+}
+
 // Table A: revenues and the 70 % minimum, a group per GRUPO with its column captions and,
 // for the revenues, "Total da Receita".
 constexpr double kLarguraA = 118.0;
 report::SubRelatorio tabelaA() {
     report::SubRelatorio s;
     s.corpo.dados = "cdsQ5A";
-    report::Grupo g;
-    g.campo = "GRUPO";
+    report::Grupo g = grupoComTitulo("ppGroupHeaderQ5A", kLarguraA, 13.6);
     auto& h = g.cabecalho;
-    h.nome = "ppGroupHeaderQ5A";
-    h.altura = 13.6;
-    h.com(report::campo("GRUPO", {0, 0.4, kLarguraA, 3.6}, negrito(), Alinhamento::Centro))
-        .com(report::linhaHorizontal(0, kLarguraA, 4.4, 0.5))
-        .com(report::rotulo("Previsão Atualizada", {70.0, 5.4, 23.0, 3.6}, negrito(),
-                            Alinhamento::Direita))
+    h.com(report::rotulo("Previsão Atualizada", {70.0, 5.4, 23.0, 3.6}, negrito(),
+                         Alinhamento::Direita))
         .com(report::rotulo("Arrecadação", {95.0, 5.4, 23.0, 3.6}, negrito(), Alinhamento::Direita))
         .com(report::rotulo("até o Período", {95.0, 9.0, 23.0, 3.6}, negrito(),
                             Alinhamento::Direita));
@@ -101,14 +108,7 @@ constexpr double kLarguraB = 116.0;
 report::SubRelatorio tabelaB() {
     report::SubRelatorio s;
     s.corpo.dados = "cdsQ5B";
-    report::Grupo g;
-    g.campo = "GRUPO";
-    auto& h = g.cabecalho;
-    h.nome = "ppGroupHeaderQ5B";
-    h.altura = 5.2;
-    h.com(report::campo("GRUPO", {0, 0.4, kLarguraB, 3.6}, negrito(), Alinhamento::Centro))
-        .com(report::linhaHorizontal(0, kLarguraB, 4.4, 0.5));
-    s.corpo.grupos.push_back(std::move(g));
+    s.corpo.grupos.push_back(grupoComTitulo("ppGroupHeaderQ5B", kLarguraB, 5.2));
 
     auto& d = s.corpo.detalhe;
     d.nome = "ppDetailQ5B";
