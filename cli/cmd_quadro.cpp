@@ -306,6 +306,10 @@ void listar(const framework::QuadroCalculado& r, const framework::DefinicaoQuadr
             out << "\n";
         }
     }
+    if (!r.valores.empty()) {
+        out << "\nvalores\n";
+        for (const auto& v : r.valores) out << v.nome << "  " << valorBrasileiro(v.valor) << "\n";
+    }
 }
 
 void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,

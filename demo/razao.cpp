@@ -397,11 +397,13 @@ void Gerador::execucao(const Ficha& f, size_t detalhe, int64_t k, int64_t pecas,
     double liquidar = 1, pagar = 1;
     if (f.execucao == Execucao::Pessoal) {
         // Payroll: committed early in the month, liquidated and paid at its end; December's
-        // is paid partly in January.
+        // is paid partly in January, the FUNDEB's mostly within the year (so that even the
+        // amount paid meets the 70 % minimum for the professionals).
         d0 = {p_.exercicio, mes, static_cast<int>(a_.inteiro(1, 5))};
         d1 = {p_.exercicio, mes, static_cast<int>(a_.inteiro(20, 25))};
         d2 = {p_.exercicio, mes, static_cast<int>(a_.inteiro(26, ultimo))};
-        if (mes == 12) pagar = 0.55;
+        const bool fundeb = f.vingrupo.rfind("26", 0) == 0 || f.vingrupo.rfind("27", 0) == 0;
+        if (mes == 12) pagar = fundeb ? 0.9 : 0.55;
     } else {
         d0 = dia(mes);
         d1 = somarDias(d0, static_cast<int>(a_.inteiro(0, 20)));

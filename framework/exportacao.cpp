@@ -42,6 +42,11 @@ nlohmann::ordered_json paraJson(const QuadroCalculado& q) {
                     {"fim", q.periodo.dataFinal.ddmmaaaa()}};
     j["unidade"] = q.periodo.vDivisor;
     j["tabelas"] = std::move(tabelas);
+    if (!q.valores.empty()) {
+        nlohmann::ordered_json valores = nlohmann::ordered_json::object();
+        for (const auto& v : q.valores) valores[v.nome] = v.valor;
+        j["valores"] = std::move(valores);
+    }
     return j;
 }
 

@@ -16,7 +16,8 @@ namespace ensino::framework {
 // {"quadro": "1", "periodo": {"inicio": "01/01/2024", "fim": "31/03/2024"}, "unidade": 1,
 //  "tabelas": {"cdsQ1": [{"QUADRO": 1, ..., "ACUMULADO": 0.0}, ...]}}
 // Every field of every table in definition order, rows in browse order; Null is null, integers
-// are integers, doubles are numbers (the stored value), texts exactly as stored.
+// are integers, doubles are numbers (the stored value), texts exactly as stored. A Quadro with
+// figures printed outside its tables adds them by name: "valores": {"PP_VAAT_ARRECADADO": 12.5}.
 nlohmann::ordered_json paraJson(const QuadroCalculado& q);
 
 // One table as CSV: UTF-8 with a byte-order mark, a header of field names, ";" between fields,

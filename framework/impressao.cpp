@@ -28,6 +28,12 @@ DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::s
     return d;
 }
 
+QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+    QuadroCalculado r{quadro.numero, ctx.periodo(), gerarQuadro(ctx, quadro)};
+    if (quadro.valores) r.valores = quadro.valores(ctx);
+    return r;
+}
+
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
     std::optional<db::Data> ultima;
     {
@@ -54,12 +60,14 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
     ContextoImpressao ctx(conexao, periodo, fabrica);
-    QuadroCalculado r{quadro.numero, periodo, gerarQuadro(ctx, quadro)};
-    return r;
+    return calcularNoContexto(quadro, ctx);
 }
 
 std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro) {
-    ctx.ensaiar([&](ContextoImpressao& c) { quadro.gerar(c); });
+    ctx.ensaiar([&](ContextoImpressao& c) {
+        quadro.gerar(c);
+        if (quadro.valores) quadro.valores(c);
+    });
     return quadro.gerar(ctx);
 }
 

@@ -13,6 +13,13 @@
 
 namespace ensino::framework {
 
+// A figure a report prints outside its tables, named as the report's label that shows it
+// ("PP_VAAT_ARRECADADO"), in the unit of the print.
+struct ValorNomeado {
+    std::string nome;
+    double valor = 0;
+};
+
 // What the program knows about one Quadro of the catalogue.
 struct DefinicaoQuadro {
     std::string numero;  // as the catalogue shows it: "1", "5.1"
@@ -28,6 +35,10 @@ struct DefinicaoQuadro {
     // prints them. Empty while the Quadro is not available in this version.
     std::function<std::vector<TabelaLinhas>(ContextoImpressao&)> gerar;
 
+    // The figures the report prints besides its tables, computed in the same print after
+    // `gerar`. Empty for most Quadros.
+    std::function<std::vector<ValorNomeado>(ContextoImpressao&)> valores;
+
     bool disponivel() const { return static_cast<bool>(gerar); }
 };
 
@@ -35,14 +46,19 @@ struct DefinicaoQuadro {
 DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
                                   std::string anexo, std::string tabela, Gerador gerar);
 
-// A computed Quadro: its tables as the report prints them, each in its browse order.
+// A computed Quadro: its tables as the report prints them, each in its browse order, and the
+// figures it prints outside them.
 struct QuadroCalculado {
     std::string numero;
     Periodo periodo;
     std::vector<TabelaLinhas> tabelas;
+    std::vector<ValorNomeado> valores = {};
 
     const TabelaLinhas& tabela(std::string_view nome) const;  // throws std::out_of_range
 };
+
+// The Quadro's tables and figures for the print of `ctx` (no check, no preparation).
+QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx);
 
 // The ledger must be posted up to the month of the period end: MAX(DATAE) of CONDIA_TCE in a
 // month before the end's month, or no posting at all, is refused with diagnostics::ErroUsuario

@@ -91,9 +91,7 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     {
         ContextoImpressao ctx(_Conn, periodo);
         if (TIPOQ2) ctx.definirTIPOQ2(TIPOQ2());
-        auto tabelas = gerarQuadro(ctx, q);
-        quadro_ = std::make_unique<QuadroCalculado>(
-            QuadroCalculado{q.numero, periodo, std::move(tabelas)});
+        quadro_ = std::make_unique<QuadroCalculado>(calcularNoContexto(q, ctx));
     }
     espera.reset();
 
@@ -129,6 +127,10 @@ report::Relatorio ModuloRelatorio::relatorio() {
     if (r.elemento(kPpPeriodo)) r.definirTexto(kPpPeriodo, ppPeriodo_);
     if (auto* v = r.elemento(kPpLabelVersao)) v->texto += versao;
     if (auto* logo = r.elemento(kLogo)) logo->imagem = cliente_.logo;
+    // The figures printed outside the tables, in the labels of their names.
+    for (const auto& v : quadro_->valores)
+        if (auto* e = r.elemento(v.nome))
+            e->texto = report::formatarNumero(v.valor, "#,0.00", separadores);
 
     // `RelatorioBeforePrint`.
     if (r.elemento(kPpUnidade)) r.definirTexto(kPpUnidade, textoUnidade(grUnidIndex));

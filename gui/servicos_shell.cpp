@@ -8,6 +8,7 @@
 #include "quadros/quadro2/relatorio_quadro2.h"
 #include "quadros/quadro3/relatorio_quadro3.h"
 #include "quadros/quadro4/relatorio_quadro4.h"
+#include "quadros/quadro5/relatorio_quadro5.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 #include "shell/contas_bancarias.h"
@@ -114,6 +115,9 @@ FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas
             case 3:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino4>(a...); });
+            case 4:
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino5>(a...); });
             case 5:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino51>(a...); });

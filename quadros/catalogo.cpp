@@ -4,6 +4,7 @@
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
 #include "quadros/quadro4/quadro4.h"
+#include "quadros/quadro5/quadro5.h"
 #include "quadros/quadro51/quadro51.h"
 #include "quadros/quadro7/quadro7.h"
 
@@ -24,7 +25,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
         definicaoQuadro2(),
         definicaoQuadro3(),
         definicaoQuadro4(),
-        ainda("5", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", "QUADRO 5_ENSINO", "Anexo V"),
+        definicaoQuadro5(),
         definicaoQuadro51(),
         ainda("6", "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS", "QUADRO 6_ENSINO", "Anexo VI"),
         definicaoQuadro7(),

@@ -4,6 +4,7 @@
 #include "quadros/quadro2/relatorio_quadro2.h"
 #include "quadros/quadro3/relatorio_quadro3.h"
 #include "quadros/quadro4/relatorio_quadro4.h"
+#include "quadros/quadro5/relatorio_quadro5.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 
@@ -14,6 +15,7 @@ std::optional<framework::DescricaoModulo> descricaoModulo(std::string_view numer
     if (numero == "2") return descricaoQuadro2();
     if (numero == "3") return descricaoQuadro3();
     if (numero == "4") return descricaoQuadro4();
+    if (numero == "5") return descricaoQuadro5();
     if (numero == "5.1") return descricaoQuadro51();
     if (numero == "7") return descricaoQuadro7();
     return std::nullopt;

@@ -39,6 +39,13 @@ TEST(Exportacao, JsonHasTheAgreedShapeAndTheStoredValues) {
                         R"({"SEQ":4,"TITULO":"           171151 - ","VALOR":-0.05},)"
                         R"({"SEQ":4,"TITULO":"           171152 - x","VALOR":0.3333333333333333},)"
                         R"({"SEQ":50,"TITULO":"TOTAL DE RECEITAS","VALOR":1234567.8}]}})");
+
+    // Figures printed outside the tables follow them, by name, only when a Quadro has some.
+    auto q = exemplo();
+    q.valores = {{"PP_VAAT_ARRECADADO", 2757808.14}, {"OUTRO", -0.5}};
+    const std::string comValores = paraJson(q).dump();
+    EXPECT_EQ(comValores.substr(comValores.find("]},") + 3),
+              R"("valores":{"PP_VAAT_ARRECADADO":2757808.14,"OUTRO":-0.5}})");
 }
 
 TEST(Exportacao, CsvOpensInABrazilianSpreadsheet) {

@@ -1,0 +1,643 @@
+#include "quadros/quadro5/quadro5.h"
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/arredonda.h"
+#include "quadros/quadro1/quadro1.h"
+#include "quadros/quadro2/quadro2.h"
+#include "quadros/quadro3/quadro3.h"
+
+namespace ensino::quadros {
+
+using framework::Arredonda;
+using framework::Campo;
+using framework::ContextoImpressao;
+using framework::LinhaTabela;
+using framework::Nulo;
+using framework::TabelaLinhas;
+using framework::Valor;
+
+namespace {
+
+// ---------------------------------------------------------------------- texts and sums
+
+// A text of a called Quadro's row as the conditions compare it: Null is an empty text, trailing
+// blanks do not count.
+std::string textoDe(const LinhaTabela& l, std::string_view campo) {
+    std::string s = l.textoOuVazio(campo);
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+bool comeca(std::string_view v, std::string_view prefixo) {
+    return v.substr(0, prefixo.size()) == prefixo;
+}
+bool algumPrefixo(std::string_view v, std::initializer_list<std::string_view> prefixos) {
+    for (auto p : prefixos)
+        if (comeca(v, p)) return true;
+    return false;
+}
+bool em(std::string_view v, std::initializer_list<std::string_view> lista) {
+    for (auto x : lista)
+        if (v == x) return true;
+    return false;
+}
+
+// A share of a base, in percent, rounded once. A base that is zero up to the noise of summed
+// doubles (below half a cent) has no share: Null, as a zero base.
+Valor percentual(double soma, std::optional<double> base) {
+    if (!base || std::fabs(*base) < 0.005) return Nulo;
+    return Arredonda(2, soma / *base * 100);
+}
+
+// ---------------------------------------------------------------------- Quadro 2 selections
+
+// The Union's complement revenue codes and the only application code each may carry in the
+// FUNDEB transfers (the complements are reported apart).
+struct Complemento {
+    std::string_view codre, vincodigo;
+};
+constexpr Complemento kVaaf{"17155101", "001"};
+constexpr Complemento kVaat{"17155001", "002"};
+constexpr Complemento kVaar{"17155201", "003"};
+constexpr Complemento kEti{"17155301", "004"};
+
+// A complement revenue under an application code other than its own.
+bool complementoAlheio(const LinhaTabela& l, std::initializer_list<Complemento> complementos) {
+    const std::string codre = textoDe(l, "CODRE");
+    for (const auto& c : complementos)
+        if (comeca(codre, c.codre) &&
+            !(textoDe(l, "VINGRUPO") == "263" && textoDe(l, "VINCODIGO") == c.vincodigo))
+            return true;
+    return false;
+}
+
+bool bloco(const LinhaTabela& l, int seq) {
+    return l.inteiro("QUADRO") == 2 && l.inteiro("SEQ") == seq;
+}
+
+// Row I: the FUNDEB transfers, each complement only under its own application code.
+bool transferenciasPrincipal(const LinhaTabela& l) {
+    return bloco(l, kQ2FundebTransferencias) &&
+           algumPrefixo(textoDe(l, "CODRE"), {"175150", "1715"}) &&
+           !complementoAlheio(l, {kVaaf, kVaat, kVaar, kEti});
+}
+
+// Row II: the financial applications and refunds, without the complements' own yields.
+bool aplicacoesSemComplementos(const LinhaTabela& l) {
+    return bloco(l, kQ2FundebAplicacoes) &&
+           !(textoDe(l, "VINGRUPO") == "263" &&
+             em(textoDe(l, "VINCODIGO"), {"001", "002", "003", "004"}));
+}
+
+// Table B: every FUNDEB transfer, the VAAF, VAAT and VAAR complements only under their own
+// application codes (the ETI complement is not checked).
+bool transferenciasRecebidas(const LinhaTabela& l) {
+    return bloco(l, kQ2FundebTransferencias) && !complementoAlheio(l, {kVaar, kVaaf, kVaat});
+}
+
+// ---------------------------------------------------------------------- Quadro 3 conditions
+
+// A row of Quadro 3 as the conditions read it.
+struct Despesa {
+    std::string fongrupo, funcao, subfuncao, catec, vingrupo, vincodigo;
+    double atualizado = 0, empenhado = 0, liquidado = 0, pago = 0;
+};
+
+std::vector<Despesa> despesas(const TabelaLinhas& d3) {
+    std::vector<Despesa> r;
+    for (std::size_t pos : d3.ordem()) {
+        const LinhaTabela l = d3.linha(pos);
+        r.push_back({textoDe(l, "FONGRUPO"), textoDe(l, "FUNCAO"), textoDe(l, "SUBFUNCAO"),
+                     textoDe(l, "CATEC"), textoDe(l, "VINGRUPO"), textoDe(l, "VINCODIGO"),
+                     l.realOuZero("ATUALIZADO"), l.realOuZero("EMPENHADO"),
+                     l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO")});
+    }
+    return r;
+}
+
+using Condicao = std::function<bool(const Despesa&)>;
+
+// The modality, characters 5 and 6 of the category (3.1.90.11 -> "90").
+std::string_view modalidade(const Despesa& d) {
+    return std::string_view(d.catec).substr(std::min<std::size_t>(4, d.catec.size()), 2);
+}
+
+bool FON(const Despesa& d) {
+    return em(d.fongrupo, {"02", "05"});
+}
+bool FUN(const Despesa& d) {
+    return d.funcao == "12";
+}
+bool SUB6(const Despesa& d) {
+    return em(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
+}
+bool SUB11(const Despesa& d) {
+    return SUB6(d) || em(d.subfuncao, {"781", "782", "783", "784", "785"});
+}
+bool PES7(const Despesa& d) {
+    return algumPrefixo(d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.91.13",
+                                  "3.1.90.04", "3.1.90.16"});
+}
+bool NPES6(const Despesa& d) {
+    return !algumPrefixo(
+        d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.90.04", "3.1.90.16"});
+}
+// MOD, and with `tambem` MOD+x: modality 91 only for 3.1.91.13 (or x), never 71, 73 or 74.
+bool MOD(const Despesa& d, std::string_view tambem = {}) {
+    const auto m = modalidade(d);
+    if (em(m, {"71", "73", "74"})) return false;
+    if (m != "91") return true;
+    return comeca(d.catec, "3.1.91.13") || (!tambem.empty() && comeca(d.catec, tambem));
+}
+constexpr std::string_view kOutrasNoConsorcio = "3.3.91.39.44";
+bool G1(const Despesa& d) {
+    const std::string_view c = d.catec;
+    return c.size() >= 3 && c[2] == '1' && c.substr(std::min<std::size_t>(7, c.size()), 2) != "91";
+}
+bool VAAR(const Despesa& d) {
+    return (d.vingrupo == "260" && d.vincodigo == "703") ||
+           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+            d.vincodigo == "003");
+}
+bool VAATC(const Despesa& d) {
+    return (d.vingrupo == "260" && d.vincodigo == "702") ||
+           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+            d.vincodigo == "002");
+}
+bool A70(const Despesa& d) {
+    return em(d.vingrupo, {"261", "271", "272"});
+}
+bool OUT5(const Despesa& d) {
+    return em(d.vingrupo, {"260", "262", "263", "273", "274"});
+}
+bool OUT4(const Despesa& d) {
+    return em(d.vingrupo, {"260", "262", "273", "274"});
+}
+bool INAT(const Despesa& d) {
+    return em(d.catec,
+              {"3.1.90.91.09", "3.1.90.91.10", "3.1.90.91.15", "3.1.90.91.16", "3.1.90.91.23",
+               "3.1.90.91.28", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.45", "3.1.90.91.47",
+               "3.1.90.91.53", "3.1.90.91.54", "3.1.90.91.56", "3.1.90.91.57", "3.1.90.91.58",
+               "3.1.90.91.59", "3.1.90.92.03", "3.1.90.92.31", "3.1.90.92.59", "3.1.90.94.03",
+               "3.1.90.94.13", "3.1.91.13.10", "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23",
+               "3.1.91.92.06", "3.1.91.92.10", "3.1.91.92.18", "3.1.91.92.22", "3.3.90.59.00",
+               "3.3.90.92.59"});
+}
+
+// Staff of basic education paid from the 70 % groups, without (`vaar` false) or with VAAR.
+bool profissionais(const Despesa& d, bool vaar) {
+    return FON(d) && FUN(d) && A70(d) && (d.vincodigo == "003") == vaar && SUB6(d) && G1(d) &&
+           MOD(d);
+}
+bool outrasExecucao(const Despesa& d) {
+    return FON(d) && FUN(d) && OUT5(d) && SUB11(d) && MOD(d, kOutrasNoConsorcio);
+}
+bool pessoalDotacao(const Despesa& d) {
+    return FON(d) && FUN(d) && SUB6(d) && PES7(d) && MOD(d);
+}
+// The deductions of a group: retirements, pensions or other inactive staff.
+enum class Inativos { Aposentadorias, Pensoes, Outros };
+bool inativos(const Despesa& d, Inativos tipo) {
+    switch (tipo) {
+        case Inativos::Aposentadorias:
+            return comeca(d.catec, "3.1.90.01");
+        case Inativos::Pensoes:
+            return comeca(d.catec, "3.1.90.03");
+        case Inativos::Outros:
+            return INAT(d);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------- table C rows
+
+enum class Base { Todas, SemVaar, Nenhuma };
+
+struct LinhaC {
+    int ordem;
+    const char* subgrupo;
+    const char* titulo;
+    Condicao dotacao;  // empty: DOTACAO and DOTACAO_PER stay Null
+    Condicao execucao;
+    Base base;
+};
+
+constexpr const char* kSubProfissionais = "PROFISSIONAIS DA EDUCAÇÃO BÁSICA* - exceto VAAR";
+constexpr const char* kSubProfissionaisVaar = "PROFISSIONAIS DA EDUCAÇÃO BÁSICA* - VAAR";
+constexpr const char* kSubOutras = "OUTRAS";
+constexpr const char* kTitulosDeducao[] = {"(-) Desp.c/ Aposent. (3.1.90.01.00)",
+                                           "(-) Desp.c/ Pensões (3.1.90.03.00)",
+                                           "(-) Outras Despesas com Inativos"};
+constexpr Inativos kInativos[] = {Inativos::Aposentadorias, Inativos::Pensoes, Inativos::Outros};
+
+std::vector<LinhaC> linhasTotais() {
+    return {
+        {kQ5CTotal, "", "TOTAL(mín. 90%)**",
+         [](const Despesa& d) {
+             return pessoalDotacao(d) ||
+                    (FON(d) && FUN(d) && SUB6(d) && MOD(d, kOutrasNoConsorcio));
+         },
+         [](const Despesa& d) {
+             return profissionais(d, false) || profissionais(d, true) || outrasExecucao(d);
+         },
+         Base::Todas},
+        {kQ5CProfissionais, "", "PROFISSIONAIS DA EDUCAÇÃO BÁSICA* - exceto VAAR (mín. 70%)",
+         [](const Despesa& d) { return pessoalDotacao(d) && !VAAR(d); },
+         [](const Despesa& d) { return profissionais(d, false); }, Base::SemVaar},
+        {kQ5CProfissionaisVaar, "", "PROFISSIONAIS DA EDUCAÇÃO BÁSICA* - VAAR",
+         [](const Despesa& d) { return pessoalDotacao(d) && VAAR(d); },
+         [](const Despesa& d) { return profissionais(d, true); }, Base::SemVaar},
+        {kQ5COutras, "", "OUTRAS",
+         [](const Despesa& d) {
+             return FON(d) && FUN(d) && SUB6(d) && NPES6(d) && MOD(d, kOutrasNoConsorcio);
+         },
+         outrasExecucao, Base::Nenhuma},
+    };
+}
+
+// Rows 10-12, 20-22 and 30-32: each group's expenses of retired staff, pensions and other
+// inactive staff; no condition on the function.
+std::vector<LinhaC> linhasDeducoes() {
+    struct GrupoDeducoes {
+        int primeira;
+        const char* subgrupo;
+        bool (*grupo)(const Despesa&);
+        Base base;
+    };
+    const GrupoDeducoes grupos[] = {
+        {10, kSubProfissionais,
+         [](const Despesa& d) { return FON(d) && A70(d) && d.vincodigo != "003" && SUB6(d); },
+         Base::SemVaar},
+        {20, kSubProfissionaisVaar,
+         [](const Despesa& d) { return FON(d) && A70(d) && d.vincodigo == "003" && SUB6(d); },
+         Base::SemVaar},
+        {30, kSubOutras, [](const Despesa& d) { return FON(d) && OUT4(d) && SUB11(d); },
+         Base::Nenhuma},
+    };
+    std::vector<LinhaC> r;
+    for (const auto& g : grupos)
+        for (int i = 0; i < 3; ++i) {
+            const Inativos tipo = kInativos[i];
+            r.push_back({g.primeira + i,
+                         g.subgrupo,
+                         kTitulosDeducao[i],
+                         {},
+                         [grupo = g.grupo, tipo](const Despesa& d) {
+                             return grupo(d) && inativos(d, tipo);
+                         },
+                         g.base});
+        }
+    return r;
+}
+
+// Net rows: the minuend row less the deduction rows.
+struct LinhaLiquida {
+    int ordem;
+    const char* titulo;
+    int minuendo;
+    std::vector<int> subtraendos;
+    Base base;
+};
+
+const std::vector<LinhaLiquida>& linhasLiquidas() {
+    static const std::vector<LinhaLiquida> r = {
+        {kQ5CLiquidoTotal,
+         "TOTAL (mín. 90%)**",
+         kQ5CTotal,
+         {10, 11, 12, 20, 21, 22, 30, 31, 32},
+         Base::Todas},
+        {kQ5CLiquidoProfissionais,
+         "PROFISSIONAIS DA EDUCAÇÃO BÁSICA* - Exceto VAAR(mín. 70%)",
+         kQ5CProfissionais,
+         {10, 11, 12},
+         Base::SemVaar},
+        {kQ5CLiquidoProfissionaisVaar,
+         "PROFISSIONAIS EDUCAÇÃO BÁSICA* - VAAR",
+         kQ5CProfissionaisVaar,
+         {20, 21, 22},
+         Base::SemVaar},
+        {kQ5CLiquidoOutras, "OUTRAS", kQ5COutras, {30, 31, 32}, Base::Nenhuma},
+    };
+    return r;
+}
+
+constexpr const char* kExecucao[] = {"EMPENHADO", "LIQUIDADO", "PAGO"};
+
+// The forecast and collected bases of a row; none without table A's totals.
+struct Bases {
+    std::optional<double> prevista, arrecadada;
+};
+Bases bases(Base b, const std::optional<ReceitasFundeb>& r) {
+    if (!r || b == Base::Nenhuma) return {};
+    if (b == Base::Todas) return {r->vReceitaFundebPrev, r->vReceitaFundebArrec};
+    return {r->vReceitaSemVaarPrev, r->vReceitaSemVaarArrec};
+}
+
+// ---------------------------------------------------------------------- fields
+
+std::vector<Campo> camposA() {
+    return {Campo::inteiro("ORDEM"),    Campo::texto("GRUPO", 80), Campo::texto("SUBGRUPO", 80),
+            Campo::texto("TITULO", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
+}
+std::vector<Campo> camposB() {
+    return {Campo::inteiro("ORDEM"),     Campo::texto("GRUPO", 80), Campo::texto("COLUNA1", 80),
+            Campo::texto("COLUNA2", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
+}
+std::vector<Campo> camposC() {
+    return {
+        Campo::inteiro("QUADRO"),      Campo::inteiro("ORDEM"),      Campo::texto("GRUPO", 255),
+        Campo::texto("SUBGRUPO", 255), Campo::texto("TITULO", 255),  Campo::real("DOTACAO"),
+        Campo::real("DOTACAO_PER"),    Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"),
+        Campo::real("LIQUIDADO"),      Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),
+        Campo::real("PAGO_PER")};
+}
+std::vector<Campo> camposVaat() {
+    return {Campo::inteiro("QUADRO"),     Campo::inteiro("ORDEM"),      Campo::texto("TITULO", 255),
+            Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"), Campo::real("LIQUIDADO"),
+            Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),          Campo::real("PAGO_PER")};
+}
+
+// Tables D and E: the VAAT complement's expenses of `condicao` and their shares of it.
+void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
+              const Condicao& condicao) {
+    const double V = TEnsinoQ5::ARRECADADO_VAAT(ctx);
+    cds.prepararCampos(camposVaat());
+    double somas[3] = {0, 0, 0};
+    for (const auto& d : despesas(TEnsinoQ3::Linhas(ctx))) {
+        if (!condicao(d)) continue;
+        somas[0] += d.empenhado;
+        somas[1] += d.liquidado;
+        somas[2] += d.pago;
+    }
+    const std::size_t l = cds.acrescentar();
+    cds.escrever(l, "QUADRO", 5);
+    cds.escrever(l, "ORDEM", 1);
+    cds.escrever(l, "TITULO", std::string(titulo));
+    for (int i = 0; i < 3; ++i) {
+        cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
+        cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], V));
+    }
+}
+
+}  // namespace
+
+ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    cds.prepararCampos(camposA());
+    const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
+    const TabelaLinhas& d2c = TEnsinoQ2::LinhasComplementacao(ctx);
+
+    auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo,
+                           double valor1, double valor2) {
+        const std::size_t l = cds.acrescentar();
+        cds.escrever(l, "ORDEM", ordem);
+        cds.escrever(l, "GRUPO", std::string(grupo));
+        cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
+        cds.escrever(l, "TITULO", std::string(titulo));
+        cds.escrever(l, "VALOR1", valor1);
+        cds.escrever(l, "VALOR2", valor2);
+    };
+    constexpr const char* kReceitas = "RECEITAS DO FUNDEB";
+    ReceitasFundeb r;
+    double TP = 0, TR = 0;
+
+    // Rows I and II: sums over Quadro 2's rows; the totals take the unrounded sums.
+    struct Soma {
+        int ordem;
+        const char* titulo;
+        bool (*filtro)(const LinhaTabela&);
+    };
+    for (const Soma& s :
+         {Soma{1, "Impostos e Transf. de Impostos - Principal (I)", transferenciasPrincipal},
+          Soma{2, "Imp. e Transf. Imp. - Rend. Aplic. Fin. e Restituições (II)",
+               aplicacoesSemComplementos}}) {
+        const double s1 = d2.somar("PREV_ATUAL", s.filtro);
+        const double s2 = d2.somar("ACUMULADO", s.filtro);
+        acrescentar(s.ordem, kReceitas, "RECEITAS", s.titulo, Arredonda(2, s1), Arredonda(2, s2));
+        TP += s1;
+        TR += s2;
+        r.vReceitaFundebPrev += s1;
+        r.vReceitaFundebArrec += s2;
+    }
+
+    // Rows III to X: the complementation table's rows, principal or yields; VAAR is left out
+    // of the totals without VAAR.
+    struct Leitura {
+        int ordem;
+        const char* titulo;
+        int seq;
+        bool rendimentos;
+    };
+    constexpr Leitura kLeituras[] = {
+        {3, "Complementação União - VAAF - Principal (III)", kQ2ComplementacaoVaaf, false},
+        {4, "Comp. União - VAAF - Rend. Aplic. Financ. (IV)", kQ2ComplementacaoVaaf, true},
+        {5, "Complementação União - VAAT - Principal (V)", kQ2ComplementacaoVaat, false},
+        {6, "Comp. União - VAAT - Rend. Aplic. Financ. (VI)", kQ2ComplementacaoVaat, true},
+        {7, "Complementação União - VAAR - Principal (VII)", kQ2ComplementacaoVaar, false},
+        {8, "Comp. União - VAAR - Rend. Aplic. Financ. (VIII)", kQ2ComplementacaoVaar, true},
+        {9, "Complementação União - ETI - Principal (IX)", kQ2ComplementacaoEti, false},
+        {10, "Comp. União - ETI - Rend. Aplic. Financ. (X)", kQ2ComplementacaoEti, true},
+    };
+    for (const auto& lei : kLeituras) {
+        const auto pos = d2c.localizar({{"QUADRO", 3}, {"SEQ", lei.seq}});
+        auto ler = [&](const char* campo) {
+            return pos ? Arredonda(2, d2c.realOuZero(*pos, campo)) : 0.0;
+        };
+        const double v1 = ler(lei.rendimentos ? "PREV_ATUALF" : "PREV_ATUAL");
+        const double v2 = ler(lei.rendimentos ? "ACUMULADOF" : "ACUMULADO");
+        acrescentar(lei.ordem, kReceitas, "RECEITAS", lei.titulo, v1, v2);
+        r.vReceitaFundebPrev += v1;
+        r.vReceitaFundebArrec += v2;
+        if (lei.seq != kQ2ComplementacaoVaar) {
+            TP += v1;
+            TR += v2;
+        }
+    }
+    r.vReceitaSemVaarPrev = TP;
+    r.vReceitaSemVaarArrec = TR;
+
+    // The minimum for the professionals: 70 % of the unrounded totals without VAAR.
+    constexpr const char* kAplicacao = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
+    acrescentar(9, kAplicacao, "APLICAÇÕES", "Receitas FUNDEB, exceto VAAR (I+II+III+IV+V+VI+IX+X)",
+                Arredonda(2, TP), Arredonda(2, TR));
+    acrescentar(10, kAplicacao, "APLICAÇÕES", "PROFISSIONAIS EDUCAÇÃO BÁSICA*(70%,exceto VAAR)",
+                Arredonda(2, TP * 70 / 100), Arredonda(2, TR * 70 / 100));
+    return r;
+}
+
+double TEnsinoQ5::ARRECADADO_VAAT(ContextoImpressao& ctx) {
+    const TabelaLinhas& d2c = TEnsinoQ2::LinhasComplementacao(ctx);
+    const auto pos = d2c.primeira(
+        [](const LinhaTabela& l) { return l.inteiro("SEQ") == kQ2ComplementacaoVaat; });
+    if (!pos) return 0;
+    // Money to four decimals, as the figure is kept.
+    return Arredonda(4, Arredonda(4, d2c.realOuZero(*pos, "ACUMULADO")) +
+                            Arredonda(4, d2c.realOuZero(*pos, "ACUMULADOF")));
+}
+
+void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    cds.prepararCampos(camposB());
+    auto acrescentar = [&](int ordem, const char* grupo, Valor coluna1, const char* coluna2,
+                           Valor valor1, double valor2) {
+        const std::size_t l = cds.acrescentar();
+        cds.escrever(l, "ORDEM", ordem);
+        cds.escrever(l, "GRUPO", std::string(grupo));
+        cds.escrever(l, "COLUNA1", std::move(coluna1));
+        cds.escrever(l, "COLUNA2", std::string(coluna2));
+        cds.escrever(l, "VALOR1", std::move(valor1));
+        cds.escrever(l, "VALOR2", valor2);
+    };
+
+    // The FUNDEB withholdings of Quadro 1; R keeps its sign (withheld amounts are negative).
+    const TabelaLinhas& d1 = TEnsinoQ1::Linhas(ctx);
+    auto reducoes = [](const LinhaTabela& l) { return l.inteiro("SEQ") == kSeqReducoes; };
+    const double F = d1.somar("PREV_ATUAL", reducoes);
+    const double R = d1.somar("ACUMULADO", reducoes);
+    const double retido = std::fabs(Arredonda(2, R));
+    acrescentar(kQ5BRetencoes, "RETENÇÕES AO FUNDEB", std::string("Prev. Atualizada"),
+                "Retido até Período", std::fabs(Arredonda(2, F)), retido);
+
+    const double T =
+        TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2()).somar("ACUMULADO", transferenciasRecebidas);
+    acrescentar(kQ5BResultado, "APURAÇÃO DO RESULTADO DO FUNDEB ATÉ O PERÍODO",
+                std::string("Transferências Recebidas"), "Retenções", std::fabs(Arredonda(2, T)),
+                retido);
+
+    // Gain or loss as printed: a difference that rounds to 0.00 is no gain.
+    const double diferenca = Arredonda(2, T + R);
+    acrescentar(kQ5BDiferenca, "Diferenças", Nulo,
+                diferenca > 0 ? "Recebido - Retido: (GANHO)" : "Recebido - Retido: (PERDA)", Nulo,
+                diferenca);
+}
+
+void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
+                            const std::optional<ReceitasFundeb>& receitas) {
+    cds.prepararCampos(camposC());
+    const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
+
+    auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
+        const std::size_t l = cds.acrescentar();
+        cds.escrever(l, "QUADRO", 5);
+        cds.escrever(l, "ORDEM", ordem);
+        cds.escrever(l, "GRUPO", std::string(grupo));
+        cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
+        cds.escrever(l, "TITULO", std::string(titulo));
+        return l;
+    };
+    // The three execution values and their shares of the collected base.
+    auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b) {
+        for (int i = 0; i < 3; ++i) {
+            cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
+            cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], b.arrecadada));
+        }
+    };
+    auto somar = [&](const Condicao& c) {
+        std::vector<double> r(4, 0.0);
+        for (const auto& d : d3) {
+            if (!c(d)) continue;
+            r[0] += d.atualizado;
+            r[1] += d.empenhado;
+            r[2] += d.liquidado;
+            r[3] += d.pago;
+        }
+        return r;
+    };
+
+    for (const auto& linha : linhasTotais()) {
+        const auto dotacao = somar(linha.dotacao);
+        const auto exec = somar(linha.execucao);
+        const Bases b = bases(linha.base, receitas);
+        const std::size_t l = acrescentar(linha.ordem, "DESPESAS TOTAIS", "", linha.titulo);
+        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao[0]));
+        cds.escrever(l, "DOTACAO_PER", percentual(dotacao[0], b.prevista));
+        execucao(l, {exec[1], exec[2], exec[3]}, b);
+    }
+    for (const auto& linha : linhasDeducoes()) {
+        const auto exec = somar(linha.execucao);
+        const std::size_t l = acrescentar(linha.ordem, "DEDUÇÕES", linha.subgrupo, linha.titulo);
+        execucao(l, {exec[1], exec[2], exec[3]}, bases(linha.base, receitas));
+    }
+
+    // Net rows from the stored (rounded) values of the rows above.
+    const TabelaLinhas copia = cds;
+    auto valor = [&](int ordem, const char* campo) {
+        const auto pos = copia.localizar({{"ORDEM", ordem}});
+        return pos ? copia.realOuZero(*pos, campo) : 0.0;
+    };
+    for (const auto& linha : linhasLiquidas()) {
+        double somas[3];
+        for (int i = 0; i < 3; ++i) {
+            somas[i] = valor(linha.minuendo, kExecucao[i]);
+            for (int s : linha.subtraendos) somas[i] -= valor(s, kExecucao[i]);
+        }
+        const std::size_t l = acrescentar(linha.ordem, "DESPESAS LÍQUIDAS", "", linha.titulo);
+        execucao(l, somas, bases(linha.base, receitas));
+    }
+}
+
+void TEnsinoQ5::GeraQuadroD(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    geraVaat(ctx, cds, "Complementação da União VAAT - Despesas de Capital", [](const Despesa& d) {
+        return VAATC(d) && algumPrefixo(d.catec, {"4.4.", "4.5."}) &&
+               !em(modalidade(d), {"71", "73", "74", "91"});
+    });
+}
+
+void TEnsinoQ5::GeraQuadroE(ContextoImpressao& ctx, TabelaLinhas& cds) {
+    geraVaat(ctx, cds, "Complementação da União VAAT", [](const Despesa& d) {
+        return VAATC(d) && em(d.subfuncao, {"122", "365", "366", "367", "368"}) &&
+               MOD(d, kOutrasNoConsorcio);
+    });
+}
+
+const ResultadoQuadro5A& TEnsinoQ5::ResultadoA(ContextoImpressao& ctx) {
+    return ctx.memorizarResultado<ResultadoQuadro5A>("TEnsinoQ5.GeraQuadroA",
+                                                     [](ContextoImpressao& c) {
+                                                         ResultadoQuadro5A r;
+                                                         r.receitas = GeraQuadroA(c, r.linhas);
+                                                         return r;
+                                                     });
+}
+
+const TabelaLinhas& TEnsinoQ5::LinhasB(ContextoImpressao& ctx) {
+    return ctx.memorizar("TEnsinoQ5.GeraQuadroB", &TEnsinoQ5::GeraQuadroB);
+}
+
+const TabelaLinhas& TEnsinoQ5::LinhasC(ContextoImpressao& ctx) {
+    return ctx.memorizar("TEnsinoQ5.GeraQuadroC", [](ContextoImpressao& c, TabelaLinhas& cds) {
+        GeraQuadroC(c, cds, ResultadoA(c).receitas);
+    });
+}
+
+framework::DefinicaoQuadro definicaoQuadro5() {
+    framework::DefinicaoQuadro d;
+    d.numero = "5";
+    d.titulo = "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB";
+    d.sigla = "QUADRO 5_ENSINO";
+    d.anexo = "Anexo V";
+    d.gerar = [](ContextoImpressao& ctx) {
+        std::vector<TabelaLinhas> tabelas;
+        const ResultadoQuadro5A& a = TEnsinoQ5::ResultadoA(ctx);
+        tabelas.push_back(a.linhas);
+        tabelas.emplace_back("cdsQ5B");
+        TEnsinoQ5::GeraQuadroB(ctx, tabelas.back());
+        tabelas.emplace_back("cdsQ5C");
+        TEnsinoQ5::GeraQuadroC(ctx, tabelas.back(), a.receitas);
+        tabelas.emplace_back("cdsQ5D");
+        TEnsinoQ5::GeraQuadroD(ctx, tabelas.back());
+        tabelas.emplace_back("cdsQ5E");
+        TEnsinoQ5::GeraQuadroE(ctx, tabelas.back());
+        return tabelas;
+    };
+    d.valores = [](ContextoImpressao& ctx) {
+        return std::vector<framework::ValorNomeado>{
+            {"PP_VAAT_ARRECADADO", TEnsinoQ5::ARRECADADO_VAAT(ctx)}};
+    };
+    return d;
+}
+
+}  // namespace ensino::quadros

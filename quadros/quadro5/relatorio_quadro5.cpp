@@ -1,0 +1,301 @@
+#include "quadros/quadro5/relatorio_quadro5.h"
+
+#include <string>
+
+#include "quadros/comum.h"
+#include "quadros/quadro5/quadro5.h"
+
+namespace ensino::quadros {
+
+using framework::fonteCorpo;
+using report::Alinhamento;
+using report::Elemento;
+
+namespace {
+
+constexpr const char* kFormatoPercentual = "0.00 %";
+constexpr const char* kGrupoMinimo = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
+constexpr double kInicio = 18.8, kFim = 260.4;  // the width of the page's rules
+
+// A value column with its percentage beside it: left edge of the pair.
+struct ColunaPar {
+    const char* campo;  // the percentage is campo + "_PER"
+    double x;
+    const char* linha1;
+    const char* linha2;
+};
+constexpr double kLarguraValor = 23.0, kLarguraPer = 12.0;
+constexpr ColunaPar kDotacao{"DOTACAO", 116.0, "Dotação Atualizada", "(para o Exercício)"};
+constexpr ColunaPar kExecucao[] = {
+    {"EMPENHADO", 152.5, "Despesa Empenhada", "(até o Período)"},
+    {"LIQUIDADO", 189.0, "Despesa Liquidada", "(até o Período)"},
+    {"PAGO", 225.5, "Despesa Paga", "(até o Período)"},
+};
+constexpr double kXTitulo = 19.1, kLarguraTitulo = 95.0;
+constexpr double kFimTabelasVaat = 20.0;  // design bottom of tables D and E in the summary
+
+report::Fonte negrito(double tamanho = 8) {
+    return fonteCorpo(tamanho, true);
+}
+
+// The captions of a pair from `y`: two lines, then "Valor" and "%".
+void titulosPar(report::Banda& b, const ColunaPar& c, double y) {
+    const double largura = kLarguraValor + kLarguraPer;
+    b.com(report::rotulo(c.linha1, {c.x, y, largura, 3.6}, negrito(), Alinhamento::Centro))
+        .com(report::rotulo(c.linha2, {c.x, y + 3.4, largura, 3.6}, negrito(), Alinhamento::Centro))
+        .com(report::rotulo("Valor", {c.x, y + 7.0, kLarguraValor, 3.6}, negrito(),
+                            Alinhamento::Direita))
+        .com(report::rotulo("%", {c.x + kLarguraValor, y + 7.0, kLarguraPer, 3.6}, negrito(),
+                            Alinhamento::Direita));
+}
+
+void camposPar(report::Banda& b, const ColunaPar& c, double y) {
+    b.com(report::campo(c.campo, {c.x, y, kLarguraValor, 3.6}, fonteCorpo(), Alinhamento::Direita,
+                        kFormatoValor))
+        .com(report::campo(std::string(c.campo) + "_PER",
+                           {c.x + kLarguraValor, y, kLarguraPer, 3.6}, fonteCorpo(),
+                           Alinhamento::Direita, kFormatoPercentual));
+}
+
+// A sub-report's group on GRUPO whose header prints the caption, bold and centred, above a
+// thick rule.
+report::Grupo grupoComTitulo(const char* banda, double largura, double altura) {
+    report::Grupo g;
+    g.campo = "GRUPO";
+    g.cabecalho.nome = banda;
+    g.cabecalho.altura = altura;
+    g.cabecalho.com(report::campo("GRUPO", {0, 0.4, largura, 3.6}, negrito(), Alinhamento::Centro))
+        .com(report::linhaHorizontal(0, largura, 4.4, 0.5));
+    return g;
+}
+
+// Table A: revenues and the 70 % minimum, a group per GRUPO with its column captions and,
+// for the revenues, "Total da Receita".
+constexpr double kLarguraA = 118.0;
+report::SubRelatorio tabelaA() {
+    report::SubRelatorio s;
+    s.corpo.dados = "cdsQ5A";
+    report::Grupo g = grupoComTitulo("ppGroupHeaderQ5A", kLarguraA, 13.6);
+    auto& h = g.cabecalho;
+    h.com(report::rotulo("Previsão Atualizada", {70.0, 5.4, 23.0, 3.6}, negrito(),
+                         Alinhamento::Direita))
+        .com(report::rotulo("Arrecadação", {95.0, 5.4, 23.0, 3.6}, negrito(), Alinhamento::Direita))
+        .com(report::rotulo("até o Período", {95.0, 9.0, 23.0, 3.6}, negrito(),
+                            Alinhamento::Direita));
+    auto& f = g.rodape;
+    f.nome = "ppGroupFooterQ5A";
+    f.altura = 4.8;
+    f.com(report::linhaHorizontal(70.0, kLarguraA, 0.3, 0.2))
+        .com(report::rotulo("Total da Receita", {1.0, 0.8, 60, 3.6}, negrito()))
+        .com(report::soma("VALOR1", {70.0, 0.8, 23.0, 3.6}, negrito(), kFormatoValor))
+        .com(report::soma("VALOR2", {95.0, 0.8, 23.0, 3.6}, negrito(), kFormatoValor));
+    f.antesImprimir = TdmQuadroEnsino5::ppGroupFooterQ5ABeforePrint;
+    s.corpo.grupos.push_back(std::move(g));
+
+    auto& d = s.corpo.detalhe;
+    d.nome = "ppDetailQ5A";
+    d.altura = 4.0;
+    d.com(report::campo("TITULO", {1.0, 0.2, 68.0, 3.6}, fonteCorpo()))
+        .com(report::campo("VALOR1", {70.0, 0.2, 23.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
+                           kFormatoValor))
+        .com(report::campo("VALOR2", {95.0, 0.2, 23.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
+                           kFormatoValor));
+    return s;
+}
+
+// Table B: retentions and the result, each row two captioned values side by side.
+constexpr double kLarguraB = 116.0;
+report::SubRelatorio tabelaB() {
+    report::SubRelatorio s;
+    s.corpo.dados = "cdsQ5B";
+    s.corpo.grupos.push_back(grupoComTitulo("ppGroupHeaderQ5B", kLarguraB, 5.2));
+
+    auto& d = s.corpo.detalhe;
+    d.nome = "ppDetailQ5B";
+    d.altura = 8.2;
+    d.com(report::campo("COLUNA1", {2.0, 0.3, 54.0, 3.6}, negrito(), Alinhamento::Direita))
+        .com(report::campo("VALOR1", {2.0, 4.1, 54.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
+                           kFormatoValor))
+        .com(report::campo("COLUNA2", {60.0, 0.3, 54.0, 3.6}, negrito(), Alinhamento::Direita))
+        .com(report::campo("VALOR2", {60.0, 4.1, 54.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
+                           kFormatoValor));
+    return s;
+}
+
+// The heading of table C below table A: title between rules and the four column pairs.
+void cabecalhoDespesas(report::Banda& b, double y) {
+    b.com(report::linhaHorizontal(kInicio, kFim, y, 0.3))
+        .com(report::rotulo("DESPESAS COM RECURSOS DO FUNDEB",
+                            {kInicio, y + 0.6, kFim - kInicio, 4}, negrito(9), Alinhamento::Centro))
+        .com(report::linhaHorizontal(kInicio, kFim, y + 5.0, 0.3));
+    titulosPar(b, kDotacao, y + 5.6);
+    for (const auto& c : kExecucao) titulosPar(b, c, y + 5.6);
+    b.com(report::linhaHorizontal(kInicio, kFim, y + 16.6, 0.2));
+}
+
+// Tables D and E: heading lines, the three execution pairs and one detail line.
+report::SubRelatorio tabelaVaat(const char* dados, const char* titulo, bool comArrecadado,
+                                const char* minimo, const char* percentualMinimo,
+                                bool percentualVisivel) {
+    report::SubRelatorio s;
+    s.corpo.dados = dados;
+    auto& t = s.corpo.titulo;
+    t.nome = std::string("ppTitle") + dados;
+    t.estica = true;
+    Elemento cab = report::rotulo(titulo, {kInicio, 1.0, kFim - kInicio, 3.6}, negrito());
+    cab.quebraLinhas = true;
+    t.com(cab);
+    double y = 5.0;
+    if (comArrecadado) {
+        t.com(report::rotulo("Total da Complementação da União VAAT arrecadado",
+                             {kXTitulo, y, 90, 3.6}, fonteCorpo()))
+            .com(report::rotulo("", {112.0, y, 30.0, 3.6}, negrito(), Alinhamento::Direita)
+                     .nomeado(kPpVaatArrecadado));
+        y += 4.0;
+    }
+    Elemento pct =
+        report::rotulo(percentualMinimo, {112.0, y, 30.0, 3.6}, negrito(), Alinhamento::Direita);
+    pct.visivel = percentualVisivel;
+    t.com(report::rotulo(minimo, {kXTitulo, y, 90, 3.6}, fonteCorpo())).com(pct);
+    y += 4.4;
+    for (const auto& c : kExecucao) titulosPar(t, c, y);
+    t.com(report::linhaHorizontal(kInicio, kFim, y + 11.0, 0.2));
+    t.altura = y + 11.4;
+
+    auto& d = s.corpo.detalhe;
+    d.nome = std::string("ppDetail") + dados;
+    d.altura = 4.2;
+    d.com(report::campo("TITULO", {kXTitulo, 0.3, 130.0, 3.6}, fonteCorpo()));
+    for (const auto& c : kExecucao) camposPar(d, c, 0.3);
+    auto& r = s.corpo.resumo;
+    r.nome = std::string("ppSummary") + dados;
+    r.altura = 2.0;
+    r.com(report::linhaHorizontal(kInicio, kFim, 0.6, 0.3));
+    return s;
+}
+
+}  // namespace
+
+report::Relatorio RelatorioQuadro5() {
+    framework::CabecalhoQuadro c;
+    c.anexo = "Anexo V";
+    c.titulo = "Aplicações com Recursos do FUNDEB";
+    c.linhaLayout = kLinhaLayoutQuadro5;
+    report::Relatorio r = framework::layoutComum(c);
+    r.corpo.dados = "cdsQ5C";
+
+    // Tables A and B side by side; table C's heading below them, pushed down as they grow.
+    report::Grupo quadro;
+    quadro.campo = "QUADRO";
+    auto& h = quadro.cabecalho;
+    h.nome = "ppGroupHeaderQuadro";
+    h.altura = 30.0;
+    h.com(report::subRelatorio(kInicio, 1.0, kLarguraA, tabelaA()).nomeado("ppSubReportQ5A"))
+        .com(report::subRelatorio(kFim - kLarguraB, 1.0, kLarguraB, tabelaB())
+                 .nomeado("ppSubReportQ5B"));
+    for (auto& e : h.elementos) e.caixa.altura = 10.0;
+    cabecalhoDespesas(h, 13.0);
+    r.corpo.grupos.push_back(std::move(quadro));
+
+    report::Grupo grupo;
+    grupo.campo = "GRUPO";
+    grupo.manterJunto = true;
+    grupo.cabecalho.nome = "ppGroupHeaderGrupo";
+    grupo.cabecalho.altura = 5.4;
+    grupo.cabecalho
+        .com(report::campo("GRUPO", {kInicio, 0.6, kFim - kInicio, 3.6}, negrito(),
+                           Alinhamento::Centro))
+        .com(report::linhaHorizontal(kInicio, kFim, 4.8, 0.5));
+    auto& notas = grupo.rodape;
+    notas.nome = "ppGroupFooterGrupo";
+    notas.altura = 8.4;
+    const report::Fonte pequena{"Arial", 6.5, true, false};
+    notas
+        .com(report::rotulo("*No percentual de aplicação dos profissionais da educação não são "
+                            "considerados os valores relativos ao VAAR, conforme Art. 26 da Lei "
+                            "14.133/2020",
+                            {kXTitulo, 0.8, kFim - kXTitulo, 3.4}, pequena))
+        .com(report::rotulo("**No percentual de aplicação dos recursos do FUNDEB são considerados "
+                            "os valores relativos à Complementação da União, conforme § 3º do Art. "
+                            "25 da Lei 14.133/2020",
+                            {kXTitulo, 4.4, kFim - kXTitulo, 3.4}, pequena));
+    notas.antesImprimir = TdmQuadroEnsino5::ppGroupFooterGrupoBeforePrint;
+    r.corpo.grupos.push_back(std::move(grupo));
+
+    report::Grupo subgrupo;
+    subgrupo.campo = "SUBGRUPO";
+    subgrupo.cabecalho.nome = "ppGroupHeaderSubgrupo";
+    subgrupo.cabecalho.altura = 4.8;
+    subgrupo.cabecalho
+        .com(report::campo("SUBGRUPO", {kInicio, 0.4, kFim - kInicio, 3.6}, negrito(),
+                           Alinhamento::Centro))
+        .com(report::linhaHorizontal(kInicio, kFim, 4.3, 0.2));
+    subgrupo.cabecalho.antesImprimir = TdmQuadroEnsino5::ppGroupHeaderSubgrupoBeforePrint;
+    r.corpo.grupos.push_back(std::move(subgrupo));
+
+    auto& d = r.corpo.detalhe;
+    d.nome = "ppDetailBand1";
+    d.altura = 4.2;
+    d.com(report::campo("TITULO", {kXTitulo, 0.3, kLarguraTitulo, 3.6}, fonteCorpo()));
+    camposPar(d, kDotacao, 0.3);
+    for (const auto& col : kExecucao) camposPar(d, col, 0.3);
+
+    // Summary: tables D and E, then the signatures, pushed down as the tables grow.
+    auto& res = r.corpo.resumo;
+    const double recuo = 22.0;
+    for (auto& e : res.elementos) e.caixa.y += recuo;
+    res.altura += recuo;
+    res.estica = true;
+    Elemento d5 = report::subRelatorio(
+        0, 2.0, kFim,
+        tabelaVaat("cdsQ5D",
+                   "Recursos recebidos a título de Complementação da União VAAT - Aplicação em "
+                   "Despesas de Capital - art. 27 Lei 14.113/2020",
+                   true, "Percentual mínimo de aplicação - Despesa de Capital", "15%", true));
+    Elemento e5 = report::subRelatorio(
+        0, kFimTabelasVaat - 8.0, kFim,
+        tabelaVaat("cdsQ5E",
+                   "Recursos recebidos a título de Complementação da União VAAT - Aplicação em "
+                   "Educação Infantil - art. 28 caput e art. 28, parágrafo único, da Lei "
+                   "14.113/2020",
+                   false, "Percentual mínimo de aplicação - Educação Infantil", "50%", false));
+    d5.caixa.altura = e5.caixa.altura = 8.0;
+    res.com(d5.nomeado("ppSubReportQ5D")).com(e5.nomeado("ppSubReportQ5E"));
+    res.antesImprimir = [comAssinaturas = res.altura](report::ContextoRegra& ctx) {
+        TdmQuadroEnsino5::ppSummaryBand1BeforePrint(ctx, comAssinaturas);
+    };
+    return r;
+}
+
+void TdmQuadroEnsino5::ppSummaryBand1BeforePrint(report::ContextoRegra& ctx,
+                                                 double alturaComAssinaturas) {
+    bool assinaturas = false;
+    for (const char* regiao : framework::kRegioes)
+        if (const auto* e = ctx.elemento(regiao); e && e->visivel) assinaturas = true;
+    ctx.banda().altura = assinaturas ? alturaComAssinaturas : kFimTabelasVaat;
+}
+
+void TdmQuadroEnsino5::ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx) {
+    ctx.banda().visivel = ctx.texto("GRUPO") != kGrupoMinimo;
+}
+
+void TdmQuadroEnsino5::ppGroupFooterGrupoBeforePrint(report::ContextoRegra& ctx) {
+    ctx.banda().visivel = ctx.texto("GRUPO") == "DESPESAS LÍQUIDAS";
+}
+
+void TdmQuadroEnsino5::ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx) {
+    ctx.banda().visivel = ctx.texto("SUBGRUPO").find_first_not_of(' ') != std::string::npos;
+}
+
+framework::DescricaoModulo descricaoQuadro5() {
+    framework::DescricaoModulo d;
+    d.quadro = definicaoQuadro5();
+    d.layout = RelatorioQuadro5;
+    return d;
+}
+
+TdmQuadroEnsino5::TdmQuadroEnsino5(db::ParametrosConexao strConn, framework::DadosCliente cliente,
+                                   framework::Interacao& interacao)
+    : ModuloRelatorio(descricaoQuadro5(), std::move(strConn), std::move(cliente), interacao) {}
+
+}  // namespace ensino::quadros
