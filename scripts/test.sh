@@ -11,7 +11,7 @@ echo "== formatação (clang-format)"
 scripts/formato.sh --verificar
 
 echo "== compilação (Debug, ASan+UBSan, -Werror)"
-cmake -S . -B build-teste -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENSINO_SANITIZE=ON -DENSINO_WERROR=ON
+cmake -S . -B build-teste -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENSINO_SANITIZE=ON -DENSINO_WERROR=ON -DENSINO_BENCH=ON
 cmake --build build-teste -j2
 
 echo "== servidor Firebird em 127.0.0.1"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/composto.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
@@ -26,35 +27,6 @@ namespace {
 
 // ---------------------------------------------------------------------- texts and sums
 
-// A text of a called Quadro's row as the conditions compare it: Null is an empty text, trailing
-// blanks do not count.
-std::string textoDe(const LinhaTabela& l, std::string_view campo) {
-    std::string s = l.textoOuVazio(campo);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-bool comeca(std::string_view v, std::string_view prefixo) {
-    return v.substr(0, prefixo.size()) == prefixo;
-}
-bool algumPrefixo(std::string_view v, std::initializer_list<std::string_view> prefixos) {
-    for (auto p : prefixos)
-        if (comeca(v, p)) return true;
-    return false;
-}
-bool em(std::string_view v, std::initializer_list<std::string_view> lista) {
-    for (auto x : lista)
-        if (v == x) return true;
-    return false;
-}
-
-// A share of a base, in percent, rounded once. A base that is zero up to the noise of summed
-// doubles (below half a cent) has no share: Null, as a zero base.
-Valor percentual(double soma, std::optional<double> base) {
-    if (!base || std::fabs(*base) < 0.005) return Nulo;
-    return Arredonda(2, soma / *base * 100);
-}
-
 // ---------------------------------------------------------------------- Quadro 2 selections
 
 // The Union's complement revenue codes and the only application code each may carry in the
@@ -69,10 +41,10 @@ constexpr Complemento kEti{"17155301", "004"};
 
 // A complement revenue under an application code other than its own.
 bool complementoAlheio(const LinhaTabela& l, std::initializer_list<Complemento> complementos) {
-    const std::string codre = textoDe(l, "CODRE");
+    const std::string codre = textoDaLinha(l, "CODRE");
     for (const auto& c : complementos)
         if (comeca(codre, c.codre) &&
-            !(textoDe(l, "VINGRUPO") == "263" && textoDe(l, "VINCODIGO") == c.vincodigo))
+            !(textoDaLinha(l, "VINGRUPO") == "263" && textoDaLinha(l, "VINCODIGO") == c.vincodigo))
             return true;
     return false;
 }
@@ -84,15 +56,15 @@ bool bloco(const LinhaTabela& l, int seq) {
 // Row I: the FUNDEB transfers, each complement only under its own application code.
 bool transferenciasPrincipal(const LinhaTabela& l) {
     return bloco(l, kQ2FundebTransferencias) &&
-           algumPrefixo(textoDe(l, "CODRE"), {"175150", "1715"}) &&
+           algumPrefixo(textoDaLinha(l, "CODRE"), {"175150", "1715"}) &&
            !complementoAlheio(l, {kVaaf, kVaat, kVaar, kEti});
 }
 
 // Row II: the financial applications and refunds, without the complements' own yields.
 bool aplicacoesSemComplementos(const LinhaTabela& l) {
     return bloco(l, kQ2FundebAplicacoes) &&
-           !(textoDe(l, "VINGRUPO") == "263" &&
-             em(textoDe(l, "VINCODIGO"), {"001", "002", "003", "004"}));
+           !(textoDaLinha(l, "VINGRUPO") == "263" &&
+             algumIgual(textoDaLinha(l, "VINCODIGO"), {"001", "002", "003", "004"}));
 }
 
 // Table B: every FUNDEB transfer, the VAAF, VAAT and VAAR complements only under their own
@@ -113,8 +85,9 @@ std::vector<Despesa> despesas(const TabelaLinhas& d3) {
     std::vector<Despesa> r;
     for (std::size_t pos : d3.ordem()) {
         const LinhaTabela l = d3.linha(pos);
-        r.push_back({textoDe(l, "FONGRUPO"), textoDe(l, "FUNCAO"), textoDe(l, "SUBFUNCAO"),
-                     textoDe(l, "CATEC"), textoDe(l, "VINGRUPO"), textoDe(l, "VINCODIGO"),
+        r.push_back({textoDaLinha(l, "FONGRUPO"), textoDaLinha(l, "FUNCAO"),
+                     textoDaLinha(l, "SUBFUNCAO"), textoDaLinha(l, "CATEC"),
+                     textoDaLinha(l, "VINGRUPO"), textoDaLinha(l, "VINCODIGO"),
                      l.realOuZero("ATUALIZADO"), l.realOuZero("EMPENHADO"),
                      l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO")});
     }
@@ -129,16 +102,16 @@ std::string_view modalidade(const Despesa& d) {
 }
 
 bool FON(const Despesa& d) {
-    return em(d.fongrupo, {"02", "05"});
+    return algumIgual(d.fongrupo, {"02", "05"});
 }
 bool FUN(const Despesa& d) {
     return d.funcao == "12";
 }
 bool SUB6(const Despesa& d) {
-    return em(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
+    return algumIgual(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
 }
 bool SUB11(const Despesa& d) {
-    return SUB6(d) || em(d.subfuncao, {"781", "782", "783", "784", "785"});
+    return SUB6(d) || algumIgual(d.subfuncao, {"781", "782", "783", "784", "785"});
 }
 bool PES7(const Despesa& d) {
     return algumPrefixo(d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.91.13",
@@ -151,7 +124,7 @@ bool NPES6(const Despesa& d) {
 // MOD, and with `tambem` MOD+x: modality 91 only for 3.1.91.13 (or x), never 71, 73 or 74.
 bool MOD(const Despesa& d, std::string_view tambem = {}) {
     const auto m = modalidade(d);
-    if (em(m, {"71", "73", "74"})) return false;
+    if (algumIgual(m, {"71", "73", "74"})) return false;
     if (m != "91") return true;
     return comeca(d.catec, "3.1.91.13") || (!tambem.empty() && comeca(d.catec, tambem));
 }
@@ -162,32 +135,32 @@ bool G1(const Despesa& d) {
 }
 bool VAAR(const Despesa& d) {
     return (d.vingrupo == "260" && d.vincodigo == "703") ||
-           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+           (algumIgual(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
             d.vincodigo == "003");
 }
 bool VAATC(const Despesa& d) {
     return (d.vingrupo == "260" && d.vincodigo == "702") ||
-           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+           (algumIgual(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
             d.vincodigo == "002");
 }
 bool A70(const Despesa& d) {
-    return em(d.vingrupo, {"261", "271", "272"});
+    return algumIgual(d.vingrupo, {"261", "271", "272"});
 }
 bool OUT5(const Despesa& d) {
-    return em(d.vingrupo, {"260", "262", "263", "273", "274"});
+    return algumIgual(d.vingrupo, {"260", "262", "263", "273", "274"});
 }
 bool OUT4(const Despesa& d) {
-    return em(d.vingrupo, {"260", "262", "273", "274"});
+    return algumIgual(d.vingrupo, {"260", "262", "273", "274"});
 }
 bool INAT(const Despesa& d) {
-    return em(d.catec,
-              {"3.1.90.91.09", "3.1.90.91.10", "3.1.90.91.15", "3.1.90.91.16", "3.1.90.91.23",
-               "3.1.90.91.28", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.45", "3.1.90.91.47",
-               "3.1.90.91.53", "3.1.90.91.54", "3.1.90.91.56", "3.1.90.91.57", "3.1.90.91.58",
-               "3.1.90.91.59", "3.1.90.92.03", "3.1.90.92.31", "3.1.90.92.59", "3.1.90.94.03",
-               "3.1.90.94.13", "3.1.91.13.10", "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23",
-               "3.1.91.92.06", "3.1.91.92.10", "3.1.91.92.18", "3.1.91.92.22", "3.3.90.59.00",
-               "3.3.90.92.59"});
+    return algumIgual(
+        d.catec, {"3.1.90.91.09", "3.1.90.91.10", "3.1.90.91.15", "3.1.90.91.16", "3.1.90.91.23",
+                  "3.1.90.91.28", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.45", "3.1.90.91.47",
+                  "3.1.90.91.53", "3.1.90.91.54", "3.1.90.91.56", "3.1.90.91.57", "3.1.90.91.58",
+                  "3.1.90.91.59", "3.1.90.92.03", "3.1.90.92.31", "3.1.90.92.59", "3.1.90.94.03",
+                  "3.1.90.94.13", "3.1.91.13.10", "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23",
+                  "3.1.91.92.06", "3.1.91.92.10", "3.1.91.92.18", "3.1.91.92.22", "3.3.90.59.00",
+                  "3.3.90.92.59"});
 }
 
 // Staff of basic education paid from the 70 % groups, without (`vaar` false) or with VAAR.
@@ -349,14 +322,6 @@ std::vector<Campo> camposB() {
     return {Campo::inteiro("ORDEM"),     Campo::texto("GRUPO", 80), Campo::texto("COLUNA1", 80),
             Campo::texto("COLUNA2", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
 }
-std::vector<Campo> camposC() {
-    return {
-        Campo::inteiro("QUADRO"),      Campo::inteiro("ORDEM"),      Campo::texto("GRUPO", 255),
-        Campo::texto("SUBGRUPO", 255), Campo::texto("TITULO", 255),  Campo::real("DOTACAO"),
-        Campo::real("DOTACAO_PER"),    Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"),
-        Campo::real("LIQUIDADO"),      Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),
-        Campo::real("PAGO_PER")};
-}
 std::vector<Campo> camposVaat() {
     return {Campo::inteiro("QUADRO"),     Campo::inteiro("ORDEM"),      Campo::texto("TITULO", 255),
             Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"), Campo::real("LIQUIDADO"),
@@ -517,7 +482,7 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
                             const std::optional<ReceitasFundeb>& receitas) {
-    cds.prepararCampos(camposC());
+    cds.prepararCampos(camposAplicacao());
     const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
 
     auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
@@ -583,13 +548,13 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
 void TEnsinoQ5::GeraQuadroD(ContextoImpressao& ctx, TabelaLinhas& cds) {
     geraVaat(ctx, cds, "Complementação da União VAAT - Despesas de Capital", [](const Despesa& d) {
         return VAATC(d) && algumPrefixo(d.catec, {"4.4.", "4.5."}) &&
-               !em(modalidade(d), {"71", "73", "74", "91"});
+               !algumIgual(modalidade(d), {"71", "73", "74", "91"});
     });
 }
 
 void TEnsinoQ5::GeraQuadroE(ContextoImpressao& ctx, TabelaLinhas& cds) {
     geraVaat(ctx, cds, "Complementação da União VAAT", [](const Despesa& d) {
-        return VAATC(d) && em(d.subfuncao, {"122", "365", "366", "367", "368"}) &&
+        return VAATC(d) && algumIgual(d.subfuncao, {"122", "365", "366", "367", "368"}) &&
                MOD(d, kOutrasNoConsorcio);
     });
 }

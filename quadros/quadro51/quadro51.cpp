@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/composto.h"
 #include "quadros/comum.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
@@ -43,37 +44,18 @@ int anoDoExercicio(const framework::Periodo& p) {
 
 // ---------------------------------------------------------------------- conditions
 
-// A text field of a called table as the conditions read it: Null is empty, trailing blanks
-// do not count.
-std::string texto(const LinhaTabela& l, std::string_view campo) {
-    std::string t = l.textoOuVazio(campo);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-}
-
-bool comecaCom(std::string_view t, std::string_view prefixo) {
-    return t.substr(0, prefixo.size()) == prefixo;
-}
-bool algumPrefixo(std::string_view t, std::initializer_list<std::string_view> prefixos) {
-    return std::any_of(prefixos.begin(), prefixos.end(),
-                       [&](std::string_view p) { return comecaCom(t, p); });
-}
-bool algumIgual(std::string_view t, std::initializer_list<std::string_view> textos) {
-    return std::find(textos.begin(), textos.end(), t) != textos.end();
-}
-
 // FON: resource group 02 or 05.
 bool FON(const LinhaTabela& l) {
-    return algumIgual(texto(l, "FONGRUPO"), {"02", "05"});
+    return algumIgual(textoDaLinha(l, "FONGRUPO"), {"02", "05"});
 }
 bool subfuncao361(const LinhaTabela& l) {
-    return texto(l, "SUBFUNCAO") == "361";
+    return textoDaLinha(l, "SUBFUNCAO") == "361";
 }
 bool vinculo(const LinhaTabela& l, std::initializer_list<std::string_view> grupos) {
-    return algumPrefixo(texto(l, "VINGRUPO"), grupos);
+    return algumPrefixo(textoDaLinha(l, "VINGRUPO"), grupos);
 }
 bool categoria(const LinhaTabela& l, std::initializer_list<std::string_view> prefixos) {
-    return algumPrefixo(texto(l, "CATEC"), prefixos);
+    return algumPrefixo(textoDaLinha(l, "CATEC"), prefixos);
 }
 // PES7: the seven staff-expense prefixes.
 bool PES7(const LinhaTabela& l) {
@@ -83,21 +65,21 @@ bool PES7(const LinhaTabela& l) {
 // MOD: the modality (characters 5 and 6 of the category) is not 71, 73 or 74, nor 91 unless
 // the category begins with 3.1.91.13.
 bool MOD(const LinhaTabela& l) {
-    const std::string c = texto(l, "CATEC");
+    const std::string c = textoDaLinha(l, "CATEC");
     const std::string m = c.size() > 4 ? c.substr(4, 2) : std::string();
     if (algumIgual(m, {"71", "73", "74"})) return false;
-    return m != "91" || comecaCom(c, "3.1.91.13");
+    return m != "91" || comeca(c, "3.1.91.13");
 }
 // G1: group 1 (character 3) and an element (characters 8 and 9) other than 91.
 bool G1(const LinhaTabela& l) {
-    const std::string c = texto(l, "CATEC");
+    const std::string c = textoDaLinha(l, "CATEC");
     const std::string elemento = c.size() > 7 ? c.substr(7, 2) : std::string();
     return c.size() > 2 && c[2] == '1' && elemento != "91";
 }
 // INAT22: other expenses with retired staff, whole codes.
 bool INAT22(const LinhaTabela& l) {
     return algumIgual(
-        texto(l, "CATEC"),
+        textoDaLinha(l, "CATEC"),
         {"3.1.90.05.21", "3.1.90.05.22", "3.1.90.05.23", "3.1.90.05.25", "3.1.90.05.27",
          "3.1.90.91.10", "3.1.90.91.16", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.47",
          "3.1.90.91.54", "3.1.90.91.57", "3.1.90.91.59", "3.1.90.94.13", "3.1.91.13.10",
@@ -126,13 +108,6 @@ void linhaValor(TabelaLinhas& cds, int ordem, const char* titulo, double valor) 
     cds.escrever(l, "ORDEM", ordem);
     cds.escrever(l, kTitulo, std::string(titulo));
     cds.escrever(l, "VALOR", valor);
-}
-
-// A share of the total to apply: Null over a total that is zero up to noise; computed from the
-// unrounded sum and rounded once.
-Valor percentual(double soma, double base) {
-    if (std::abs(base) < 0.005) return framework::Nulo;
-    return framework::Arredonda(2, soma / base * 100);
 }
 
 // One row of table B. `dotacao` is empty on the deduction and net rows (Null value and share).
@@ -166,15 +141,6 @@ Execucao somar(const TabelaLinhas& d3, const framework::Predicado& p) {
 }
 
 }  // namespace
-
-std::vector<Campo> camposTabelaB() {
-    return {
-        Campo::inteiro("QUADRO"),      Campo::inteiro("ORDEM"),      Campo::texto("GRUPO", 255),
-        Campo::texto("SUBGRUPO", 255), Campo::texto(kTitulo, 255),   Campo::real("DOTACAO"),
-        Campo::real("DOTACAO_PER"),    Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"),
-        Campo::real("LIQUIDADO"),      Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),
-        Campo::real("PAGO_PER")};
-}
 
 framework::PedidoRazao TEnsinoQ51::Saldo(const framework::Periodo& periodo) {
     framework::Cabeca cabeca{.grupos = {},
@@ -213,7 +179,7 @@ double TEnsinoQ51::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
 }
 
 double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double vReceitaAAplicar) {
-    cds.prepararCampos(camposTabelaB());
+    cds.prepararCampos(camposAplicacao());
     const double base = vReceitaAAplicar;
     const TabelaLinhas& d3 = TEnsinoQ3::Linhas(ctx);
 
