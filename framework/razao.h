@@ -214,6 +214,9 @@ struct DefinicaoJuncao {
     std::array<ChaveJuncao, 2> chaves;       // unused ones empty
     std::array<std::string_view, 3> diario;  // ledger columns its condition reads
     std::string sql() const;
+    // A register with about one row per posting (an expense record, a commitment): an
+    // answerer that reads the ledger once joins it in that read rather than keep its key.
+    bool registro() const { return juncao == Juncao::Ficha || juncao == Juncao::Empenho; }
 };
 std::span<const DefinicaoJuncao> definicoesJuncao();  // in the order they are written
 Juncao fechoJuncoes(Juncao j);                        // with the joins they require

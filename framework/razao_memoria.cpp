@@ -413,6 +413,7 @@ struct RazaoEmUmaLeitura::Estado {
     std::vector<std::optional<int64_t>> debitos, creditos;
     int escala = 2;
     std::map<std::string, TabelaLida> catalogos;  // by alias
+    std::set<std::string> naLeitura;              // registers joined in the ledger pass
     std::map<unsigned, Universo> universos;       // by join set
 
     Estado(db::Transacao& tr, std::shared_ptr<Medidas> m)
@@ -420,6 +421,11 @@ struct RazaoEmUmaLeitura::Estado {
           avulsa(tr),
           registro(m ? std::move(m) : std::make_shared<Medidas>()),
           medidas(*registro) {}
+
+    // Columns the ledger pass returns: the ledger's and those of the registers it joins.
+    bool daLeitura(const std::string& alias) const {
+        return alias == "P" || naLeitura.contains(alias);
+    }
 
     const Expr& expressao(std::string_view sql) {
         auto it = expressoes.find(std::string(sql));
@@ -445,7 +451,7 @@ struct RazaoEmUmaLeitura::Estado {
             for (auto c : cols) referencias(expressao(c), refs);
             const Juncao j = p.juncoes();
             for (const auto& d : definicoesJuncao()) {
-                if (!contem(j, d.juncao)) continue;
+                if (!contem(j, d.juncao) || naLeitura.contains(std::string(d.apelido))) continue;
                 for (const auto& k : d.chaves) {
                     if (k.coluna.empty()) continue;
                     referencias(expressao(k.expressao), refs);
@@ -581,7 +587,7 @@ struct RazaoEmUmaLeitura::Estado {
         if (f.coluna().sql.empty()) return;
         const Expr& x = e.expressao(f.coluna().sql);
         if (x.k != Expr::K::Ref || x.alias != "P") return;
-        auto& [acima, abaixo] = r[x.nome];
+        auto& [acima, abaixo] = r["P." + x.nome];
         switch (f.tipo()) {
             case Filtro::Tipo::AteData:
             case Filtro::Tipo::AteInteiro: {
@@ -603,9 +609,10 @@ struct RazaoEmUmaLeitura::Estado {
     std::map<std::string, Uso> usosDoDiario() {
         std::map<std::string, Uso> usos;
         std::function<void(const Expr&, bool)> marcar = [&](const Expr& e, bool comprimento) {
-            if (e.k == Expr::K::Ref && e.alias == "P") {
-                usos[e.nome].outro = true;
-                usos[e.nome].comprimento = usos[e.nome].comprimento || comprimento;
+            if (e.k == Expr::K::Ref && daLeitura(e.alias)) {
+                Uso& u = usos[e.alias + "." + e.nome];
+                u.outro = true;
+                u.comprimento = u.comprimento || comprimento;
             }
             const bool filhos = e.k == Expr::K::Concat || e.k == Expr::K::Substring ||
                                 (e.k != Expr::K::Trim && comprimento);
@@ -620,15 +627,16 @@ struct RazaoEmUmaLeitura::Estado {
                 case Filtro::Tipo::AteInteiro:
                 case Filtro::Tipo::DesdeInteiro:
                     if (!simples) break;
-                    usos[e.nome].limiares.insert(
+                    usos["P." + e.nome].limiares.insert(
                         f.tipo() == Filtro::Tipo::AteInteiro ? f.inteiro() : f.inteiro() - 1);
                     return;
                 case Filtro::Tipo::AteData: {
                     if (!simples) break;
                     const int64_t t = numeroDoDia(f.data());
-                    usos[e.nome].data = true;
-                    usos[e.nome].limiares.insert(t);
-                    usos[e.nome].datas[t] = f.data();
+                    Uso& u = usos["P." + e.nome];
+                    u.data = true;
+                    u.limiares.insert(t);
+                    u.datas[t] = f.data();
                     return;
                 }
                 default:
@@ -645,7 +653,7 @@ struct RazaoEmUmaLeitura::Estado {
             filtro(p.filtro);
             const Juncao j = p.juncoes();
             for (const auto& d : definicoesJuncao())
-                if (contem(j, d.juncao))
+                if (contem(j, d.juncao) && !naLeitura.contains(std::string(d.apelido)))
                     for (const auto& k : d.chaves)
                         if (!k.coluna.empty()) marcar(expressao(k.expressao), false);
         }
@@ -683,10 +691,33 @@ struct RazaoEmUmaLeitura::Estado {
 
     // ---------------------------------------------------------------- reading
 
+    // The registers the plan joins that can be joined in the pass itself: grouping by their
+    // columns instead of their keys (one per commitment) keeps the pass small. Only a register
+    // whose key no two rows share: a repeated key would repeat postings for the requests that
+    // do not join it.
+    void escolherRegistrosNaLeitura() {
+        Juncao usadas = Juncao::Nenhuma;
+        for (const auto& p : plano) usadas = usadas | p.juncoes();
+        for (const auto& d : definicoesJuncao()) {
+            if (!d.registro() || !contem(usadas, d.juncao) || !d.chaves[1].coluna.empty()) continue;
+            const std::string chave(d.chaves[0].coluna);
+            db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave + ") FROM " +
+                                  std::string(d.tabela));
+            c.executar();
+            ++medidas.leiturasDeCatalogo;
+            if (c.proxima() && c.inteiro(0) == c.inteiro(1))
+                naLeitura.insert(std::string(d.apelido));
+        }
+    }
+
     void ler() {
         lido = true;
+        escolherRegistrosNaLeitura();
         auto refs = referenciasDoPlano();
-        std::vector<std::string> colunas(refs["P"].begin(), refs["P"].end());
+        std::vector<std::string> colunas;
+        for (const auto& [alias, nomes] : refs)
+            if (daLeitura(alias))
+                for (const auto& n : nomes) colunas.push_back(alias + "." + n);
 
         const auto usos = usosDoDiario();
         std::string lista, grupos, limites;
@@ -695,14 +726,14 @@ struct RazaoEmUmaLeitura::Estado {
         for (const auto& c : colunas) {
             const auto it = usos.find(c);
             if (it != usos.end()) {
-                const std::string cond = it->second.condicao("P." + c);
+                const std::string cond = it->second.condicao(c);
                 if (!cond.empty()) limites += " AND " + cond;
                 if (auto v = it->second.constante()) {
                     constantes[c] = *v;
                     continue;
                 }
             }
-            const std::string expr = it == usos.end() ? "P." + c : it->second.expressao("P." + c);
+            const std::string expr = it == usos.end() ? c : it->second.expressao(c);
             lista += expr + ", ";
             grupos += (grupos.empty() ? "" : ", ") + expr;
             lidas.push_back(c);
@@ -713,8 +744,8 @@ struct RazaoEmUmaLeitura::Estado {
         for (const auto& c : lidas) {
             const auto it = usos.find(c);
             if (it == usos.end() || !it->second.comprimento) continue;
-            lista += "CHAR_LENGTH(P." + c + "), ";
-            grupos += (grupos.empty() ? "" : ", ") + ("CHAR_LENGTH(P." + c + ")");
+            lista += "CHAR_LENGTH(" + c + "), ";
+            grupos += (grupos.empty() ? "" : ", ") + ("CHAR_LENGTH(" + c + ")");
             ++k;
         }
         std::string onde = condicaoDaLeitura();
@@ -722,6 +753,8 @@ struct RazaoEmUmaLeitura::Estado {
         // Without groups the statement gives one row even over no posting: the count tells.
         std::string sql =
             "SELECT " + lista + "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*) FROM CONDIA_TCE P";
+        for (const auto& d : definicoesJuncao())
+            if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
         if (!onde.empty()) sql += " WHERE " + onde;
         if (!grupos.empty()) sql += " GROUP BY " + grupos;
 
@@ -758,7 +791,7 @@ struct RazaoEmUmaLeitura::Estado {
 
         for (const auto& d : definicoesJuncao()) {
             auto it = refs.find(std::string(d.apelido));
-            if (it == refs.end()) continue;
+            if (it == refs.end() || naLeitura.contains(it->first)) continue;
             std::vector<std::string> cols(it->second.begin(), it->second.end());
             std::string s;
             for (const auto& c : cols)
@@ -780,8 +813,8 @@ struct RazaoEmUmaLeitura::Estado {
         const std::size_t n = u.linha.size();
         switch (e.k) {
             case Expr::K::Ref: {
-                if (e.alias == "P") {
-                    const Valores& base = diario.colunas.at(e.nome);
+                if (daLeitura(e.alias)) {
+                    const Valores& base = diario.colunas.at(e.alias + "." + e.nome);
                     r.dic = base.dic;
                     r.ids.resize(n);
                     for (std::size_t i = 0; i < n; ++i) r.ids[i] = base.ids[u.linha[i]];
@@ -861,7 +894,7 @@ struct RazaoEmUmaLeitura::Estado {
         u.linha.resize(diario.linhas);
         std::iota(u.linha.begin(), u.linha.end(), 0u);
         for (const auto& d : definicoesJuncao()) {
-            if (!contem(j, d.juncao)) continue;
+            if (!contem(j, d.juncao) || naLeitura.contains(std::string(d.apelido))) continue;
             const std::string alias(d.apelido);
             const TabelaLida& cat = catalogos.at(alias);
             // The catalogue rows by their key, as `=` compares.

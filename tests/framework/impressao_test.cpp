@@ -9,6 +9,7 @@
 #include "diagnostics/erros.h"
 #include "framework/contexto.h"
 #include "framework/razao.h"
+#include "framework/razao_memoria.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
 
@@ -210,6 +211,33 @@ TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
         const int n = static_cast<int>(pedido.cabeca.grupos.size()) + 1;
         EXPECT_EQ(comoTexto(nosso, n), comoTexto(juntandoAntes, n)) << pedido.sql();
     }
+    // One read for all of them gives the same rows, also with a commitment key two registers
+    // share (its postings count twice where the commitment is joined, once elsewhere).
+    auto porLeitura = [&](db::Transacao& tr) {
+        std::vector<PedidoRazao> todos = pedidos;
+        todos.push_back(
+            {{.grupos = {col::CODRE}, .apelido = "V"}, Filtro::comeca(col::BALCO, "6")});
+        RazaoSql sql(tr);
+        RazaoEmUmaLeitura memoria(tr);
+        memoria.planejar(todos);
+        for (const auto& p : todos) {
+            auto linhas = [](const std::vector<LinhaRazao>& r) {
+                std::vector<std::string> v;
+                for (const auto& l : r) {
+                    std::string x;
+                    for (const auto& g : l.grupos) x += g.value_or("null") + "|";
+                    v.push_back(x + (l.valor ? l.valor->texto() : "null"));
+                }
+                return v;
+            };
+            EXPECT_EQ(linhas(memoria.somar(p)), linhas(sql.somar(p))) << p.sqlJuntandoAntes();
+        }
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+    };
+    porLeitura(t);
+    con.executar("INSERT INTO DESPES VALUES (8, 'E9', NULL)");
+    auto t2 = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    porLeitura(t2);
     db::Comando categorias(t, pedidos[0].sql());
     categorias.executar();
     EXPECT_EQ(comoTexto(categorias, 9),
