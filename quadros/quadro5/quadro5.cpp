@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
@@ -24,36 +25,19 @@ using framework::Valor;
 
 namespace {
 
-// ---------------------------------------------------------------------- texts and sums
-
-// A text of a called Quadro's row as the conditions compare it: Null is an empty text, trailing
-// blanks do not count.
-std::string textoDe(const LinhaTabela& l, std::string_view campo) {
-    std::string s = l.textoOuVazio(campo);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-bool comeca(std::string_view v, std::string_view prefixo) {
-    return v.substr(0, prefixo.size()) == prefixo;
-}
-bool algumPrefixo(std::string_view v, std::initializer_list<std::string_view> prefixos) {
-    for (auto p : prefixos)
-        if (comeca(v, p)) return true;
-    return false;
-}
-bool em(std::string_view v, std::initializer_list<std::string_view> lista) {
-    for (auto x : lista)
-        if (v == x) return true;
-    return false;
-}
-
-// A share of a base, in percent, rounded once. A base that is zero up to the noise of summed
-// doubles (below half a cent) has no share: Null, as a zero base.
-Valor percentual(double soma, std::optional<double> base) {
-    if (!base || std::fabs(*base) < 0.005) return Nulo;
-    return Arredonda(2, soma / *base * 100);
-}
+using lidas::algumPrefixo;
+using lidas::comeca;
+using lidas::Condicao;
+using lidas::Despesa;
+using lidas::despesas;
+using lidas::em;
+using lidas::FUN;
+using lidas::kExecucao;
+using lidas::kOutrasNoConsorcio;
+using lidas::MOD;
+using lidas::modalidade;
+using lidas::percentual;
+using lidas::texto;
 
 // ---------------------------------------------------------------------- Quadro 2 selections
 
@@ -69,10 +53,10 @@ constexpr Complemento kEti{"17155301", "004"};
 
 // A complement revenue under an application code other than its own.
 bool complementoAlheio(const LinhaTabela& l, std::initializer_list<Complemento> complementos) {
-    const std::string codre = textoDe(l, "CODRE");
+    const std::string codre = texto(l, "CODRE");
     for (const auto& c : complementos)
         if (comeca(codre, c.codre) &&
-            !(textoDe(l, "VINGRUPO") == "263" && textoDe(l, "VINCODIGO") == c.vincodigo))
+            !(texto(l, "VINGRUPO") == "263" && texto(l, "VINCODIGO") == c.vincodigo))
             return true;
     return false;
 }
@@ -84,15 +68,15 @@ bool bloco(const LinhaTabela& l, int seq) {
 // Row I: the FUNDEB transfers, each complement only under its own application code.
 bool transferenciasPrincipal(const LinhaTabela& l) {
     return bloco(l, kQ2FundebTransferencias) &&
-           algumPrefixo(textoDe(l, "CODRE"), {"175150", "1715"}) &&
+           algumPrefixo(texto(l, "CODRE"), {"175150", "1715"}) &&
            !complementoAlheio(l, {kVaaf, kVaat, kVaar, kEti});
 }
 
 // Row II: the financial applications and refunds, without the complements' own yields.
 bool aplicacoesSemComplementos(const LinhaTabela& l) {
     return bloco(l, kQ2FundebAplicacoes) &&
-           !(textoDe(l, "VINGRUPO") == "263" &&
-             em(textoDe(l, "VINCODIGO"), {"001", "002", "003", "004"}));
+           !(texto(l, "VINGRUPO") == "263" &&
+             em(texto(l, "VINCODIGO"), {"001", "002", "003", "004"}));
 }
 
 // Table B: every FUNDEB transfer, the VAAF, VAAT and VAAR complements only under their own
@@ -103,36 +87,8 @@ bool transferenciasRecebidas(const LinhaTabela& l) {
 
 // ---------------------------------------------------------------------- Quadro 3 conditions
 
-// A row of Quadro 3 as the conditions read it.
-struct Despesa {
-    std::string fongrupo, funcao, subfuncao, catec, vingrupo, vincodigo;
-    double atualizado = 0, empenhado = 0, liquidado = 0, pago = 0;
-};
-
-std::vector<Despesa> despesas(const TabelaLinhas& d3) {
-    std::vector<Despesa> r;
-    for (std::size_t pos : d3.ordem()) {
-        const LinhaTabela l = d3.linha(pos);
-        r.push_back({textoDe(l, "FONGRUPO"), textoDe(l, "FUNCAO"), textoDe(l, "SUBFUNCAO"),
-                     textoDe(l, "CATEC"), textoDe(l, "VINGRUPO"), textoDe(l, "VINCODIGO"),
-                     l.realOuZero("ATUALIZADO"), l.realOuZero("EMPENHADO"),
-                     l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO")});
-    }
-    return r;
-}
-
-using Condicao = std::function<bool(const Despesa&)>;
-
-// The modality, characters 5 and 6 of the category (3.1.90.11 -> "90").
-std::string_view modalidade(const Despesa& d) {
-    return std::string_view(d.catec).substr(std::min<std::size_t>(4, d.catec.size()), 2);
-}
-
 bool FON(const Despesa& d) {
     return em(d.fongrupo, {"02", "05"});
-}
-bool FUN(const Despesa& d) {
-    return d.funcao == "12";
 }
 bool SUB6(const Despesa& d) {
     return em(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
@@ -148,14 +104,6 @@ bool NPES6(const Despesa& d) {
     return !algumPrefixo(
         d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.90.04", "3.1.90.16"});
 }
-// MOD, and with `tambem` MOD+x: modality 91 only for 3.1.91.13 (or x), never 71, 73 or 74.
-bool MOD(const Despesa& d, std::string_view tambem = {}) {
-    const auto m = modalidade(d);
-    if (em(m, {"71", "73", "74"})) return false;
-    if (m != "91") return true;
-    return comeca(d.catec, "3.1.91.13") || (!tambem.empty() && comeca(d.catec, tambem));
-}
-constexpr std::string_view kOutrasNoConsorcio = "3.3.91.39.44";
 bool G1(const Despesa& d) {
     const std::string_view c = d.catec;
     return c.size() >= 3 && c[2] == '1' && c.substr(std::min<std::size_t>(7, c.size()), 2) != "91";
@@ -327,8 +275,6 @@ const std::vector<LinhaLiquida>& linhasLiquidas() {
     return r;
 }
 
-constexpr const char* kExecucao[] = {"EMPENHADO", "LIQUIDADO", "PAGO"};
-
 // The forecast and collected bases of a row; none without table A's totals.
 struct Bases {
     std::optional<double> prevista, arrecadada;
@@ -341,22 +287,6 @@ Bases bases(Base b, const std::optional<ReceitasFundeb>& r) {
 
 // ---------------------------------------------------------------------- fields
 
-std::vector<Campo> camposA() {
-    return {Campo::inteiro("ORDEM"),    Campo::texto("GRUPO", 80), Campo::texto("SUBGRUPO", 80),
-            Campo::texto("TITULO", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
-}
-std::vector<Campo> camposB() {
-    return {Campo::inteiro("ORDEM"),     Campo::texto("GRUPO", 80), Campo::texto("COLUNA1", 80),
-            Campo::texto("COLUNA2", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
-}
-std::vector<Campo> camposC() {
-    return {
-        Campo::inteiro("QUADRO"),      Campo::inteiro("ORDEM"),      Campo::texto("GRUPO", 255),
-        Campo::texto("SUBGRUPO", 255), Campo::texto("TITULO", 255),  Campo::real("DOTACAO"),
-        Campo::real("DOTACAO_PER"),    Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"),
-        Campo::real("LIQUIDADO"),      Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),
-        Campo::real("PAGO_PER")};
-}
 std::vector<Campo> camposVaat() {
     return {Campo::inteiro("QUADRO"),     Campo::inteiro("ORDEM"),      Campo::texto("TITULO", 255),
             Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"), Campo::real("LIQUIDADO"),
@@ -368,27 +298,18 @@ void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
               const Condicao& condicao) {
     const double V = TEnsinoQ5::ARRECADADO_VAAT(ctx);
     cds.prepararCampos(camposVaat());
-    double somas[3] = {0, 0, 0};
-    for (const auto& d : despesas(TEnsinoQ3::Linhas(ctx))) {
-        if (!condicao(d)) continue;
-        somas[0] += d.empenhado;
-        somas[1] += d.liquidado;
-        somas[2] += d.pago;
-    }
+    const auto s = lidas::somar(despesas(TEnsinoQ3::Linhas(ctx)), condicao);
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "QUADRO", 5);
     cds.escrever(l, "ORDEM", 1);
     cds.escrever(l, "TITULO", std::string(titulo));
-    for (int i = 0; i < 3; ++i) {
-        cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
-        cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], V));
-    }
+    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V);
 }
 
 }  // namespace
 
 ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
-    cds.prepararCampos(camposA());
+    cds.prepararCampos(lidas::camposReceitas());
     const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
     const TabelaLinhas& d2c = TEnsinoQ2::LinhasComplementacao(ctx);
 
@@ -481,7 +402,7 @@ double TEnsinoQ5::ARRECADADO_VAAT(ContextoImpressao& ctx) {
 }
 
 void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
-    cds.prepararCampos(camposB());
+    cds.prepararCampos(lidas::camposColunas());
     auto acrescentar = [&](int ordem, const char* grupo, Valor coluna1, const char* coluna2,
                            Valor valor1, double valor2) {
         const std::size_t l = cds.acrescentar();
@@ -517,50 +438,31 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
                             const std::optional<ReceitasFundeb>& receitas) {
-    cds.prepararCampos(camposC());
+    cds.prepararCampos(lidas::camposDespesas());
     const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
 
     auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
-        const std::size_t l = cds.acrescentar();
-        cds.escrever(l, "QUADRO", 5);
-        cds.escrever(l, "ORDEM", ordem);
-        cds.escrever(l, "GRUPO", std::string(grupo));
-        cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
-        cds.escrever(l, "TITULO", std::string(titulo));
-        return l;
+        return lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     };
     // The three execution values and their shares of the collected base.
     auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b) {
-        for (int i = 0; i < 3; ++i) {
-            cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
-            cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], b.arrecadada));
-        }
+        lidas::escreverExecucao(cds, l, somas, b.arrecadada);
     };
-    auto somar = [&](const Condicao& c) {
-        std::vector<double> r(4, 0.0);
-        for (const auto& d : d3) {
-            if (!c(d)) continue;
-            r[0] += d.atualizado;
-            r[1] += d.empenhado;
-            r[2] += d.liquidado;
-            r[3] += d.pago;
-        }
-        return r;
-    };
+    auto somar = [&](const Condicao& c) { return lidas::somar(d3, c); };
 
     for (const auto& linha : linhasTotais()) {
         const auto dotacao = somar(linha.dotacao);
         const auto exec = somar(linha.execucao);
         const Bases b = bases(linha.base, receitas);
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS TOTAIS", "", linha.titulo);
-        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao[0]));
-        cds.escrever(l, "DOTACAO_PER", percentual(dotacao[0], b.prevista));
-        execucao(l, {exec[1], exec[2], exec[3]}, b);
+        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao.atualizado));
+        cds.escrever(l, "DOTACAO_PER", percentual(dotacao.atualizado, b.prevista));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b);
     }
     for (const auto& linha : linhasDeducoes()) {
         const auto exec = somar(linha.execucao);
         const std::size_t l = acrescentar(linha.ordem, "DEDUÇÕES", linha.subgrupo, linha.titulo);
-        execucao(l, {exec[1], exec[2], exec[3]}, bases(linha.base, receitas));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas));
     }
 
     // Net rows from the stored (rounded) values of the rows above.

@@ -11,6 +11,7 @@
 
 #include "framework/arredonda.h"
 #include "quadros/comum.h"
+#include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
 
@@ -25,6 +26,12 @@ using framework::Valor;
 namespace col = framework::col;
 
 namespace {
+
+using lidas::algumPrefixo;
+using lidas::comeca;
+using lidas::em;
+using lidas::percentual;
+using lidas::texto;
 
 // ---------------------------------------------------------------------- ledger
 
@@ -43,28 +50,9 @@ int anoDoExercicio(const framework::Periodo& p) {
 
 // ---------------------------------------------------------------------- conditions
 
-// A text field of a called table as the conditions read it: Null is empty, trailing blanks
-// do not count.
-std::string texto(const LinhaTabela& l, std::string_view campo) {
-    std::string t = l.textoOuVazio(campo);
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-}
-
-bool comecaCom(std::string_view t, std::string_view prefixo) {
-    return t.substr(0, prefixo.size()) == prefixo;
-}
-bool algumPrefixo(std::string_view t, std::initializer_list<std::string_view> prefixos) {
-    return std::any_of(prefixos.begin(), prefixos.end(),
-                       [&](std::string_view p) { return comecaCom(t, p); });
-}
-bool algumIgual(std::string_view t, std::initializer_list<std::string_view> textos) {
-    return std::find(textos.begin(), textos.end(), t) != textos.end();
-}
-
 // FON: resource group 02 or 05.
 bool FON(const LinhaTabela& l) {
-    return algumIgual(texto(l, "FONGRUPO"), {"02", "05"});
+    return em(texto(l, "FONGRUPO"), {"02", "05"});
 }
 bool subfuncao361(const LinhaTabela& l) {
     return texto(l, "SUBFUNCAO") == "361";
@@ -85,8 +73,8 @@ bool PES7(const LinhaTabela& l) {
 bool MOD(const LinhaTabela& l) {
     const std::string c = texto(l, "CATEC");
     const std::string m = c.size() > 4 ? c.substr(4, 2) : std::string();
-    if (algumIgual(m, {"71", "73", "74"})) return false;
-    return m != "91" || comecaCom(c, "3.1.91.13");
+    if (em(m, {"71", "73", "74"})) return false;
+    return m != "91" || comeca(c, "3.1.91.13");
 }
 // G1: group 1 (character 3) and an element (characters 8 and 9) other than 91.
 bool G1(const LinhaTabela& l) {
@@ -96,13 +84,12 @@ bool G1(const LinhaTabela& l) {
 }
 // INAT22: other expenses with retired staff, whole codes.
 bool INAT22(const LinhaTabela& l) {
-    return algumIgual(
-        texto(l, "CATEC"),
-        {"3.1.90.05.21", "3.1.90.05.22", "3.1.90.05.23", "3.1.90.05.25", "3.1.90.05.27",
-         "3.1.90.91.10", "3.1.90.91.16", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.47",
-         "3.1.90.91.54", "3.1.90.91.57", "3.1.90.91.59", "3.1.90.94.13", "3.1.91.13.10",
-         "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23", "3.1.91.92.06", "3.1.91.92.10",
-         "3.1.91.92.18", "3.1.91.92.22"});
+    return em(texto(l, "CATEC"),
+              {"3.1.90.05.21", "3.1.90.05.22", "3.1.90.05.23", "3.1.90.05.25", "3.1.90.05.27",
+               "3.1.90.91.10", "3.1.90.91.16", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.47",
+               "3.1.90.91.54", "3.1.90.91.57", "3.1.90.91.59", "3.1.90.94.13", "3.1.91.13.10",
+               "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23", "3.1.91.92.06", "3.1.91.92.10",
+               "3.1.91.92.18", "3.1.91.92.22"});
 }
 
 bool magisterio(const LinhaTabela& l) {
@@ -115,7 +102,6 @@ bool outrasAplicacoes(const LinhaTabela& l) {
 // ---------------------------------------------------------------------- rows
 
 constexpr const char* kTitulo = "TITULO";
-constexpr const char* kExecucao[] = {"EMPENHADO", "LIQUIDADO", "PAGO"};
 
 std::vector<Campo> camposValor() {
     return {Campo::inteiro("ORDEM"), Campo::texto(kTitulo, 80), Campo::real("VALOR")};
@@ -128,13 +114,6 @@ void linhaValor(TabelaLinhas& cds, int ordem, const char* titulo, double valor) 
     cds.escrever(l, "VALOR", valor);
 }
 
-// A share of the total to apply: Null over a total that is zero up to noise; computed from the
-// unrounded sum and rounded once.
-Valor percentual(double soma, double base) {
-    if (std::abs(base) < 0.005) return framework::Nulo;
-    return framework::Arredonda(2, soma / base * 100);
-}
-
 // One row of table B. `dotacao` is empty on the deduction and net rows (Null value and share).
 struct Execucao {
     double empenhado = 0, liquidado = 0, pago = 0;
@@ -142,22 +121,12 @@ struct Execucao {
 std::size_t linhaB(TabelaLinhas& cds, int ordem, const char* grupo, const char* subgrupo,
                    const char* titulo, std::optional<double> dotacao, const Execucao& e,
                    double base) {
-    const std::size_t l = cds.acrescentar();
-    cds.escrever(l, "QUADRO", 5);
-    cds.escrever(l, "ORDEM", ordem);
-    cds.escrever(l, "GRUPO", std::string(grupo));
-    cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
-    cds.escrever(l, kTitulo, std::string(titulo));
+    const std::size_t l = lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     if (dotacao) {
         cds.escrever(l, "DOTACAO", framework::Arredonda(2, *dotacao));
         cds.escrever(l, "DOTACAO_PER", percentual(*dotacao, base));
     }
-    const double valores[] = {e.empenhado, e.liquidado, e.pago};
-    for (int i = 0; i < 3; ++i) {
-        const std::string campo = kExecucao[i];
-        cds.escrever(l, campo, framework::Arredonda(2, valores[i]));
-        cds.escrever(l, campo + "_PER", percentual(valores[i], base));
-    }
+    lidas::escreverExecucao(cds, l, {e.empenhado, e.liquidado, e.pago}, base);
     return l;
 }
 
@@ -168,12 +137,7 @@ Execucao somar(const TabelaLinhas& d3, const framework::Predicado& p) {
 }  // namespace
 
 std::vector<Campo> camposTabelaB() {
-    return {
-        Campo::inteiro("QUADRO"),      Campo::inteiro("ORDEM"),      Campo::texto("GRUPO", 255),
-        Campo::texto("SUBGRUPO", 255), Campo::texto(kTitulo, 255),   Campo::real("DOTACAO"),
-        Campo::real("DOTACAO_PER"),    Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"),
-        Campo::real("LIQUIDADO"),      Campo::real("LIQUIDADO_PER"), Campo::real("PAGO"),
-        Campo::real("PAGO_PER")};
+    return lidas::camposDespesas();
 }
 
 framework::PedidoRazao TEnsinoQ51::Saldo(const framework::Periodo& periodo) {
