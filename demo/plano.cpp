@@ -909,10 +909,10 @@ void Construtor::educacao(Centavos retencao, Centavos baseImpostos) {
     // What the year commits of it: with the withholding and less the yields, 26 % of the tax
     // base, so the minimum is met by a little at the year's end, not yet in its first months.
     // Drawing nothing, it leaves the rest of the demo as it was.
-    p.execucaoPropria = std::clamp(
-        (reais(baseImpostos) * 0.26 - reais(retencao) + reais(rendimentosProprios)) /
-            reais(proprio),
-        0.0, 1.0);
+    p.execucaoPropria =
+        std::clamp((reais(baseImpostos) * 0.26 - reais(retencao) + reais(rendimentosProprios)) /
+                       reais(proprio),
+                   0.0, 1.0);
     struct Propria {
         const char* fon;
         const char* vin;

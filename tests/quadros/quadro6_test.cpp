@@ -113,8 +113,8 @@ TEST_F(Quadro6, WithoutMovementEveryTableKeepsItsRowsWithZerosAndNullPercentages
 
     std::vector<std::tuple<int, std::string, std::string, double, double>> a;
     for (std::size_t p : q.A.ordem())
-        a.emplace_back(*q.A.inteiro(p, "ORDEM"), *q.A.texto(p, "SUBGRUPO"),
-                       *q.A.texto(p, "TITULO"), *q.A.real(p, "VALOR1"), *q.A.real(p, "VALOR2"));
+        a.emplace_back(*q.A.inteiro(p, "ORDEM"), *q.A.texto(p, "SUBGRUPO"), *q.A.texto(p, "TITULO"),
+                       *q.A.real(p, "VALOR1"), *q.A.real(p, "VALOR2"));
     EXPECT_EQ(a, (decltype(a){{1, "RECEITAS", "Próprios", 0, 0},
                               {2, "RECEITAS", "Transferências da União", 0, 0},
                               {2, "RECEITAS", "Transferências do Estado", 0, 0},
@@ -268,8 +268,7 @@ TEST_F(Quadro6, ExpenseConditionsOfEarlyChildhoodAndFundamentalEducation) {
     // Appropriation: own resources, function 12, the sub-functions of each level, no inactive
     // staff, the admitted modalities; no condition on the application group.
     EXPECT_EQ(valor(q.C, kQ6CInfantil, "DOTACAO"), 2.0 + 8 + 32 + 64 + 4096);
-    EXPECT_EQ(valor(q.C, kQ6CFundamental, "DOTACAO"),
-              1.0 + 4 + 256 + 2048 + 16384 + 32768);
+    EXPECT_EQ(valor(q.C, kQ6CFundamental, "DOTACAO"), 1.0 + 4 + 256 + 2048 + 16384 + 32768);
 }
 
 // The gains of own resources' applications lower each level; every other source, group or
