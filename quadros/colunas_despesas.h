@@ -102,4 +102,39 @@ inline report::SubRelatorio tabelaDeColunas(const char* dados, const std::string
     return s;
 }
 
+// The group on QUADRO of a composite Quadro's report: tables A (`larguraA` wide, at the left) and
+// B (at the right) side by side in its header, the heading `titulo` of the expense table below
+// them, pushed down as they grow. Sub-reports "ppSubReport" + `sufixoA` / `sufixoB`.
+inline report::Grupo grupoQuadro(report::SubRelatorio a, double larguraA,
+                                 const std::string& sufixoA, report::SubRelatorio b,
+                                 const std::string& sufixoB, const char* titulo) {
+    report::Grupo quadro;
+    quadro.campo = "QUADRO";
+    auto& h = quadro.cabecalho;
+    h.nome = "ppGroupHeaderQuadro";
+    h.altura = 30.0;
+    h.com(report::subRelatorio(kInicio, 1.0, larguraA, std::move(a))
+              .nomeado("ppSubReport" + sufixoA))
+        .com(report::subRelatorio(kFim - kLarguraColunas, 1.0, kLarguraColunas, std::move(b))
+                 .nomeado("ppSubReport" + sufixoB));
+    for (auto& e : h.elementos) e.caixa.altura = 10.0;
+    cabecalhoDespesas(h, 13.0, titulo);
+    return quadro;
+}
+
+// The group on GRUPO of the expense table, kept together on a page: its caption, bold and
+// centred, over a thick rule, in a header `altura` high.
+inline report::Grupo grupoDespesas(double altura) {
+    report::Grupo grupo;
+    grupo.campo = "GRUPO";
+    grupo.manterJunto = true;
+    grupo.cabecalho.nome = "ppGroupHeaderGrupo";
+    grupo.cabecalho.altura = altura;
+    grupo.cabecalho
+        .com(report::campo("GRUPO", {kInicio, 0.6, kFim - kInicio, 3.6}, negrito(),
+                           report::Alinhamento::Centro))
+        .com(report::linhaHorizontal(kInicio, kFim, 4.8, 0.5));
+    return grupo;
+}
+
 }  // namespace ensino::quadros::colunas

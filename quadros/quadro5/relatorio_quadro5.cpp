@@ -63,8 +63,6 @@ report::SubRelatorio tabelaA() {
     return s;
 }
 
-constexpr double kLarguraB = colunas::kLarguraColunas;
-
 // Tables D and E: heading lines, the three execution pairs and one detail line.
 report::SubRelatorio tabelaVaat(const char* dados, const char* titulo, bool comArrecadado,
                                 const char* minimo, const char* percentualMinimo,
@@ -117,28 +115,11 @@ report::Relatorio RelatorioQuadro5() {
     r.corpo.dados = "cdsQ5C";
 
     // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    report::Grupo quadro;
-    quadro.campo = "QUADRO";
-    auto& h = quadro.cabecalho;
-    h.nome = "ppGroupHeaderQuadro";
-    h.altura = 30.0;
-    h.com(report::subRelatorio(kInicio, 1.0, kLarguraA, tabelaA()).nomeado("ppSubReportQ5A"))
-        .com(report::subRelatorio(kFim - kLarguraB, 1.0, kLarguraB,
-                                  colunas::tabelaDeColunas("cdsQ5B", "Q5B"))
-                 .nomeado("ppSubReportQ5B"));
-    for (auto& e : h.elementos) e.caixa.altura = 10.0;
-    cabecalhoDespesas(h, 13.0, "DESPESAS COM RECURSOS DO FUNDEB");
-    r.corpo.grupos.push_back(std::move(quadro));
+    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q5A",
+                                                  colunas::tabelaDeColunas("cdsQ5B", "Q5B"), "Q5B",
+                                                  "DESPESAS COM RECURSOS DO FUNDEB"));
 
-    report::Grupo grupo;
-    grupo.campo = "GRUPO";
-    grupo.manterJunto = true;
-    grupo.cabecalho.nome = "ppGroupHeaderGrupo";
-    grupo.cabecalho.altura = 5.4;
-    grupo.cabecalho
-        .com(report::campo("GRUPO", {kInicio, 0.6, kFim - kInicio, 3.6}, negrito(),
-                           Alinhamento::Centro))
-        .com(report::linhaHorizontal(kInicio, kFim, 4.8, 0.5));
+    report::Grupo grupo = colunas::grupoDespesas(5.4);
     auto& notas = grupo.rodape;
     notas.nome = "ppGroupFooterGrupo";
     notas.altura = 8.4;

@@ -99,14 +99,10 @@ bool fundamentalExecucao(const Despesa& d) {
 
 // ---------------------------------------------------------------------- table C
 
-constexpr const char* kTotais = "DESPESAS TOTAIS";
-constexpr const char* kDeducoes = "DEDUÇÕES";
-constexpr const char* kLiquidas = "DESPESAS LÍQUIDAS";
 constexpr const char* kInfantil = "EDUCAÇÃO INFANTIL";
 constexpr const char* kFundamental = "ENSINO FUNDAMENTAL";
 constexpr const char* kRetencao = "RETENÇÃO AO FUNDEB";
 constexpr const char* kGanhos = "(-) Ganhos de Aplicações Financeiras";
-constexpr const char* kNaoAplicado = "FUNDEB RETIDO E NÃO APLICADO NO RETORNO";
 
 // Income from financial applications of own resources in Quadro 2 (block SEQ 2, any section),
 // of the application groups given.
@@ -202,23 +198,23 @@ void TEnsinoQ6::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
           Total{kQ6CFundamental, kFundamental, fundamentalDotacao, fundamentalExecucao}}) {
         const double a = lidas::somar(d3, t.dotacao).atualizado;
         const lidas::Somas e = lidas::somar(d3, t.execucao);
-        linha(t.ordem, kTotais, "TOTAL", t.titulo, a, {e.empenhado, e.liquidado, e.pago});
+        linha(t.ordem, kQ6Totais, "TOTAL", t.titulo, a, {e.empenhado, e.liquidado, e.pago});
     }
 
     // Row 3: the retention as an absolute amount (Quadro 1 keeps it negative).
     const TabelaLinhas& d1 = TEnsinoQ1::Linhas(ctx);
     auto reducoes = [](const LinhaTabela& l) { return l.inteiro("SEQ") == kSeqReducoes; };
     const double retido = std::fabs(d1.somar("ACUMULADO", reducoes));
-    linha(kQ6CRetencao, kTotais, "TOTAL", kRetencao, std::fabs(d1.somar("PREV_ATUAL", reducoes)),
+    linha(kQ6CRetencao, kQ6Totais, "TOTAL", kRetencao, std::fabs(d1.somar("PREV_ATUAL", reducoes)),
           {retido, retido, retido});
 
     // Rows 4 and 5: income from financial applications of own resources.
     const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
     const double infantil = ganhos(d2, {"211", "241"});
     const double fundamental = ganhos(d2, {"221"});
-    linha(kQ6CGanhosInfantil, kDeducoes, "ENSINO INFANTIL", kGanhos, std::nullopt,
+    linha(kQ6CGanhosInfantil, kQ6Deducoes, "ENSINO INFANTIL", kGanhos, std::nullopt,
           {infantil, infantil, infantil});
-    linha(kQ6CGanhosFundamental, kDeducoes, "ENSINO FUNDAMENTAL", kGanhos, std::nullopt,
+    linha(kQ6CGanhosFundamental, kQ6Deducoes, "ENSINO FUNDAMENTAL", kGanhos, std::nullopt,
           {fundamental, fundamental, fundamental});
 
     // Row 6: what FUNDEB retained and the expenses paid with FUNDEB did not give back. With a
@@ -236,7 +232,8 @@ void TEnsinoQ6::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
             lido(d5c, {{"QUADRO", 5}, {"ORDEM", kQ5CTotal}}, lidas::kExecucao[i]);
         naoAplicado[i] = aplicado < aAplicar ? aAplicar - aplicado : 0.0;
     }
-    linha(kQ6CFundebNaoAplicado, kDeducoes, kNaoAplicado, kNaoAplicado, std::nullopt, naoAplicado);
+    linha(kQ6CFundebNaoAplicado, kQ6Deducoes, kQ6NaoAplicado, kQ6NaoAplicado, std::nullopt,
+          naoAplicado);
 
     // Net rows 7-9 from the stored (rounded) values of the rows above.
     const TabelaLinhas copia = cds;
@@ -255,7 +252,7 @@ void TEnsinoQ6::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
         for (int i = 0; i < 3; ++i)
             e[i] = lido(copia, {{"ORDEM", n.minuendo}}, lidas::kExecucao[i]) -
                    lido(copia, {{"ORDEM", n.subtraendo}}, lidas::kExecucao[i]);
-        linha(n.ordem, kLiquidas, "TOTAL", n.titulo, std::nullopt, e);
+        linha(n.ordem, kQ6Liquidas, "TOTAL", n.titulo, std::nullopt, e);
     }
 }
 

@@ -26,6 +26,12 @@ inline constexpr int kQ6CLiquidoInfantil = 31;
 inline constexpr int kQ6CLiquidoFundamental = 30;
 inline constexpr int kQ6CLiquidoRetencao = 32;
 
+// Table C's groups and the one sub-group the report prints only as its own caption.
+inline constexpr const char* kQ6Totais = "DESPESAS TOTAIS";
+inline constexpr const char* kQ6Deducoes = "DEDUÇÕES";
+inline constexpr const char* kQ6Liquidas = "DESPESAS LÍQUIDAS";
+inline constexpr const char* kQ6NaoAplicado = "FUNDEB RETIDO E NÃO APLICADO NO RETORNO";
+
 // The tax revenues table A leaves for tables B and C, in the print's unit: the sums of the rows
 // "Próprios", "Transferências da União" and "Transferências do Estado" (not rounded), forecast
 // and collected.

@@ -21,9 +21,6 @@ using colunas::kInicio;
 using colunas::negrito;
 
 constexpr double kXTitulo = 19.1, kLarguraTitulo = 95.0;
-constexpr const char* kTotais = "DESPESAS TOTAIS";
-constexpr const char* kDeducoes = "DEDUÇÕES";
-constexpr const char* kNaoAplicado = "FUNDEB RETIDO E NÃO APLICADO NO RETORNO";
 // Table A prints every amount without its sign (the retention is negative).
 constexpr const char* kFormatoSemSinal = "#,0.00;#,0.00";
 
@@ -122,30 +119,13 @@ report::Relatorio RelatorioQuadro6() {
     r.corpo.dados = "cdsQ6C";
 
     // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    report::Grupo quadro;
-    quadro.campo = "QUADRO";
-    auto& h = quadro.cabecalho;
-    h.nome = "ppGroupHeaderQuadro";
-    h.altura = 30.0;
-    h.com(report::subRelatorio(kInicio, 1.0, kLarguraA, tabelaA()).nomeado("ppSubReportQ6A"))
-        .com(report::subRelatorio(kFim - colunas::kLarguraColunas, 1.0, colunas::kLarguraColunas,
-                                  tabelaB())
-                 .nomeado("ppSubReportQ6B"));
-    for (auto& e : h.elementos) e.caixa.altura = 10.0;
-    colunas::cabecalhoDespesas(h, 13.0, "DESPESAS PRÓPRIAS EM EDUCAÇÃO");
-    r.corpo.grupos.push_back(std::move(quadro));
+    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q6A", tabelaB(), "Q6B",
+                                                  "DESPESAS PRÓPRIAS EM EDUCAÇÃO"));
 
     // Each group under its caption, with "TOTAL" and the group's totals; no footer.
-    report::Grupo grupo;
-    grupo.campo = "GRUPO";
-    grupo.manterJunto = true;
+    report::Grupo grupo = colunas::grupoDespesas(9.6);
     auto& hg = grupo.cabecalho;
-    hg.nome = "ppGroupHeaderGrupo";
-    hg.altura = 9.6;
-    hg.com(report::campo("GRUPO", {kInicio, 0.6, kFim - kInicio, 3.6}, negrito(),
-                         Alinhamento::Centro))
-        .com(report::linhaHorizontal(kInicio, kFim, 4.8, 0.5))
-        .com(report::rotulo("TOTAL", {kXTitulo, 5.6, kLarguraTitulo, 3.6}, negrito()));
+    hg.com(report::rotulo("TOTAL", {kXTitulo, 5.6, kLarguraTitulo, 3.6}, negrito()));
     totais(hg, 5.6, kDotacaoGrupo);
     hg.antesImprimir = TdmQuadroEnsino6::ppGroupHeaderGrupoBeforePrint;
     r.corpo.grupos.push_back(std::move(grupo));
@@ -178,7 +158,7 @@ void TdmQuadroEnsino6::ppGroupFooterSubgrupoABeforePrint(report::ContextoRegra& 
 }
 
 void TdmQuadroEnsino6::ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx) {
-    const bool dotacao = aparado(ctx.texto("GRUPO")) == kTotais;
+    const bool dotacao = aparado(ctx.texto("GRUPO")) == kQ6Totais;
     for (const std::string nome : {kDotacaoGrupo, kDotacaoSubgrupo, kDotacaoDetalhe})
         for (const std::string& n : {nome, nome + "Per"})
             if (auto* e = ctx.elemento(n)) e->visivel = dotacao;
@@ -186,11 +166,11 @@ void TdmQuadroEnsino6::ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx)
 
 void TdmQuadroEnsino6::ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx) {
     ctx.banda().visivel =
-        aparado(ctx.texto("GRUPO")) == kDeducoes && !aparado(ctx.texto("SUBGRUPO")).empty();
+        aparado(ctx.texto("GRUPO")) == kQ6Deducoes && !aparado(ctx.texto("SUBGRUPO")).empty();
 }
 
 void TdmQuadroEnsino6::ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
-    ctx.banda().visivel = aparado(ctx.texto("SUBGRUPO")) != kNaoAplicado;
+    ctx.banda().visivel = aparado(ctx.texto("SUBGRUPO")) != kQ6NaoAplicado;
 }
 
 framework::DescricaoModulo descricaoQuadro6() {

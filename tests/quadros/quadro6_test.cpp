@@ -12,6 +12,7 @@
 #include "framework/arredonda.h"
 #include "framework/contexto.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/razao_composto.h"
 
 namespace ensino::quadros {
 namespace {
@@ -20,24 +21,13 @@ using framework::ContextoImpressao;
 using framework::Periodo;
 using framework::TabelaLinhas;
 
-// One posting with the columns Quadros 1, 2 and 3 read; the expense codes ride on the posting.
-struct Lancamento {
-    std::string balco, codre;
-    std::string debito = "0", credito = "0";
-    std::string fongrupo = "01", vingrupo = "220", vincodigo = "000";
-    std::optional<std::string> catec = std::nullopt, funcao = std::nullopt,
-                               subfuncao = std::nullopt;
-};
+using Lancamento = teste::LancamentoComposto;
 
 // An expense of Quadro 3: its codes, appropriated and committed, liquidated and paid in full.
 struct Despesa {
     std::string fongrupo = "01", subfuncao = "361", catec = "3.3.90.39.00";
     std::string vingrupo = "220", vincodigo = "000", funcao = "12";
 };
-
-db::Parametro opcional(const std::optional<std::string>& t) {
-    return t ? db::Parametro(*t) : db::Parametro(db::Nulo{});
-}
 
 // A field of the first row with `ordem`; nullopt for Null.
 std::optional<double> valor(const TabelaLinhas& t, int ordem, const char* campo) {
@@ -57,15 +47,7 @@ class Quadro6 : public ::testing::Test {
         demo::criarEsquema(con);
     }
 
-    void lancar(const Lancamento& l) {
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, FONGRUPO, "
-            "VINGRUPO, VINCODIGO, CDCATEC, CDFUNCAO, CDSUBFUNCAO) "
-            "VALUES (?, ?, ?, ?, '2024-02-10', 10, 1, ?, ?, ?, ?, ?, ?)",
-            {l.balco, l.codre, db::Decimal::deTexto(l.debito), db::Decimal::deTexto(l.credito),
-             l.fongrupo, l.vingrupo, l.vincodigo, opcional(l.catec), opcional(l.funcao),
-             opcional(l.subfuncao)});
-    }
+    void lancar(const Lancamento& l) { teste::lancar(con, l); }
     // A tax revenue of Quadro 1: updated forecast (debit) and amount collected (credit).
     void receita(const std::string& codre, const std::string& previsto,
                  const std::string& arrecadado) {
