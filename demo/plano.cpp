@@ -906,6 +906,13 @@ void Construtor::educacao(Centavos retencao, Centavos baseImpostos) {
     // ---- Own resources in education: about 27-29 % of the tax base with the FUNDEB withholding.
     double alvoProprio = a.entre(0.272, 0.288);
     Centavos proprio = centavos(reais(baseImpostos) * alvoProprio) - retencao + rendimentosProprios;
+    // What the year commits of it: with the withholding and less the yields, 26 % of the tax
+    // base, so the minimum is met by a little at the year's end, not yet in its first months.
+    // Drawing nothing, it leaves the rest of the demo as it was.
+    p.execucaoPropria =
+        std::clamp((reais(baseImpostos) * 0.26 - reais(retencao) + reais(rendimentosProprios)) /
+                       reais(proprio),
+                   0.0, 1.0);
     struct Propria {
         const char* fon;
         const char* vin;

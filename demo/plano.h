@@ -113,6 +113,9 @@ struct Plano {
     Centavos repasseDecendial = 0;  // own resources moved into education accounts in the year
     Centavos duodecimo = 0;         // monthly transfers to the legislature, year total
     Centavos caixaEscolar = 0;      // school cash withdrawals, year total
+    // The share of each planned commitment of own resources (group 01) in education that is
+    // committed: the appropriations run above what the year applies.
+    double execucaoPropria = 1.0;
     // The education foundation (an entity of indirect administration): its bank account
     // (ContaBancaria::chave), its opening balance and the year's transfers it receives and
     // spends, month by month.

@@ -414,6 +414,9 @@ void Gerador::execucao(const Ficha& f, size_t detalhe, int64_t k, int64_t pecas,
                                : (capital ? 0.6 : 0.85);
         pagar = mes <= 10 ? 1.0 : mes == 11 ? 0.9 : 0.6;
     }
+    if (f.fongrupo == "01" && f.funcao == "12")
+        empenho =
+            std::max<Centavos>(1, std::llround(static_cast<double>(empenho) * p_.execucaoPropria));
     Centavos liquidado =
         std::clamp<Centavos>(std::llround(static_cast<double>(empenho) * liquidar), 1, empenho);
     Centavos pago =

@@ -10,6 +10,7 @@
 #include "quadros/quadro4/relatorio_quadro4.h"
 #include "quadros/quadro5/relatorio_quadro5.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
+#include "quadros/quadro6/relatorio_quadro6.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 #include "shell/contas_bancarias.h"
 #include "shell/sessao.h"
@@ -121,6 +122,9 @@ FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas
             case 5:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino51>(a...); });
+            case 6:
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino6>(a...); });
             case 7:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino8>(a...); });

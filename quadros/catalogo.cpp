@@ -6,6 +6,7 @@
 #include "quadros/quadro4/quadro4.h"
 #include "quadros/quadro5/quadro5.h"
 #include "quadros/quadro51/quadro51.h"
+#include "quadros/quadro6/quadro6.h"
 #include "quadros/quadro7/quadro7.h"
 
 namespace ensino::quadros {
@@ -27,7 +28,7 @@ std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
         definicaoQuadro4(),
         definicaoQuadro5(),
         definicaoQuadro51(),
-        ainda("6", "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS", "QUADRO 6_ENSINO", "Anexo VI"),
+        definicaoQuadro6(),
         definicaoQuadro7(),
         ainda("8", "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO", "QUADRO 8_ENSINO", "Anexo IX"),
     };

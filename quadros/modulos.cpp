@@ -6,6 +6,7 @@
 #include "quadros/quadro4/relatorio_quadro4.h"
 #include "quadros/quadro5/relatorio_quadro5.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
+#include "quadros/quadro6/relatorio_quadro6.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 
 namespace ensino::quadros {
@@ -17,6 +18,7 @@ std::optional<framework::DescricaoModulo> descricaoModulo(std::string_view numer
     if (numero == "4") return descricaoQuadro4();
     if (numero == "5") return descricaoQuadro5();
     if (numero == "5.1") return descricaoQuadro51();
+    if (numero == "6") return descricaoQuadro6();
     if (numero == "7") return descricaoQuadro7();
     return std::nullopt;
 }

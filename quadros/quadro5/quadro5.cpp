@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
-#include "quadros/composto.h"
+#include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
@@ -25,7 +25,19 @@ using framework::Valor;
 
 namespace {
 
-// ---------------------------------------------------------------------- texts and sums
+using lidas::algumPrefixo;
+using lidas::comeca;
+using lidas::Condicao;
+using lidas::Despesa;
+using lidas::despesas;
+using lidas::em;
+using lidas::FUN;
+using lidas::kExecucao;
+using lidas::kOutrasNoConsorcio;
+using lidas::MOD;
+using lidas::modalidade;
+using lidas::percentual;
+using lidas::texto;
 
 // ---------------------------------------------------------------------- Quadro 2 selections
 
@@ -41,10 +53,10 @@ constexpr Complemento kEti{"17155301", "004"};
 
 // A complement revenue under an application code other than its own.
 bool complementoAlheio(const LinhaTabela& l, std::initializer_list<Complemento> complementos) {
-    const std::string codre = textoDaLinha(l, "CODRE");
+    const std::string codre = texto(l, "CODRE");
     for (const auto& c : complementos)
         if (comeca(codre, c.codre) &&
-            !(textoDaLinha(l, "VINGRUPO") == "263" && textoDaLinha(l, "VINCODIGO") == c.vincodigo))
+            !(texto(l, "VINGRUPO") == "263" && texto(l, "VINCODIGO") == c.vincodigo))
             return true;
     return false;
 }
@@ -56,15 +68,15 @@ bool bloco(const LinhaTabela& l, int seq) {
 // Row I: the FUNDEB transfers, each complement only under its own application code.
 bool transferenciasPrincipal(const LinhaTabela& l) {
     return bloco(l, kQ2FundebTransferencias) &&
-           algumPrefixo(textoDaLinha(l, "CODRE"), {"175150", "1715"}) &&
+           algumPrefixo(texto(l, "CODRE"), {"175150", "1715"}) &&
            !complementoAlheio(l, {kVaaf, kVaat, kVaar, kEti});
 }
 
 // Row II: the financial applications and refunds, without the complements' own yields.
 bool aplicacoesSemComplementos(const LinhaTabela& l) {
     return bloco(l, kQ2FundebAplicacoes) &&
-           !(textoDaLinha(l, "VINGRUPO") == "263" &&
-             algumIgual(textoDaLinha(l, "VINCODIGO"), {"001", "002", "003", "004"}));
+           !(texto(l, "VINGRUPO") == "263" &&
+             em(texto(l, "VINCODIGO"), {"001", "002", "003", "004"}));
 }
 
 // Table B: every FUNDEB transfer, the VAAF, VAAT and VAAR complements only under their own
@@ -75,43 +87,14 @@ bool transferenciasRecebidas(const LinhaTabela& l) {
 
 // ---------------------------------------------------------------------- Quadro 3 conditions
 
-// A row of Quadro 3 as the conditions read it.
-struct Despesa {
-    std::string fongrupo, funcao, subfuncao, catec, vingrupo, vincodigo;
-    double atualizado = 0, empenhado = 0, liquidado = 0, pago = 0;
-};
-
-std::vector<Despesa> despesas(const TabelaLinhas& d3) {
-    std::vector<Despesa> r;
-    for (std::size_t pos : d3.ordem()) {
-        const LinhaTabela l = d3.linha(pos);
-        r.push_back({textoDaLinha(l, "FONGRUPO"), textoDaLinha(l, "FUNCAO"),
-                     textoDaLinha(l, "SUBFUNCAO"), textoDaLinha(l, "CATEC"),
-                     textoDaLinha(l, "VINGRUPO"), textoDaLinha(l, "VINCODIGO"),
-                     l.realOuZero("ATUALIZADO"), l.realOuZero("EMPENHADO"),
-                     l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO")});
-    }
-    return r;
-}
-
-using Condicao = std::function<bool(const Despesa&)>;
-
-// The modality, characters 5 and 6 of the category (3.1.90.11 -> "90").
-std::string_view modalidade(const Despesa& d) {
-    return std::string_view(d.catec).substr(std::min<std::size_t>(4, d.catec.size()), 2);
-}
-
 bool FON(const Despesa& d) {
-    return algumIgual(d.fongrupo, {"02", "05"});
-}
-bool FUN(const Despesa& d) {
-    return d.funcao == "12";
+    return em(d.fongrupo, {"02", "05"});
 }
 bool SUB6(const Despesa& d) {
-    return algumIgual(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
+    return em(d.subfuncao, {"122", "361", "365", "366", "367", "368"});
 }
 bool SUB11(const Despesa& d) {
-    return SUB6(d) || algumIgual(d.subfuncao, {"781", "782", "783", "784", "785"});
+    return SUB6(d) || em(d.subfuncao, {"781", "782", "783", "784", "785"});
 }
 bool PES7(const Despesa& d) {
     return algumPrefixo(d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.91.13",
@@ -121,46 +104,38 @@ bool NPES6(const Despesa& d) {
     return !algumPrefixo(
         d.catec, {"3.1.90.11", "3.1.90.13", "3.1.90.92", "3.1.90.96", "3.1.90.04", "3.1.90.16"});
 }
-// MOD, and with `tambem` MOD+x: modality 91 only for 3.1.91.13 (or x), never 71, 73 or 74.
-bool MOD(const Despesa& d, std::string_view tambem = {}) {
-    const auto m = modalidade(d);
-    if (algumIgual(m, {"71", "73", "74"})) return false;
-    if (m != "91") return true;
-    return comeca(d.catec, "3.1.91.13") || (!tambem.empty() && comeca(d.catec, tambem));
-}
-constexpr std::string_view kOutrasNoConsorcio = "3.3.91.39.44";
 bool G1(const Despesa& d) {
     const std::string_view c = d.catec;
     return c.size() >= 3 && c[2] == '1' && c.substr(std::min<std::size_t>(7, c.size()), 2) != "91";
 }
 bool VAAR(const Despesa& d) {
     return (d.vingrupo == "260" && d.vincodigo == "703") ||
-           (algumIgual(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
             d.vincodigo == "003");
 }
 bool VAATC(const Despesa& d) {
     return (d.vingrupo == "260" && d.vincodigo == "702") ||
-           (algumIgual(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
+           (em(d.vingrupo, {"261", "262", "263", "271", "272", "273", "274"}) &&
             d.vincodigo == "002");
 }
 bool A70(const Despesa& d) {
-    return algumIgual(d.vingrupo, {"261", "271", "272"});
+    return em(d.vingrupo, {"261", "271", "272"});
 }
 bool OUT5(const Despesa& d) {
-    return algumIgual(d.vingrupo, {"260", "262", "263", "273", "274"});
+    return em(d.vingrupo, {"260", "262", "263", "273", "274"});
 }
 bool OUT4(const Despesa& d) {
-    return algumIgual(d.vingrupo, {"260", "262", "273", "274"});
+    return em(d.vingrupo, {"260", "262", "273", "274"});
 }
 bool INAT(const Despesa& d) {
-    return algumIgual(
-        d.catec, {"3.1.90.91.09", "3.1.90.91.10", "3.1.90.91.15", "3.1.90.91.16", "3.1.90.91.23",
-                  "3.1.90.91.28", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.45", "3.1.90.91.47",
-                  "3.1.90.91.53", "3.1.90.91.54", "3.1.90.91.56", "3.1.90.91.57", "3.1.90.91.58",
-                  "3.1.90.91.59", "3.1.90.92.03", "3.1.90.92.31", "3.1.90.92.59", "3.1.90.94.03",
-                  "3.1.90.94.13", "3.1.91.13.10", "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23",
-                  "3.1.91.92.06", "3.1.91.92.10", "3.1.91.92.18", "3.1.91.92.22", "3.3.90.59.00",
-                  "3.3.90.92.59"});
+    return em(d.catec,
+              {"3.1.90.91.09", "3.1.90.91.10", "3.1.90.91.15", "3.1.90.91.16", "3.1.90.91.23",
+               "3.1.90.91.28", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.45", "3.1.90.91.47",
+               "3.1.90.91.53", "3.1.90.91.54", "3.1.90.91.56", "3.1.90.91.57", "3.1.90.91.58",
+               "3.1.90.91.59", "3.1.90.92.03", "3.1.90.92.31", "3.1.90.92.59", "3.1.90.94.03",
+               "3.1.90.94.13", "3.1.91.13.10", "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23",
+               "3.1.91.92.06", "3.1.91.92.10", "3.1.91.92.18", "3.1.91.92.22", "3.3.90.59.00",
+               "3.3.90.92.59"});
 }
 
 // Staff of basic education paid from the 70 % groups, without (`vaar` false) or with VAAR.
@@ -300,8 +275,6 @@ const std::vector<LinhaLiquida>& linhasLiquidas() {
     return r;
 }
 
-constexpr const char* kExecucao[] = {"EMPENHADO", "LIQUIDADO", "PAGO"};
-
 // The forecast and collected bases of a row; none without table A's totals.
 struct Bases {
     std::optional<double> prevista, arrecadada;
@@ -314,14 +287,6 @@ Bases bases(Base b, const std::optional<ReceitasFundeb>& r) {
 
 // ---------------------------------------------------------------------- fields
 
-std::vector<Campo> camposA() {
-    return {Campo::inteiro("ORDEM"),    Campo::texto("GRUPO", 80), Campo::texto("SUBGRUPO", 80),
-            Campo::texto("TITULO", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
-}
-std::vector<Campo> camposB() {
-    return {Campo::inteiro("ORDEM"),     Campo::texto("GRUPO", 80), Campo::texto("COLUNA1", 80),
-            Campo::texto("COLUNA2", 80), Campo::real("VALOR1"),     Campo::real("VALOR2")};
-}
 std::vector<Campo> camposVaat() {
     return {Campo::inteiro("QUADRO"),     Campo::inteiro("ORDEM"),      Campo::texto("TITULO", 255),
             Campo::real("EMPENHADO"),     Campo::real("EMPENHADO_PER"), Campo::real("LIQUIDADO"),
@@ -333,27 +298,18 @@ void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
               const Condicao& condicao) {
     const double V = TEnsinoQ5::ARRECADADO_VAAT(ctx);
     cds.prepararCampos(camposVaat());
-    double somas[3] = {0, 0, 0};
-    for (const auto& d : despesas(TEnsinoQ3::Linhas(ctx))) {
-        if (!condicao(d)) continue;
-        somas[0] += d.empenhado;
-        somas[1] += d.liquidado;
-        somas[2] += d.pago;
-    }
+    const auto s = lidas::somar(despesas(TEnsinoQ3::Linhas(ctx)), condicao);
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "QUADRO", 5);
     cds.escrever(l, "ORDEM", 1);
     cds.escrever(l, "TITULO", std::string(titulo));
-    for (int i = 0; i < 3; ++i) {
-        cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
-        cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], V));
-    }
+    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V);
 }
 
 }  // namespace
 
 ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
-    cds.prepararCampos(camposA());
+    cds.prepararCampos(lidas::camposReceitas());
     const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
     const TabelaLinhas& d2c = TEnsinoQ2::LinhasComplementacao(ctx);
 
@@ -446,7 +402,7 @@ double TEnsinoQ5::ARRECADADO_VAAT(ContextoImpressao& ctx) {
 }
 
 void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
-    cds.prepararCampos(camposB());
+    cds.prepararCampos(lidas::camposColunas());
     auto acrescentar = [&](int ordem, const char* grupo, Valor coluna1, const char* coluna2,
                            Valor valor1, double valor2) {
         const std::size_t l = cds.acrescentar();
@@ -482,50 +438,31 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
                             const std::optional<ReceitasFundeb>& receitas) {
-    cds.prepararCampos(camposAplicacao());
+    cds.prepararCampos(lidas::camposDespesas());
     const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
 
     auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
-        const std::size_t l = cds.acrescentar();
-        cds.escrever(l, "QUADRO", 5);
-        cds.escrever(l, "ORDEM", ordem);
-        cds.escrever(l, "GRUPO", std::string(grupo));
-        cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
-        cds.escrever(l, "TITULO", std::string(titulo));
-        return l;
+        return lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     };
     // The three execution values and their shares of the collected base.
     auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b) {
-        for (int i = 0; i < 3; ++i) {
-            cds.escrever(l, kExecucao[i], Arredonda(2, somas[i]));
-            cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(somas[i], b.arrecadada));
-        }
+        lidas::escreverExecucao(cds, l, somas, b.arrecadada);
     };
-    auto somar = [&](const Condicao& c) {
-        std::vector<double> r(4, 0.0);
-        for (const auto& d : d3) {
-            if (!c(d)) continue;
-            r[0] += d.atualizado;
-            r[1] += d.empenhado;
-            r[2] += d.liquidado;
-            r[3] += d.pago;
-        }
-        return r;
-    };
+    auto somar = [&](const Condicao& c) { return lidas::somar(d3, c); };
 
     for (const auto& linha : linhasTotais()) {
         const auto dotacao = somar(linha.dotacao);
         const auto exec = somar(linha.execucao);
         const Bases b = bases(linha.base, receitas);
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS TOTAIS", "", linha.titulo);
-        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao[0]));
-        cds.escrever(l, "DOTACAO_PER", percentual(dotacao[0], b.prevista));
-        execucao(l, {exec[1], exec[2], exec[3]}, b);
+        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao.atualizado));
+        cds.escrever(l, "DOTACAO_PER", percentual(dotacao.atualizado, b.prevista));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b);
     }
     for (const auto& linha : linhasDeducoes()) {
         const auto exec = somar(linha.execucao);
         const std::size_t l = acrescentar(linha.ordem, "DEDUÇÕES", linha.subgrupo, linha.titulo);
-        execucao(l, {exec[1], exec[2], exec[3]}, bases(linha.base, receitas));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas));
     }
 
     // Net rows from the stored (rounded) values of the rows above.
@@ -548,13 +485,13 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
 void TEnsinoQ5::GeraQuadroD(ContextoImpressao& ctx, TabelaLinhas& cds) {
     geraVaat(ctx, cds, "Complementação da União VAAT - Despesas de Capital", [](const Despesa& d) {
         return VAATC(d) && algumPrefixo(d.catec, {"4.4.", "4.5."}) &&
-               !algumIgual(modalidade(d), {"71", "73", "74", "91"});
+               !em(modalidade(d), {"71", "73", "74", "91"});
     });
 }
 
 void TEnsinoQ5::GeraQuadroE(ContextoImpressao& ctx, TabelaLinhas& cds) {
     geraVaat(ctx, cds, "Complementação da União VAAT", [](const Despesa& d) {
-        return VAATC(d) && algumIgual(d.subfuncao, {"122", "365", "366", "367", "368"}) &&
+        return VAATC(d) && em(d.subfuncao, {"122", "365", "366", "367", "368"}) &&
                MOD(d, kOutrasNoConsorcio);
     });
 }

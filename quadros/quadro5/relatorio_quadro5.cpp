@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "quadros/colunas_despesas.h"
 #include "quadros/comum.h"
 #include "quadros/quadro5/quadro5.h"
 
@@ -13,61 +14,20 @@ using report::Elemento;
 
 namespace {
 
-constexpr const char* kFormatoPercentual = "0.00 %";
-constexpr const char* kGrupoMinimo = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
-constexpr double kInicio = 18.8, kFim = 260.4;  // the width of the page's rules
+using colunas::camposPar;
+using colunas::kDotacao;
+using colunas::kExecucao;
+using colunas::negrito;
+using colunas::titulosPar;
 
-// A value column with its percentage beside it: left edge of the pair.
-struct ColunaPar {
-    const char* campo;  // the percentage is campo + "_PER"
-    double x;
-    const char* linha1;
-    const char* linha2;
-};
-constexpr double kLarguraValor = 23.0, kLarguraPer = 12.0;
-constexpr ColunaPar kDotacao{"DOTACAO", 116.0, "Dotação Atualizada", "(para o Exercício)"};
-constexpr ColunaPar kExecucao[] = {
-    {"EMPENHADO", 152.5, "Despesa Empenhada", "(até o Período)"},
-    {"LIQUIDADO", 189.0, "Despesa Liquidada", "(até o Período)"},
-    {"PAGO", 225.5, "Despesa Paga", "(até o Período)"},
-};
+constexpr const char* kGrupoMinimo = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
+using colunas::cabecalhoDespesas;
+using colunas::grupoComTitulo;
+using colunas::kFim;
+using colunas::kInicio;
+
 constexpr double kXTitulo = 19.1, kLarguraTitulo = 95.0;
 constexpr double kFimTabelasVaat = 20.0;  // design bottom of tables D and E in the summary
-
-report::Fonte negrito(double tamanho = 8) {
-    return fonteCorpo(tamanho, true);
-}
-
-// The captions of a pair from `y`: two lines, then "Valor" and "%".
-void titulosPar(report::Banda& b, const ColunaPar& c, double y) {
-    const double largura = kLarguraValor + kLarguraPer;
-    b.com(report::rotulo(c.linha1, {c.x, y, largura, 3.6}, negrito(), Alinhamento::Centro))
-        .com(report::rotulo(c.linha2, {c.x, y + 3.4, largura, 3.6}, negrito(), Alinhamento::Centro))
-        .com(report::rotulo("Valor", {c.x, y + 7.0, kLarguraValor, 3.6}, negrito(),
-                            Alinhamento::Direita))
-        .com(report::rotulo("%", {c.x + kLarguraValor, y + 7.0, kLarguraPer, 3.6}, negrito(),
-                            Alinhamento::Direita));
-}
-
-void camposPar(report::Banda& b, const ColunaPar& c, double y) {
-    b.com(report::campo(c.campo, {c.x, y, kLarguraValor, 3.6}, fonteCorpo(), Alinhamento::Direita,
-                        kFormatoValor))
-        .com(report::campo(std::string(c.campo) + "_PER",
-                           {c.x + kLarguraValor, y, kLarguraPer, 3.6}, fonteCorpo(),
-                           Alinhamento::Direita, kFormatoPercentual));
-}
-
-// A sub-report's group on GRUPO whose header prints the caption, bold and centred, above a
-// thick rule.
-report::Grupo grupoComTitulo(const char* banda, double largura, double altura) {
-    report::Grupo g;
-    g.campo = "GRUPO";
-    g.cabecalho.nome = banda;
-    g.cabecalho.altura = altura;
-    g.cabecalho.com(report::campo("GRUPO", {0, 0.4, largura, 3.6}, negrito(), Alinhamento::Centro))
-        .com(report::linhaHorizontal(0, largura, 4.4, 0.5));
-    return g;
-}
 
 // Table A: revenues and the 70 % minimum, a group per GRUPO with its column captions and,
 // for the revenues, "Total da Receita".
@@ -101,36 +61,6 @@ report::SubRelatorio tabelaA() {
         .com(report::campo("VALOR2", {95.0, 0.2, 23.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
                            kFormatoValor));
     return s;
-}
-
-// Table B: retentions and the result, each row two captioned values side by side.
-constexpr double kLarguraB = 116.0;
-report::SubRelatorio tabelaB() {
-    report::SubRelatorio s;
-    s.corpo.dados = "cdsQ5B";
-    s.corpo.grupos.push_back(grupoComTitulo("ppGroupHeaderQ5B", kLarguraB, 5.2));
-
-    auto& d = s.corpo.detalhe;
-    d.nome = "ppDetailQ5B";
-    d.altura = 8.2;
-    d.com(report::campo("COLUNA1", {2.0, 0.3, 54.0, 3.6}, negrito(), Alinhamento::Direita))
-        .com(report::campo("VALOR1", {2.0, 4.1, 54.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
-                           kFormatoValor))
-        .com(report::campo("COLUNA2", {60.0, 0.3, 54.0, 3.6}, negrito(), Alinhamento::Direita))
-        .com(report::campo("VALOR2", {60.0, 4.1, 54.0, 3.6}, fonteCorpo(), Alinhamento::Direita,
-                           kFormatoValor));
-    return s;
-}
-
-// The heading of table C below table A: title between rules and the four column pairs.
-void cabecalhoDespesas(report::Banda& b, double y) {
-    b.com(report::linhaHorizontal(kInicio, kFim, y, 0.3))
-        .com(report::rotulo("DESPESAS COM RECURSOS DO FUNDEB",
-                            {kInicio, y + 0.6, kFim - kInicio, 4}, negrito(9), Alinhamento::Centro))
-        .com(report::linhaHorizontal(kInicio, kFim, y + 5.0, 0.3));
-    titulosPar(b, kDotacao, y + 5.6);
-    for (const auto& c : kExecucao) titulosPar(b, c, y + 5.6);
-    b.com(report::linhaHorizontal(kInicio, kFim, y + 16.6, 0.2));
 }
 
 // Tables D and E: heading lines, the three execution pairs and one detail line.
@@ -185,27 +115,11 @@ report::Relatorio RelatorioQuadro5() {
     r.corpo.dados = "cdsQ5C";
 
     // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    report::Grupo quadro;
-    quadro.campo = "QUADRO";
-    auto& h = quadro.cabecalho;
-    h.nome = "ppGroupHeaderQuadro";
-    h.altura = 30.0;
-    h.com(report::subRelatorio(kInicio, 1.0, kLarguraA, tabelaA()).nomeado("ppSubReportQ5A"))
-        .com(report::subRelatorio(kFim - kLarguraB, 1.0, kLarguraB, tabelaB())
-                 .nomeado("ppSubReportQ5B"));
-    for (auto& e : h.elementos) e.caixa.altura = 10.0;
-    cabecalhoDespesas(h, 13.0);
-    r.corpo.grupos.push_back(std::move(quadro));
+    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q5A",
+                                                  colunas::tabelaDeColunas("cdsQ5B", "Q5B"), "Q5B",
+                                                  "DESPESAS COM RECURSOS DO FUNDEB"));
 
-    report::Grupo grupo;
-    grupo.campo = "GRUPO";
-    grupo.manterJunto = true;
-    grupo.cabecalho.nome = "ppGroupHeaderGrupo";
-    grupo.cabecalho.altura = 5.4;
-    grupo.cabecalho
-        .com(report::campo("GRUPO", {kInicio, 0.6, kFim - kInicio, 3.6}, negrito(),
-                           Alinhamento::Centro))
-        .com(report::linhaHorizontal(kInicio, kFim, 4.8, 0.5));
+    report::Grupo grupo = colunas::grupoDespesas(5.4);
     auto& notas = grupo.rodape;
     notas.nome = "ppGroupFooterGrupo";
     notas.altura = 8.4;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/arredonda.h"
-#include "quadros/composto.h"
 #include "quadros/comum.h"
+#include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
 
@@ -26,6 +26,12 @@ using framework::Valor;
 namespace col = framework::col;
 
 namespace {
+
+using lidas::algumPrefixo;
+using lidas::comeca;
+using lidas::em;
+using lidas::percentual;
+using lidas::texto;
 
 // ---------------------------------------------------------------------- ledger
 
@@ -46,16 +52,16 @@ int anoDoExercicio(const framework::Periodo& p) {
 
 // FON: resource group 02 or 05.
 bool FON(const LinhaTabela& l) {
-    return algumIgual(textoDaLinha(l, "FONGRUPO"), {"02", "05"});
+    return em(texto(l, "FONGRUPO"), {"02", "05"});
 }
 bool subfuncao361(const LinhaTabela& l) {
-    return textoDaLinha(l, "SUBFUNCAO") == "361";
+    return texto(l, "SUBFUNCAO") == "361";
 }
 bool vinculo(const LinhaTabela& l, std::initializer_list<std::string_view> grupos) {
-    return algumPrefixo(textoDaLinha(l, "VINGRUPO"), grupos);
+    return algumPrefixo(texto(l, "VINGRUPO"), grupos);
 }
 bool categoria(const LinhaTabela& l, std::initializer_list<std::string_view> prefixos) {
-    return algumPrefixo(textoDaLinha(l, "CATEC"), prefixos);
+    return algumPrefixo(texto(l, "CATEC"), prefixos);
 }
 // PES7: the seven staff-expense prefixes.
 bool PES7(const LinhaTabela& l) {
@@ -65,26 +71,25 @@ bool PES7(const LinhaTabela& l) {
 // MOD: the modality (characters 5 and 6 of the category) is not 71, 73 or 74, nor 91 unless
 // the category begins with 3.1.91.13.
 bool MOD(const LinhaTabela& l) {
-    const std::string c = textoDaLinha(l, "CATEC");
+    const std::string c = texto(l, "CATEC");
     const std::string m = c.size() > 4 ? c.substr(4, 2) : std::string();
-    if (algumIgual(m, {"71", "73", "74"})) return false;
+    if (em(m, {"71", "73", "74"})) return false;
     return m != "91" || comeca(c, "3.1.91.13");
 }
 // G1: group 1 (character 3) and an element (characters 8 and 9) other than 91.
 bool G1(const LinhaTabela& l) {
-    const std::string c = textoDaLinha(l, "CATEC");
+    const std::string c = texto(l, "CATEC");
     const std::string elemento = c.size() > 7 ? c.substr(7, 2) : std::string();
     return c.size() > 2 && c[2] == '1' && elemento != "91";
 }
 // INAT22: other expenses with retired staff, whole codes.
 bool INAT22(const LinhaTabela& l) {
-    return algumIgual(
-        textoDaLinha(l, "CATEC"),
-        {"3.1.90.05.21", "3.1.90.05.22", "3.1.90.05.23", "3.1.90.05.25", "3.1.90.05.27",
-         "3.1.90.91.10", "3.1.90.91.16", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.47",
-         "3.1.90.91.54", "3.1.90.91.57", "3.1.90.91.59", "3.1.90.94.13", "3.1.91.13.10",
-         "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23", "3.1.91.92.06", "3.1.91.92.10",
-         "3.1.91.92.18", "3.1.91.92.22"});
+    return em(texto(l, "CATEC"),
+              {"3.1.90.05.21", "3.1.90.05.22", "3.1.90.05.23", "3.1.90.05.25", "3.1.90.05.27",
+               "3.1.90.91.10", "3.1.90.91.16", "3.1.90.91.30", "3.1.90.91.36", "3.1.90.91.47",
+               "3.1.90.91.54", "3.1.90.91.57", "3.1.90.91.59", "3.1.90.94.13", "3.1.91.13.10",
+               "3.1.91.13.12", "3.1.91.13.21", "3.1.91.13.23", "3.1.91.92.06", "3.1.91.92.10",
+               "3.1.91.92.18", "3.1.91.92.22"});
 }
 
 bool magisterio(const LinhaTabela& l) {
@@ -97,7 +102,6 @@ bool outrasAplicacoes(const LinhaTabela& l) {
 // ---------------------------------------------------------------------- rows
 
 constexpr const char* kTitulo = "TITULO";
-constexpr const char* kExecucao[] = {"EMPENHADO", "LIQUIDADO", "PAGO"};
 
 std::vector<Campo> camposValor() {
     return {Campo::inteiro("ORDEM"), Campo::texto(kTitulo, 80), Campo::real("VALOR")};
@@ -117,22 +121,12 @@ struct Execucao {
 std::size_t linhaB(TabelaLinhas& cds, int ordem, const char* grupo, const char* subgrupo,
                    const char* titulo, std::optional<double> dotacao, const Execucao& e,
                    double base) {
-    const std::size_t l = cds.acrescentar();
-    cds.escrever(l, "QUADRO", 5);
-    cds.escrever(l, "ORDEM", ordem);
-    cds.escrever(l, "GRUPO", std::string(grupo));
-    cds.escrever(l, "SUBGRUPO", std::string(subgrupo));
-    cds.escrever(l, kTitulo, std::string(titulo));
+    const std::size_t l = lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     if (dotacao) {
         cds.escrever(l, "DOTACAO", framework::Arredonda(2, *dotacao));
         cds.escrever(l, "DOTACAO_PER", percentual(*dotacao, base));
     }
-    const double valores[] = {e.empenhado, e.liquidado, e.pago};
-    for (int i = 0; i < 3; ++i) {
-        const std::string campo = kExecucao[i];
-        cds.escrever(l, campo, framework::Arredonda(2, valores[i]));
-        cds.escrever(l, campo + "_PER", percentual(valores[i], base));
-    }
+    lidas::escreverExecucao(cds, l, {e.empenhado, e.liquidado, e.pago}, base);
     return l;
 }
 
@@ -141,6 +135,10 @@ Execucao somar(const TabelaLinhas& d3, const framework::Predicado& p) {
 }
 
 }  // namespace
+
+std::vector<Campo> camposTabelaB() {
+    return lidas::camposDespesas();
+}
 
 framework::PedidoRazao TEnsinoQ51::Saldo(const framework::Periodo& periodo) {
     framework::Cabeca cabeca{.grupos = {},
@@ -179,7 +177,7 @@ double TEnsinoQ51::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
 }
 
 double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double vReceitaAAplicar) {
-    cds.prepararCampos(camposAplicacao());
+    cds.prepararCampos(camposTabelaB());
     const double base = vReceitaAAplicar;
     const TabelaLinhas& d3 = TEnsinoQ3::Linhas(ctx);
 

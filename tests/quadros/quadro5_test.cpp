@@ -11,6 +11,7 @@
 #include "demo/esquema.h"
 #include "framework/contexto.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/razao_composto.h"
 
 namespace ensino::quadros {
 namespace {
@@ -19,24 +20,13 @@ using framework::ContextoImpressao;
 using framework::Periodo;
 using framework::TabelaLinhas;
 
-// One posting with the columns Quadros 1, 2 and 3 read; the expense codes ride on the posting.
-struct Lancamento {
-    std::string balco, codre;
-    std::string debito = "0", credito = "0";
-    std::string fongrupo = "02", vingrupo = "261", vincodigo = "000";
-    std::optional<std::string> catec = std::nullopt, funcao = std::nullopt,
-                               subfuncao = std::nullopt;
-};
+using Lancamento = teste::LancamentoComposto;
 
 // An expense of Quadro 3: its codes, appropriated and committed, liquidated and paid in full.
 struct Despesa {
     std::string fongrupo = "02", subfuncao = "361", catec = "3.1.90.11.00";
     std::string vingrupo = "261", vincodigo = "000";
 };
-
-db::Parametro opcional(const std::optional<std::string>& t) {
-    return t ? db::Parametro(*t) : db::Parametro(db::Nulo{});
-}
 
 // The five tables of one print and the figures besides them.
 struct Quadro5Calculado {
@@ -61,15 +51,7 @@ class Quadro5 : public ::testing::Test {
         demo::criarEsquema(con);
     }
 
-    void lancar(const Lancamento& l) {
-        con.executar(
-            "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, FONGRUPO, "
-            "VINGRUPO, VINCODIGO, CDCATEC, CDFUNCAO, CDSUBFUNCAO) "
-            "VALUES (?, ?, ?, ?, '2024-02-10', 10, 1, ?, ?, ?, ?, ?, ?)",
-            {l.balco, l.codre, db::Decimal::deTexto(l.debito), db::Decimal::deTexto(l.credito),
-             l.fongrupo, l.vingrupo, l.vincodigo, opcional(l.catec), opcional(l.funcao),
-             opcional(l.subfuncao)});
-    }
+    void lancar(const Lancamento& l) { teste::lancar(con, l); }
     // A revenue of Quadro 2: the updated forecast (debit) or the amount collected (credit).
     void previsto(const std::string& codre, const std::string& v, const std::string& fon,
                   const std::string& vin, const std::string& cod) {

@@ -1,0 +1,36 @@
+// `TdmQuadroEnsino6`: the report data module of Quadro 6 — "Anexo VI", "Aplicação dos Recursos
+// Próprios em Ensino": table C as the report's rows, with tables A and B side by side above its
+// heading, group and sub-group totals in their headers, and the signatures at the end (the
+// summary is hidden when the entity's signatures show no region).
+#pragma once
+
+#include "framework/layout_comum.h"
+#include "framework/modulo_relatorio.h"
+#include "report/definicao.h"
+
+namespace ensino::quadros {
+
+inline constexpr const char* kLinhaLayoutQuadro6 =
+    "Aplicação dos Recursos Próprios em Ensino  -  (Layout de acordo com Quadro 6 - AUDESP)";
+
+report::Relatorio RelatorioQuadro6();
+
+framework::DescricaoModulo descricaoQuadro6();
+
+class TdmQuadroEnsino6 : public framework::ModuloRelatorio {
+  public:
+    TdmQuadroEnsino6(db::ParametrosConexao strConn, framework::DadosCliente cliente,
+                     framework::Interacao& interacao);
+
+    // Table A's "Subtotal": only for the revenues, not for the retention.
+    static void ppGroupFooterSubgrupoABeforePrint(report::ContextoRegra& ctx);
+    // Table C's group header: the appropriation columns (group and sub-group totals, detail)
+    // show only for "DESPESAS TOTAIS".
+    static void ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx);
+    // Table C's sub-group header: only inside "DEDUÇÕES", and only for a caption.
+    static void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
+    // Table C's detail: the FUNDEB row shows only through its sub-group header.
+    static void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
+};
+
+}  // namespace ensino::quadros
