@@ -2,14 +2,17 @@
 // same run.
 //
 //   quadros_bench --banco <VORA2024.FDB> [--quadros 1,2] [--repeticoes 5] [--trimestre 4]
-//                 [--comparar-sql] [--sem-indices | --comparar-indices] [--comparar-juncao]
+//                 [--comparar-sql] [--comparar-agregacao] [--sem-indices | --comparar-indices]
+//                 [--comparar-juncao]
 //
 // Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
 // For each Quadro (default: every one this version computes) prints what one print reads with
 // the one-read answerer (ledger passes, catalogues, rows held) and the median time of the print
 // (ledger check, preparation, rehearsal, generators) with its ratio to the median full scan.
-// --comparar-sql also measures one statement per request (ENSINO_RAZAO=sql) and lists the
-// slowest statements; --comparar-juncao adds those statements written as join-then-sum.
+// --comparar-agregacao also measures the pass summed by the database (GROUP BY) instead of as
+// the postings arrive. --comparar-sql also measures one statement per request (ENSINO_RAZAO=sql)
+// and lists the slowest statements; --comparar-juncao adds those statements written as
+// join-then-sum.
 // --sem-indices switches off every secondary index of the ledger for the whole run;
 // --comparar-indices measures with them and then without. Both alter the database (the indexes
 // are switched back on at the end): run them on a copy.
@@ -92,7 +95,7 @@ class RazaoJuntandoAntes final : public framework::Razao {
     int consultas_ = 0;
 };
 
-enum class Respondedor { UmaLeitura, Sql, SqlJuntandoAntes };
+enum class Respondedor { UmaLeitura, UmaLeituraSomandoNoBanco, Sql, SqlJuntandoAntes };
 
 double varreduraCompleta(db::Conexao& con) {
     auto inicio = Relogio::now();
@@ -111,8 +114,10 @@ double calcular(db::Conexao& con, const framework::DefinicaoQuadro& def,
     framework::ContextoImpressao::FabricaRazao fabrica;
     switch (respondedor) {
         case Respondedor::UmaLeitura:
-            fabrica = [medidas](db::Transacao& t) {
-                return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
+        case Respondedor::UmaLeituraSomandoNoBanco:
+            fabrica = [medidas, respondedor](db::Transacao& t) {
+                return std::make_unique<framework::RazaoEmUmaLeitura>(
+                    t, medidas, respondedor == Respondedor::UmaLeituraSomandoNoBanco);
             };
             break;
         case Respondedor::Sql:
@@ -177,7 +182,7 @@ double picoMemoriaMiB() {
 
 struct Opcoes {
     int repeticoes = 5;
-    bool compararSql = false, compararJuncao = false;
+    bool compararSql = false, compararJuncao = false, compararAgregacao = false;
 };
 
 // One Quadro: what one print reads, then its medians against the full scan.
@@ -200,6 +205,15 @@ void medirQuadro(db::Conexao& con, const framework::DefinicaoQuadro& def,
     fmt::print("Quadro {} com uma leitura: mediana {:.3f} s, razão {:.2f}\n", def.numero, r.quadro,
                r.quadro / r.varredura);
 
+    if (o.compararAgregacao) {
+        auto banco = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+        calcular(con, def, periodo, Respondedor::UmaLeituraSomandoNoBanco, nullptr, banco);
+        auto s = medir(con, def, periodo, o.repeticoes, Respondedor::UmaLeituraSomandoNoBanco);
+        fmt::print(
+            "Somando no banco (GROUP BY): {} linhas lidas, leitura {:.3f} s; mediana "
+            "{:.3f} s, razão {:.2f}\n",
+            banco->linhasLidas, banco->segundosLendo, s.quadro, s.quadro / s.varredura);
+    }
     if (o.compararSql) {
         Medicao m;
         calcular(con, def, periodo, Respondedor::Sql, &m);
@@ -246,6 +260,8 @@ int executar(int argc, char** argv) {
             o.compararJuncao = true;
         else if (a == "--comparar-sql")
             o.compararSql = true;
+        else if (a == "--comparar-agregacao")
+            o.compararAgregacao = true;
         else if (a == "--sem-indices")
             semIndices = true;
         else
@@ -253,8 +269,8 @@ int executar(int argc, char** argv) {
     }
     if (banco.empty()) {
         std::cerr << "Uso: quadros_bench --banco <banco> [--quadros 1,2] [--repeticoes N] "
-                     "[--trimestre 1-4] [--comparar-sql] [--sem-indices | --comparar-indices] "
-                     "[--comparar-juncao]\n";
+                     "[--trimestre 1-4] [--comparar-sql] [--comparar-agregacao] "
+                     "[--sem-indices | --comparar-indices] [--comparar-juncao]\n";
         return 2;
     }
 

@@ -273,9 +273,12 @@ struct TabelaLida {
 };
 
 // Reads every row of `cmd` into `t`: its first columns under `nomes`, dictionary-coded (texts
-// converted once per distinct value); `maisPorLinha` reads whatever else each row carries.
+// converted once per distinct value); `maisPorLinha(cmd, linha, nova)` reads whatever else each
+// row carries. With `agrupar`, rows of equal values are one row of `t` (`linha` is that row,
+// `nova` tells whether the row was first met now).
 void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLida& t,
-               const std::function<void(db::Comando&)>& maisPorLinha = {}) {
+               const std::function<void(db::Comando&, std::size_t, bool)>& maisPorLinha = {},
+               bool agrupar = false) {
     const std::size_t n = nomes.size();
     std::vector<Valores*> cols;
     std::vector<bool> texto;
@@ -287,7 +290,9 @@ void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLi
         texto.push_back(cmd.tipo(static_cast<int>(i)) == db::TipoColuna::Texto);
         cols.push_back(&v);
     }
-    std::string bruto;
+    std::unordered_map<std::string, std::size_t> linhas;
+    std::string bruto, chave;
+    std::vector<uint32_t> ids(n);
     while (cmd.proxima()) {
         for (std::size_t i = 0; i < n; ++i) {
             const int c = static_cast<int>(i);
@@ -302,10 +307,21 @@ void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLi
                 }
                 id = it->second;
             }
-            cols[i]->ids.push_back(id);
+            ids[i] = id;
         }
-        if (maisPorLinha) maisPorLinha(cmd);
-        ++t.linhas;
+        std::size_t linha = t.linhas;
+        bool nova = true;
+        if (agrupar) {
+            chave.assign(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(uint32_t));
+            auto [it, inserida] = linhas.try_emplace(chave, t.linhas);
+            linha = it->second;
+            nova = inserida;
+        }
+        if (nova) {
+            for (std::size_t i = 0; i < n; ++i) cols[i]->ids.push_back(ids[i]);
+            ++t.linhas;
+        }
+        if (maisPorLinha) maisPorLinha(cmd, linha, nova);
     }
 }
 
@@ -414,13 +430,15 @@ struct RazaoEmUmaLeitura::Estado {
     int escala = 2;
     std::map<std::string, TabelaLida> catalogos;  // by alias
     std::set<std::string> naLeitura;              // registers joined in the ledger pass
-    std::map<unsigned, Universo> universos;       // by join set
+    bool somarNoBanco = false;
+    std::map<unsigned, Universo> universos;  // by join set
 
-    Estado(db::Transacao& tr, std::shared_ptr<Medidas> m)
+    Estado(db::Transacao& tr, std::shared_ptr<Medidas> m, bool somar)
         : t(&tr),
           avulsa(tr),
           registro(m ? std::move(m) : std::make_shared<Medidas>()),
-          medidas(*registro) {}
+          medidas(*registro),
+          somarNoBanco(somar) {}
 
     // Columns the ledger pass returns: the ledger's and those of the registers it joins.
     bool daLeitura(const std::string& alias) const {
@@ -743,40 +761,53 @@ struct RazaoEmUmaLeitura::Estado {
         std::size_t k = lidas.size();
         for (const auto& c : lidas) {
             const auto it = usos.find(c);
-            if (it == usos.end() || !it->second.comprimento) continue;
+            // Summed here, the postings' own bytes keep such texts apart already.
+            if (!somarNoBanco || it == usos.end() || !it->second.comprimento) continue;
             lista += "CHAR_LENGTH(" + c + "), ";
             grupos += (grupos.empty() ? "" : ", ") + ("CHAR_LENGTH(" + c + ")");
             ++k;
         }
         std::string onde = condicaoDaLeitura();
         if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : "(" + onde + ")" + limites;
-        // Without groups the statement gives one row even over no posting: the count tells.
+        // Summed by the database (GROUP BY sorts every posting it selects) or here, as the
+        // postings arrive. Without groups the statement gives one row even over no posting:
+        // the count tells.
         std::string sql =
-            "SELECT " + lista + "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*) FROM CONDIA_TCE P";
+            "SELECT " + lista +
+            (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI, 1") +
+            " FROM CONDIA_TCE P";
         for (const auto& d : definicoesJuncao())
             if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
         if (!onde.empty()) sql += " WHERE " + onde;
-        if (!grupos.empty()) sql += " GROUP BY " + grupos;
+        if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
 
         medidas.sqlDaLeitura = sql;
         db::Comando cmd(*t, sql);
         cmd.executar();
         ++medidas.leiturasDoDiario;
         bool escalaLida = false;
-        int64_t postingsDaUltima = 0;
-        lerTabela(cmd, lidas, diario, [&](db::Comando& c) {
-            postingsDaUltima = c.inteiro(static_cast<int>(k) + 2).value_or(0);
-            for (int soma = 0; soma < 2; ++soma) {
-                auto v = c.decimal(static_cast<int>(k) + soma);
-                if (v && !escalaLida) {
-                    escala = v->escala;
-                    escalaLida = true;
+        int64_t lancamentos = 0;
+        lerTabela(
+            cmd, lidas, diario,
+            [&](db::Comando& c, std::size_t linha, bool nova) {
+                lancamentos += c.inteiro(static_cast<int>(k) + 2).value_or(0);
+                if (nova) {
+                    debitos.emplace_back();
+                    creditos.emplace_back();
                 }
-                (soma == 0 ? debitos : creditos)
-                    .push_back(v ? std::optional<int64_t>(v->valor) : std::nullopt);
-            }
-        });
-        if (grupos.empty() && postingsDaUltima == 0) {
+                for (int soma = 0; soma < 2; ++soma) {
+                    auto v = c.decimal(static_cast<int>(k) + soma);
+                    if (!v) continue;
+                    if (!escalaLida) {
+                        escala = v->escala;
+                        escalaLida = true;
+                    }
+                    auto& total = (soma == 0 ? debitos : creditos)[linha];
+                    total = total.value_or(0) + v->valor;
+                }
+            },
+            !somarNoBanco);
+        if (lancamentos == 0) {
             diario.linhas = 0;
             debitos.clear();
             creditos.clear();
@@ -1172,8 +1203,9 @@ struct RazaoEmUmaLeitura::Estado {
     }
 };
 
-RazaoEmUmaLeitura::RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas)
-    : e_(std::make_unique<Estado>(transacao, std::move(medidas))) {}
+RazaoEmUmaLeitura::RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas,
+                                     bool somarNoBanco)
+    : e_(std::make_unique<Estado>(transacao, std::move(medidas), somarNoBanco)) {}
 
 RazaoEmUmaLeitura::~RazaoEmUmaLeitura() = default;
 

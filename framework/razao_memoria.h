@@ -25,8 +25,10 @@ class RazaoEmUmaLeitura final : public Razao {
   public:
     struct Medidas;
     // `medidas`, when given, receives what the print cost and outlives the answerer.
-    explicit RazaoEmUmaLeitura(db::Transacao& transacao,
-                               std::shared_ptr<Medidas> medidas = nullptr);
+    // `somarNoBanco` has the database sum the postings by the columns read (GROUP BY, which
+    // sorts every posting selected) instead of summing them here as they arrive.
+    explicit RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas = nullptr,
+                               bool somarNoBanco = false);
     ~RazaoEmUmaLeitura() override;
     RazaoEmUmaLeitura(const RazaoEmUmaLeitura&) = delete;
     RazaoEmUmaLeitura& operator=(const RazaoEmUmaLeitura&) = delete;

@@ -197,18 +197,22 @@ TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
         criar(semente, 400);
         auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
         RazaoSql sql(t);
-        RazaoEmUmaLeitura memoria(t);
-        memoria.planejar(pedidos);
-        for (const auto& p : pedidos)
-            EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p))) << p.sqlJuntandoAntes();
-        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
-        EXPECT_EQ(memoria.medidas().consultasAvulsas, 0);
+        // The pass summed as the postings arrive, or by the database's GROUP BY.
+        for (bool somarNoBanco : {false, true}) {
+            RazaoEmUmaLeitura memoria(t, nullptr, somarNoBanco);
+            memoria.planejar(pedidos);
+            for (const auto& p : pedidos)
+                EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p)))
+                    << p.sqlJuntandoAntes();
+            EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+            EXPECT_EQ(memoria.medidas().consultasAvulsas, 0);
 
-        // Outside the plan: its own statement, the same rows.
-        PedidoRazao fora{cab({col::UG}), Filtro::comeca(col::BALCO, "1")};
-        EXPECT_EQ(comoTexto(memoria.somar(fora)), comoTexto(sql.somar(fora)));
-        EXPECT_EQ(memoria.medidas().consultasAvulsas, 1);
-        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+            // Outside the plan: its own statement, the same rows.
+            PedidoRazao fora{cab({col::UG}), Filtro::comeca(col::BALCO, "1")};
+            EXPECT_EQ(comoTexto(memoria.somar(fora)), comoTexto(sql.somar(fora)));
+            EXPECT_EQ(memoria.medidas().consultasAvulsas, 1);
+            EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+        }
     }
 }
 
