@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <tuple>
 
@@ -296,6 +297,28 @@ TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
         return c.memorizarResultado("proprio", proprio);
     };
     EXPECT_THROW(ctx.memorizarResultado("proprio", proprio), std::logic_error);
+}
+
+TEST_F(Impressao, TheInstallationChoosesTheLedgerAnswerer) {
+    struct Restaura {
+        ~Restaura() { unsetenv("ENSINO_RAZAO"); }
+    } restaura;
+    unsetenv("ENSINO_RAZAO");
+    EXPECT_NE(dynamic_cast<RazaoEmUmaLeitura*>(
+                  &ContextoImpressao(con, Periodo::trimestre(2024, 1)).razao()),
+              nullptr);
+    setenv("ENSINO_RAZAO", "sql", 1);
+    EXPECT_NE(dynamic_cast<RazaoSql*>(&ContextoImpressao(con, Periodo::trimestre(2024, 1)).razao()),
+              nullptr);
+    setenv("ENSINO_RAZAO", "rapido", 1);
+    try {
+        ContextoImpressao ctx(con, Periodo::trimestre(2024, 1));
+        ADD_FAILURE() << "valor desconhecido aceito";
+    } catch (const diagnostics::ErroUsuario& e) {
+        EXPECT_STREQ(e.what(),
+                     "A configuração ENSINO_RAZAO aceita \"sql\" ou \"memoria\"; valor encontrado: "
+                     "\"rapido\".");
+    }
 }
 
 TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
