@@ -521,7 +521,13 @@ struct RazaoEmUmaLeitura::Estado {
         for (const auto& p : plano) {
             auto n = prefixosDaConta(p.filtro);
             if (!n) return {};
-            todos.insert(n->begin(), n->end());
+            for (std::string t : *n) {
+                t.erase(t.find_last_not_of(' ') + 1);  // = ignores trailing blanks
+                // A text that is no plain prefix (empty, or holding LIKE's own characters)
+                // cannot bound the pass.
+                if (t.empty() || t.find_first_of("%_\\'") != std::string::npos) return {};
+                todos.insert(std::move(t));
+            }
         }
         std::vector<Filtro> partes;
         std::string anterior;

@@ -192,6 +192,10 @@ TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
         {cab({col::DATAE, col::IE}), Filtro::todos({Filtro::igual(col::CODRE, "171151"), ate})},
         {cab({col::CATEC}, Sinal::Creditos), Filtro{}},
     };
+    // Account texts that are no LIKE prefix ("_" is LIKE's own character; "=" ignores the
+    // trailing blank), planned alone: the pass must not be narrowed by them.
+    const PedidoRazao contasExatas{cab({col::CODRE}),
+                                   Filtro::emLista(col::BALCO, {"62120101 ", "6_12"})};
     for (unsigned semente : {1u, 2u, 3u}) {
         SCOPED_TRACE("semente " + std::to_string(semente));
         criar(semente, 400);
@@ -212,6 +216,11 @@ TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
             EXPECT_EQ(comoTexto(memoria.somar(fora)), comoTexto(sql.somar(fora)));
             EXPECT_EQ(memoria.medidas().consultasAvulsas, 1);
             EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+
+            RazaoEmUmaLeitura exatas(t, nullptr, somarNoBanco);
+            exatas.planejar({contasExatas});
+            EXPECT_EQ(comoTexto(exatas.somar(contasExatas)), comoTexto(sql.somar(contasExatas)));
+            EXPECT_FALSE(comoTexto(sql.somar(contasExatas)).empty());
         }
     }
 }
