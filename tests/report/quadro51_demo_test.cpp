@@ -20,6 +20,7 @@
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
+#include "tests/apoio/modulo_demo.h"
 
 namespace ensino::quadros {
 namespace {
@@ -125,16 +126,11 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
 }
 
 TEST_F(Quadro51Demo, ModuloPublicaOTrimestreEmMilhares) {
-    db::Conexao con = shell::abrirConexao(banco.string());
-    shell::TCadCli cadcli(con, -1);
-    framework::InteracaoTexto interacao;
-    TdmQuadroEnsino51 m(con.parametros(), framework::lerDadosCliente(con, cadcli), interacao);
-    std::vector<framework::PedidoPublicacao> publicados;
-    m.publicar = [&](const framework::PedidoPublicacao& p) { publicados.push_back(p); };
-    m.grUnidIndex = 1;
-    ASSERT_TRUE(m.imprime("01/07/2024", "30/09/2024", {2024, 7, 1}, {2024, 9, 30}, true,
-                          "3 - Julho - Agosto - Setembro"));
-    EXPECT_TRUE(interacao.mensagens().empty());
+    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino51> impressao(banco);
+    ASSERT_TRUE(impressao.impresso);
+    EXPECT_TRUE(impressao.interacao.mensagens().empty());
+    const auto& publicados = impressao.publicados;
+    const TdmQuadroEnsino51& m = *impressao.modulo;
     ASSERT_EQ(publicados.size(), 1u);
     EXPECT_EQ(publicados[0].sigla, "QUADRO 5.1_ENSINO");
     EXPECT_EQ(publicados[0].titulo, "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF");
