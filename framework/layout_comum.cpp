@@ -133,6 +133,16 @@ std::string sufixoVersao(const std::string& MEXER) {
     return " - Planilha Ensino - Versão " + MEXER;
 }
 
+void posicionarTitulo(report::Banda& cabecalho, double acima, double abaixo) {
+    int regua = 0;
+    for (auto& e : cabecalho.elementos) {
+        if (e.tipo == report::TipoElemento::Linha) e.caixa.y = regua++ == 0 ? acima : abaixo;
+        if (e.nome == kTituloRelatorio) e.caixa.y = acima + 0.3;
+        if (e.nome == kPpUnidade) e.caixa.y = acima + 0.9;
+    }
+    cabecalho.altura = abaixo + 1.2;
+}
+
 std::string textoPeriodo(const std::string& dataIniText, const std::string& dataFimText) {
     return "Período: " + dataIniText + "  até  " + dataFimText;
 }

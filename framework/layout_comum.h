@@ -64,6 +64,10 @@ struct CabecalhoQuadro {
 // "Brevant" and title "VORA"; the Quadro adds its groups and detail.
 report::Relatorio layoutComum(const CabecalhoQuadro& c);
 
+// Moves the title block of the common header (its two rules, the title and the unit caption)
+// down to the rules at `acima` and `abaixo` mm; the header ends 1.2 mm below the second rule.
+void posicionarTitulo(report::Banda& cabecalho, double acima, double abaixo);
+
 // " - Planilha Ensino - Versão " + the client's exercise year: appended to every footer line.
 std::string sufixoVersao(const std::string& MEXER);
 // "Período: " + start + "  até  " + end.

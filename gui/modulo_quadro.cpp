@@ -38,21 +38,4 @@ const DescricaoQuadro& descricaoQuadro(int indice) {
     return tabela.at(static_cast<size_t>(indice));
 }
 
-ModuloIndisponivel::ModuloIndisponivel(int indice, QWidget* janela)
-    : indice_(indice), janela_(janela) {}
-
-QString ModuloIndisponivel::nome() const {
-    return descricaoQuadro(indice_).modulo;
-}
-
-bool ModuloIndisponivel::imprime(const QString&, const QString&, const db::Data&, const db::Data&,
-                                 bool, const QString&) {
-    MostraMensagem(janela_,
-                   QStringLiteral("O %1 ainda não está disponível nesta versão do programa.\r"
-                                  "Nenhum relatório foi gerado.")
-                       .arg(descricaoQuadro(indice_).caption),
-                   TipoMensagem::Informacao, QMessageBox::Ok, QStringLiteral("Atenção"));
-    return false;
-}
-
 }  // namespace ensino::gui

@@ -19,9 +19,6 @@ class ModuloQuadro {
 
     // Class name of the report module ("TdmQuadroEnsino1" ...).
     virtual QString nome() const = 0;
-    // False while the Quadro's engine is not part of the program.
-    virtual bool disponivel() const { return true; }
-
     // 0 = "R$ 1", 1 = "R$ 1000".
     int grUnidIndex = 0;
     // Appended to the report's footer line: " - Planilha Ensino - Versão " + exercise year.
@@ -47,19 +44,5 @@ const DescricaoQuadro& descricaoQuadro(int indice);
 // may set their own.
 using FabricaModulo = std::function<std::unique_ptr<ModuloQuadro>(
     int indice, const std::string& caminhoBanco, int exercicio, QWidget* janela)>;
-
-// A module for a Quadro not yet in the program: "&Imprimir" explains that and prints nothing.
-class ModuloIndisponivel : public ModuloQuadro {
-  public:
-    ModuloIndisponivel(int indice, QWidget* janela);
-    QString nome() const override;
-    bool disponivel() const override { return false; }
-    bool imprime(const QString&, const QString&, const db::Data&, const db::Data&, bool,
-                 const QString&) override;
-
-  private:
-    int indice_;
-    QWidget* janela_;
-};
 
 }  // namespace ensino::gui

@@ -1,5 +1,8 @@
 #include "gui/servicos_shell.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "diagnostics/erros.h"
 #include "diagnostics/mensagens.h"
 #include "framework/layout_comum.h"
@@ -12,6 +15,7 @@
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "quadros/quadro6/relatorio_quadro6.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
+#include "quadros/quadro8/relatorio_quadro8.h"
 #include "shell/contas_bancarias.h"
 #include "shell/sessao.h"
 
@@ -128,8 +132,11 @@ FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas
             case 7:
                 return motor(
                     [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino8>(a...); });
+            case 8:
+                return motor(
+                    [](auto&&... a) { return std::make_unique<quadros::TdmQuadroEnsino9>(a...); });
             default:
-                return std::make_unique<ModuloIndisponivel>(indice, janela);
+                throw std::out_of_range("Quadro fora do catálogo: " + std::to_string(indice));
         }
     };
 }

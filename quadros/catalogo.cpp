@@ -8,29 +8,15 @@
 #include "quadros/quadro51/quadro51.h"
 #include "quadros/quadro6/quadro6.h"
 #include "quadros/quadro7/quadro7.h"
+#include "quadros/quadro8/quadro8.h"
 
 namespace ensino::quadros {
 
 std::vector<framework::DefinicaoQuadro> catalogoQuadros() {
-    // A Quadro without a generator here is listed but refused until its own folder provides it.
-    auto ainda = [](std::string numero, std::string titulo, std::string sigla, std::string anexo) {
-        framework::DefinicaoQuadro d;
-        d.numero = std::move(numero);
-        d.titulo = std::move(titulo);
-        d.sigla = std::move(sigla);
-        d.anexo = std::move(anexo);
-        return d;
-    };
     return {
-        definicaoQuadro1(),
-        definicaoQuadro2(),
-        definicaoQuadro3(),
-        definicaoQuadro4(),
-        definicaoQuadro5(),
-        definicaoQuadro51(),
-        definicaoQuadro6(),
-        definicaoQuadro7(),
-        ainda("8", "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO", "QUADRO 8_ENSINO", "Anexo IX"),
+        definicaoQuadro1(), definicaoQuadro2(), definicaoQuadro3(),
+        definicaoQuadro4(), definicaoQuadro5(), definicaoQuadro51(),
+        definicaoQuadro6(), definicaoQuadro7(), definicaoQuadro8(),
     };
 }
 

@@ -8,6 +8,7 @@
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "quadros/quadro6/relatorio_quadro6.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
+#include "quadros/quadro8/relatorio_quadro8.h"
 
 namespace ensino::quadros {
 
@@ -20,6 +21,7 @@ std::optional<framework::DescricaoModulo> descricaoModulo(std::string_view numer
     if (numero == "5.1") return descricaoQuadro51();
     if (numero == "6") return descricaoQuadro6();
     if (numero == "7") return descricaoQuadro7();
+    if (numero == "8") return descricaoQuadro8();
     return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ echo "== resumo do cliente e do diário"
 # far), to PDF and JSON, published on the portal table as the demo user.
 saida="$dados/saida"
 mkdir -p "$saida"
-for quadro in 1 2 3 4 5 5.1 6 7; do
+for quadro in 1 2 3 4 5 5.1 6 7 8; do
   echo "== Quadro $quadro, 4º trimestre de $ano"
   "$cli" quadro "$quadro" --ini "$dados/VORA.INI" --trimestre 4 \
     --pdf "$saida/quadro$quadro-4tri.pdf" --json "$saida/quadro$quadro-4tri.json" \

@@ -8,7 +8,6 @@ namespace ensino::quadros {
 
 using framework::fonteCorpo;
 using report::Alinhamento;
-using report::TipoElemento;
 
 namespace {
 
@@ -17,17 +16,6 @@ namespace {
 constexpr double kReguaInicio = 18.8;
 constexpr double kReguaFim = kReguaInicio + 149.0;
 constexpr double kReguaLinha = 122.5;
-
-// Moves the title block of the common header down to the rules at `acima` and `abaixo` mm.
-void posicionarTitulo(report::Banda& cabecalho, double acima, double abaixo) {
-    int regua = 0;
-    for (auto& e : cabecalho.elementos) {
-        if (e.tipo == TipoElemento::Linha) e.caixa.y = regua++ == 0 ? acima : abaixo;
-        if (e.nome == framework::kTituloRelatorio) e.caixa.y = acima + 0.3;
-        if (e.nome == framework::kPpUnidade) e.caixa.y = acima + 0.9;
-    }
-    cabecalho.altura = abaixo + 1.2;
-}
 
 // The three signature regions side by side within the portrait page's 197.3 mm: 64 mm each,
 // 2 mm apart.
@@ -55,7 +43,7 @@ report::Relatorio RelatorioQuadro7() {
     c.direita = kReguaFim;
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "Dados";  // cdsQ8
-    posicionarTitulo(r.cabecalhoPagina, 22.5, 27.3);
+    framework::posicionarTitulo(r.cabecalhoPagina, 22.5, 27.3);
     posicionarAssinaturas(r.corpo.resumo);
     r.elemento(framework::kPpLabelVersao)->fonte = fonteCorpo(7);
 
