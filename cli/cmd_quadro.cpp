@@ -474,16 +474,10 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
         execucao.status = 2;
         return;
     }
-    if (!pedido.quadro.disponivel())
-        throw diagnostics::ErroUsuario("O Quadro " + pedido.quadro.numero +
-                                       " ainda não está disponível nesta versão.");
+    // Every Quadro of the catalogue has its generator and its report module.
     std::optional<framework::DescricaoModulo> modulo;
-    if (!o.pdf.empty() || !o.png.empty() || o.publicar) {
-        modulo = quadros::descricaoModulo(pedido.quadro.numero);
-        if (!modulo)
-            throw diagnostics::ErroUsuario("O relatório do Quadro " + pedido.quadro.numero +
-                                           " ainda não está disponível nesta versão.");
-    }
+    if (!o.pdf.empty() || !o.png.empty() || o.publicar)
+        modulo = quadros::descricaoModulo(pedido.quadro.numero).value();
     db::Conexao con = abrirBanco(o);
     framework::Periodo periodo = periodoDoPedido(pedido, con);
     execucao.status = 0;

@@ -222,11 +222,11 @@ TEST(DialogoQuadro, TrimestresDatasEUnidade) {
     EXPECT_TRUE(msgs.lista.empty());
 }
 
-TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
+TEST(DialogoQuadro, DataVaziaOuInvalida) {
     teste::BaseSuite base;
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
-    gui::TFrmQuadroGeral dlg(servicos, 8);  // the summary: the last Quadro to come
+    gui::TFrmQuadroGeral dlg(servicos, 8);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
@@ -246,15 +246,6 @@ TEST(DialogoQuadro, DataVaziaOuInvalidaEQuadroIndisponivel) {
     EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data ou Número Inválido.")))
         << msgs.lista[0].texto.toStdString();
     EXPECT_TRUE(dlg.isVisible());  // the dialog stays for another attempt
-
-    // A Quadro whose engine is not in this version says so and prints nothing.
-    dlg.evDataFim()->definirTexto(QStringLiteral("31/03/2024"));
-    AoAbrirModal indisponivel([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
-    dlg.btnImprimir()->click();
-    ASSERT_TRUE(indisponivel.abriu());
-    EXPECT_TRUE(lida.texto.contains(QStringLiteral("O QUADRO 8 ainda não está disponível")))
-        << lida.texto.toStdString();
-    EXPECT_EQ(msgs.lista.size(), 1u);
 }
 
 TEST(ParametroQuadro2, LidoACadaExibicaoEGravadoAoSair) {

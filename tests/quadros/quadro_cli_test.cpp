@@ -106,8 +106,6 @@ TEST_F(QuadroCli, RefusalsExitWithStatusOneAndThePortugueseMessage) {
         {{"1", "--banco", banco, "--trimestre", "2"},
          "O diário só foi lançado até a data de 28/03/2024. Modifique a data final até "
          "28/03/2024\n"},
-        {{"8", "--banco", banco, "--trimestre", "1"},
-         "O Quadro 8 ainda não está disponível nesta versão.\n"},
         {{"1", "--banco", (pasta / "nada.fdb").string(), "--trimestre", "1"},
          "Banco de dados não encontrado: " + (pasta / "nada.fdb").string() + "\n"},
         {{"1", "--ini", (pasta / "nada.ini").string(), "--trimestre", "1"},

@@ -75,9 +75,12 @@ TEST_F(Quadro1Pdf, RecusasDeUsoEDeGravacao) {
     EXPECT_EQ(s.status, 2) << s.err;
     EXPECT_NE(s.err.find("--pdf pede o nome de um arquivo."), std::string::npos) << s.err;
 
-    s = quadro({"8", "--banco", banco, "--trimestre", "1", "--pdf", (pasta / "q8.pdf").string()});
-    EXPECT_EQ(s.status, 1);
-    EXPECT_NE(s.err.find("ainda não está disponível nesta versão."), std::string::npos) << s.err;
+    s = quadro({"9", "--banco", banco, "--trimestre", "1", "--pdf", (pasta / "q9.pdf").string()});
+    EXPECT_EQ(s.status, 2);
+    EXPECT_NE(s.err.find("Não existe o Quadro \"9\"; escolha 1, 2, 3, 4, 5, 5.1, 6, 7 ou 8."),
+              std::string::npos)
+        << s.err;
+    EXPECT_FALSE(fs::exists(pasta / "q9.pdf"));
 
     s = quadro({"1", "--banco", banco, "--trimestre", "1", "--pdf", "/proc/nao/pode/q1.pdf"});
     EXPECT_EQ(s.status, 1);
