@@ -28,12 +28,17 @@ using framework::Valor;
 
 namespace {
 
-// A field of the first row (in the source's browse order) with that row number; a row the
-// source does not have reads as 0.
+// The first row, in the source's browse order, with that row number.
+std::optional<std::size_t> primeiraCom(const TabelaLinhas& origem, std::string_view chave,
+                                       int numero) {
+    return origem.primeira(
+        [&](const LinhaTabela& r) { return r.inteiro(chave) == std::optional<int>(numero); });
+}
+
+// A field of that row; a row the source does not have reads as 0.
 double lido(const TabelaLinhas& origem, std::string_view chave, int numero,
             std::string_view campo) {
-    const auto l = origem.primeira(
-        [&](const LinhaTabela& r) { return r.inteiro(chave) == std::optional<int>(numero); });
+    const auto l = primeiraCom(origem, chave, numero);
     return l ? origem.realOuZero(*l, campo) : 0.0;
 }
 
@@ -95,8 +100,7 @@ std::size_t linhaB(TabelaLinhas& cds, int ordem, const char* grupo, const char* 
 // `ordem`, each rounded; a Null share stays Null, a missing row reads as 0.
 void copiarLinha(TabelaLinhas& cds, std::size_t l, const TabelaLinhas& origem, int ordem,
                  bool percentuais) {
-    const auto o = origem.primeira(
-        [&](const LinhaTabela& r) { return r.inteiro("ORDEM") == std::optional<int>(ordem); });
+    const auto o = primeiraCom(origem, "ORDEM", ordem);
     for (const char* c : kValoresB)
         cds.escrever(l, c, Arredonda(2, o ? origem.realOuZero(*o, c) : 0.0));
     if (!percentuais) return;
