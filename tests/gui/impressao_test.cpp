@@ -1,6 +1,9 @@
-// Printing Quadros 1 and 2 from the selection dialog on the demo database: the preview opens
+// Printing Quadros 1, 2 and 8 from the selection dialog on the demo database: the preview opens
 // with the report's pages, pages and zoom move, and "Salvar PDF" writes the same report.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
 
 #include <QComboBox>
 #include <QLabel>
@@ -119,33 +122,44 @@ TEST_F(ImpressaoQuadro1, PeriodoForaDoExercicioERecusadoSemCalcular) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
+// Prints catalogue row `indice` for the 4th trimester from its selection dialog on the demo
+// database, answering No to signatures and portal, and saves the preview as `pdf`.
+struct ImpressaoDoCatalogo {
+    ImpressaoDoCatalogo(teste::BaseSuite& base, int indice, const std::filesystem::path& pdf)
+        : tratador(base.servicos(), *qApp), dlg(base.servicos(), indice) {
+        tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+        dlg.show();
+        dlg.cbMesRef()->setCurrentIndex(3);
+        teste::ResponderPerguntas perguntas;
+        teste::AoAbrirModal ao([&](QWidget* w) {
+            auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
+            ASSERT_NE(preview, nullptr);
+            titulo = preview->windowTitle();
+            preview->gravarPdf(QString::fromStdString(pdf.string()));
+            preview->accept();
+        });
+        dlg.btnImprimir()->click();
+        abriu = ao.abriu();
+        modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    }
+    gui::TratadorErros tratador;
+    std::vector<gui::MensagemMostrada> erros;
+    gui::TFrmQuadroGeral dlg;
+    QString titulo;
+    bool abriu = false;
+    gui::ModuloMotor* modulo = nullptr;
+};
+
 TEST(ImpressaoQuadro2, CatalogoImprimeAsReceitasVinculadasComAComplementacao) {
     teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
-    gui::Servicos& servicos = base.servicos();
-    gui::TratadorErros tratador(servicos, *qApp);
-    std::vector<gui::MensagemMostrada> erros;
-    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
-
-    gui::TFrmQuadroGeral dlg(servicos, 1);
-    dlg.show();
-    dlg.cbMesRef()->setCurrentIndex(3);
-    teste::ResponderPerguntas perguntas;  // signatures and portal: No
     teste::PastaTemporaria saida;
     const auto pdf = saida / "quadro2.pdf";
-    QString titulo;
-    teste::AoAbrirModal ao([&](QWidget* w) {
-        auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
-        ASSERT_NE(preview, nullptr);
-        titulo = preview->windowTitle();
-        preview->gravarPdf(QString::fromStdString(pdf.string()));
-        preview->accept();
-    });
-    dlg.btnImprimir()->click();
-    ASSERT_TRUE(ao.abriu());
-    ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
-    EXPECT_EQ(titulo, QStringLiteral("QUADRO 2 - RECEITAS VINCULADAS"));
+    ImpressaoDoCatalogo impressao(base, 1, pdf);
+    ASSERT_TRUE(impressao.abriu);
+    ASSERT_TRUE(impressao.erros.empty()) << impressao.erros[0].texto.toStdString();
+    EXPECT_EQ(impressao.titulo, QStringLiteral("QUADRO 2 - RECEITAS VINCULADAS"));
 
-    auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    auto* modulo = impressao.modulo;
     ASSERT_NE(modulo, nullptr);
     EXPECT_EQ(modulo->nome(), QStringLiteral("TdmQuadroEnsino2"));
     ASSERT_NE(modulo->motor().quadro(), nullptr);
@@ -158,5 +172,26 @@ TEST(ImpressaoQuadro2, CatalogoImprimeAsReceitasVinculadasComAComplementacao) {
     for (const char* esperado :
          {"Anexo II", "RECEITAS VINCULADAS (EXCETO FUNDEB)", "SUBTOTAL DAS RECEITAS",
           "TOTAL:", "Receitas da Complementação do Fundeb (*)", "Complementação da União ETI (**)"})
+        EXPECT_NE(texto.out.find(esperado), std::string::npos) << esperado;
+}
+
+// The last row of the catalogue, the summary, prints like every other.
+TEST(ImpressaoQuadro8, CatalogoImprimeOResumo) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    teste::PastaTemporaria saida;
+    const auto pdf = saida / "quadro8.pdf";
+    ImpressaoDoCatalogo impressao(base, 8, pdf);
+    ASSERT_TRUE(impressao.abriu);
+    ASSERT_TRUE(impressao.erros.empty()) << impressao.erros[0].texto.toStdString();
+    EXPECT_EQ(impressao.titulo, QStringLiteral("QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO"));
+    ASSERT_NE(impressao.modulo, nullptr);
+    EXPECT_EQ(impressao.modulo->nome(), QStringLiteral("TdmQuadroEnsino9"));
+    ASSERT_NE(impressao.modulo->motor().quadro(), nullptr);
+    EXPECT_EQ(impressao.modulo->motor().quadro()->tabela("cdsQ9A1").tamanho(), 18u);
+    EXPECT_EQ(impressao.modulo->motor().quadro()->tabela("cdsQ9B").tamanho(), 7u);
+
+    const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+    for (const char* esperado : {"Anexo IX", "Quadro Resumo da Aplicação Em Educação",
+                                 "Receitas e Aplicações Mínimas", "FUNDEF EXERC.ANTERIORES"})
         EXPECT_NE(texto.out.find(esperado), std::string::npos) << esperado;
 }
