@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/comum.h"
 #include "cli/registro.h"
 #include "db/banco.h"
 #include "diagnostics/erros.h"
@@ -108,10 +109,8 @@ class FormatoAjuda : public CLI::Formatter {
 // The command line as given. An option that acts on the computed Quadro (another file format,
 // the report, the publication) adds its field here, its check to `validar` and its work after
 // calcularQuadro in `executar`.
-struct OpcoesQuadro {
+struct OpcoesQuadro : OpcoesImpressao {
     std::string numero;
-    std::string banco;
-    std::string ini;
     std::string trimestre;
     std::string inicio;
     std::string fim;
@@ -120,10 +119,6 @@ struct OpcoesQuadro {
     std::string csv;
     std::string pdf;
     std::string png;
-    std::string assinaturas;  // "", "sim" or "nao"
-    bool publicar = false;
-    bool sim = false;
-    std::string usuario;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -217,37 +212,6 @@ Pedido validar(const OpcoesQuadro& o) {
     return p;
 }
 
-// The database the options name, connected with the installation's credentials.
-db::Conexao abrirBanco(const OpcoesQuadro& o) {
-    if (!o.ini.empty()) {
-        shell::Configuracao configuracao = shell::configuracaoCli(o.ini);
-        return shell::abrirConexao(shell::caminhoBancoDoAno(configuracao),
-                                   configuracao.credenciais());
-    }
-    std::error_code ec;
-    if (!db::ehRemoto(o.banco) && !fs::is_regular_file(o.banco, ec))
-        throw diagnostics::ErroUsuario("Banco de dados não encontrado: " + o.banco);
-    return shell::abrirConexao(o.banco);
-}
-
-// The period of the request in the client's exercise (CADCLI.MEXER).
-framework::Periodo periodoDoPedido(const Pedido& p, db::Conexao& con) {
-    shell::TCadCli cadcli(con, -1);
-    std::optional<int> exercicio;
-    const std::string& mexer = cadcli.Exercicio;
-    if (mexer.size() == 4 &&
-        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        exercicio = std::stoi(mexer);
-    if (p.trimestre) {
-        if (!exercicio)
-            throw diagnostics::ErroUsuario(
-                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
-                "com --inicio e --fim.");
-        return framework::Periodo::trimestre(*exercicio, *p.trimestre, p.divisor);
-    }
-    return framework::Periodo::intervalo(exercicio.value_or(p.fim.ano), p.inicio, p.fim, p.divisor);
-}
-
 // 1234567.891 -> "1.234.567,89"
 std::string valorBrasileiro(double v) {
     std::string s = fmt::format("{:.2f}", framework::Arredonda(2, v));
@@ -316,7 +280,7 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
                     const framework::DefinicaoQuadro& q) {
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
-        std::string texto = framework::paraJson(r).dump(2) + "\n";
+        std::string texto = framework::textoJson(r);
         if (o.json == "-") {
             std::cout << texto;
         } else {
@@ -341,55 +305,14 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
 }
 
-// Without windows: messages go to stderr; a question gets the answer the command line gave
-// for it, else its default (No in every question a print can ask). The signature question is
-// answered silently unless --assinaturas asked for it.
-class InteracaoCli : public framework::Interacao {
-  public:
-    explicit InteracaoCli(const OpcoesQuadro* o = nullptr) : o_(o) {}
-    void mensagem(const std::string& texto, const std::string& titulo, framework::Icone) override {
-        std::cerr << titulo << ": " << semRetornos(texto) << "\n";
-    }
-    bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override {
-        bool resposta = padraoSim;
-        if (o_ && titulo == framework::kTituloDefinirAssinaturas) {
-            if (o_->assinaturas.empty()) return false;
-            resposta = o_->assinaturas == "sim";
-        }
-        std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (resposta ? "Sim" : "Não")
-                  << "\n";
-        return resposta;
-    }
-
-  private:
-    const OpcoesQuadro* o_;
-    static std::string semRetornos(std::string t) {
-        std::replace(t.begin(), t.end(), '\r', '\n');
-        return t;
-    }
-};
-
-// The data folder where a signature document may wait to be imported: folder code "D" of the
-// VORA.INI, or the embedded database's own folder.
-std::string pastaDados(const OpcoesQuadro& o) {
-    if (!o.ini.empty()) return shell::configuracaoCli(o.ini).PastaPorCodigo("D");
-    if (db::ehRemoto(o.banco)) return {};
-    const fs::path pasta = fs::absolute(o.banco).parent_path();
-    return pasta.string() + "/";
-}
-
 // Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
 // print are the ones the other outputs write.
 framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
                                     db::Conexao& con, const framework::Periodo& periodo,
                                     Execucao& execucao) {
-    // The entity database number of the session (VORA_DB), when the suite supplied one.
-    const auto sessao = shell::obterSessao(shell::Ambiente::doProcesso());
-    shell::TCadCli cadcli(con, sessao && sessao->db ? *sessao->db : -1);
-    InteracaoCli interacao(&o);
-    framework::ModuloRelatorio modulo(d, con.parametros(), framework::lerDadosCliente(con, cadcli),
-                                      interacao);
-    modulo.grUnidIndex = periodo.vDivisor == 1000 ? 1 : 0;
+    ImpressaoCli impressao(con, o);
+    auto m = impressao.modulo(d, periodo.vDivisor);
+    framework::ModuloRelatorio& modulo = *m;
     std::vector<std::string> gravados;
     modulo.aoImprimir = [&](const report::Documento& doc) {
         if (!o.pdf.empty()) {
@@ -400,41 +323,12 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
             for (const auto& arq : report::salvarPngs(doc, o.png)) gravados.push_back(arq.string());
     };
 
-    std::optional<framework::CdsAssinatura> assinaturas;
-    // Without the option, a database that keeps no signature documents prints without them.
-    if (o.assinaturas == "sim" || (o.assinaturas.empty() && framework::tabelaXmlExiste(con))) {
-        const std::string pasta = pastaDados(o);
-        assinaturas.emplace(con, framework::arquivoAssinaturas(pasta));
-        modulo.vincularAssinaturas = [&](report::Relatorio& r) {
-            return framework::vincularAssinaturas(r, *assinaturas, modulo.VORA_EMPRESA, interacao);
-        };
-    }
-
-    // Publication after the trimester print: the user's right, the question, the audit log.
-    std::optional<shell::Configuracao> configuracao;
-    std::optional<diagnostics::TdmLog> log;
-    framework::ContextoPublicacao portal;
     std::optional<framework::ResultadoPublicacao> publicado;
     std::string mesRef;
     if (o.publicar) {
-        // With --ini, VORA.INI also gives the connection kind (key `Tipo`) of the audit context.
-        if (!o.ini.empty()) configuracao.emplace(shell::configuracaoCli(o.ini));
-        const shell::Credenciais cred =
-            configuracao ? configuracao->credenciais() : shell::credenciaisInstalacao();
-        const std::string usuario = sessao ? sessao->usuario : shell::decodificarEspacos(o.usuario);
-        log.emplace(diagnostics::DependenciasLog{&con, &cadcli,
-                                                 configuracao ? &*configuracao : nullptr, usuario,
-                                                 diagnostics::ProcessoLog::atual()});
-        portal.conexao = &con;
-        portal.cadcli = &cadcli;
-        portal.log = &*log;
-        portal.codigoUsuario = o.usuario;
-        portal.usuario = usuario;
-        portal.chaveCifra = cred.chaveCifra;
-        portal.vPublicaPortal = o.sim;
         mesRef = framework::kTrimestres[(periodo.dataInicial.mes - 1) / 3];
         modulo.publicar = [&](const framework::PedidoPublicacao& p) {
-            publicado = framework::publicarPedido(portal, interacao, p);
+            publicado = framework::publicarPedido(impressao.portal(), impressao.interacao(), p);
         };
     }
 
@@ -484,8 +378,9 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
             throw diagnostics::ErroUsuario("O relatório do Quadro " + pedido.quadro.numero +
                                            " ainda não está disponível nesta versão.");
     }
-    db::Conexao con = abrirBanco(o);
-    framework::Periodo periodo = periodoDoPedido(pedido, con);
+    db::Conexao con = abrirBanco(o.banco, o.ini);
+    framework::Periodo periodo =
+        periodoDoPedido(con, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
     execucao.status = 0;
     auto resultado = modulo ? imprimir(o, *modulo, con, periodo, execucao)
                             : framework::calcularQuadro(con, pedido.quadro, periodo);
