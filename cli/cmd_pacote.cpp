@@ -264,7 +264,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     nlohmann::ordered_json m;
     const framework::DadosCliente& cliente = impressao.cliente();
     m["cliente"] = {{"nome", cliente.CLNT1}, {"cnpj", cliente.CGC}};
-    m["exercicio"] = periodo.vExercicio;
+    m["exercicio"] = std::stoi(periodo.vExercicio);
     m["periodo"] = {{"trimestre", pedido.trimestre},
                     {"inicio", periodo.dataInicial.ddmmaaaa()},
                     {"fim", periodo.dataFinal.ddmmaaaa()}};

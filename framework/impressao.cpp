@@ -45,6 +45,16 @@ void ensaiarQuadro(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
 
 }  // namespace
 
+DefinicaoQuadro quadroDeLinhasMemorizadas(
+    std::string numero, std::string titulo, std::string sigla, std::string anexo,
+    std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas) {
+    return quadroDeUmaTabela(
+        std::move(numero), std::move(titulo), std::move(sigla), std::move(anexo), tabela,
+        [tabela, linhas = std::move(linhas)](ContextoImpressao& ctx, TabelaLinhas& cds) {
+            cds = linhas(ctx).copiaComo(tabela);
+        });
+}
+
 QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
     ctx.ensaiar([&](ContextoImpressao& c) { ensaiarQuadro(quadro, c); });
     return calcularEnsaiado(quadro, ctx);

@@ -48,6 +48,13 @@ struct DefinicaoQuadro {
 DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
                                   std::string anexo, std::string tabela, Gerador gerar);
 
+// A Quadro whose report prints one table, `tabela`, a copy of the rows `linhas` keeps for the
+// print (a generator's once-per-print accessor, so that Quadros sharing those rows compute them
+// once).
+DefinicaoQuadro quadroDeLinhasMemorizadas(
+    std::string numero, std::string titulo, std::string sigla, std::string anexo,
+    std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas);
+
 // A computed Quadro: its tables as the report prints them, each in its browse order, and the
 // figures it prints outside them.
 struct QuadroCalculado {

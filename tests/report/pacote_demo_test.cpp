@@ -1,0 +1,224 @@
+// The trimester package of the demo database: every available Quadro of the catalogue computed in
+// one snapshot with one read of the ledger, written as `ensino-cli quadro` writes it, with a
+// manifest whose hashes match the files; a run that fails leaves no folder and publishes nothing.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/exportacao.h"
+#include "framework/impressao.h"
+#include "framework/razao_memoria.h"
+#include "quadros/catalogo.h"
+#include "quadros/modulos.h"
+#include "shell/conexao.h"
+#include "tests/apoio/apoio.h"
+#include "tests/apoio/demo_suite.h"
+
+namespace ensino::quadros {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PacoteDemo : public teste::SuiteDemo {
+  protected:
+    // Every Quadro of the catalogue that computes and prints in this version.
+    static std::vector<framework::DefinicaoQuadro> disponiveis() {
+        std::vector<framework::DefinicaoQuadro> r;
+        for (auto& q : catalogoQuadros())
+            if (q.disponivel() && descricaoModulo(q.numero)) r.push_back(q);
+        return r;
+    }
+
+    static std::set<std::string> conteudo(const fs::path& pasta) {
+        std::set<std::string> r;
+        for (const auto& e : fs::directory_iterator(pasta)) r.insert(e.path().filename().string());
+        return r;
+    }
+
+    static int64_t linhasDoPortal(const fs::path& arquivo) {
+        db::Conexao con = shell::abrirConexao(arquivo.string());
+        auto t = con.iniciar();
+        db::Comando c(t, "SELECT COUNT(*) FROM TAB_TRANSP_WEB");
+        c.executar();
+        c.proxima();
+        return *c.inteiro(0);
+    }
+
+    // A copy of the demo database the test may change, in a folder of its own.
+    static fs::path copiaDoBanco(const teste::PastaTemporaria& destino) {
+        const fs::path copia = destino / "ARQ2024" / "VORA2024.FDB";
+        fs::create_directories(copia.parent_path());
+        fs::copy_file(banco, copia);
+        return copia;
+    }
+
+    static teste::Ambiente credenciais() {
+        return {{"ENSINO_CREDENCIAIS", (*pasta / "ensino-demo.ini").string()}};
+    }
+};
+
+TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
+    db::Conexao con = shell::abrirConexao(banco.string());
+    const auto quadros = disponiveis();
+    auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+    auto fabrica = [medidas](db::Transacao& t) {
+        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
+    };
+    std::vector<std::string> ordem;
+    const auto r = framework::calcularQuadros(
+        con, quadros, framework::Periodo::trimestre(2024, 4),
+        [&](std::size_t i, const framework::QuadroCalculado& q) {
+            EXPECT_EQ(q.numero, quadros[i].numero);
+            ordem.push_back(q.numero);
+        },
+        fabrica);
+    ASSERT_EQ(r.quadros.size(), quadros.size());
+    EXPECT_EQ(ordem.size(), quadros.size());
+    EXPECT_EQ(medidas->leiturasDoDiario, 1);
+    EXPECT_EQ(medidas->consultasAvulsas, 0);
+    ASSERT_TRUE(r.ultimoLancamento);
+    EXPECT_EQ(r.ultimoLancamento->ddmmaaaa(), "31/12/2024");
+}
+
+TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
+    const fs::path destino = *pasta / "pacote-2";
+    auto s = teste::executarCli({"pacote", "--banco", banco.string(), "--trimestre", "2", "--pasta",
+                                 destino.string(), "--assinaturas", "nao"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto quadros = disponiveis();
+
+    const auto m = nlohmann::json::parse(teste::lerArquivo(destino / "pacote.json"));
+    EXPECT_EQ(m["exercicio"], 2024);
+    EXPECT_EQ(m["periodo"],
+              nlohmann::json({{"trimestre", 2}, {"inicio", "01/04/2024"}, {"fim", "30/06/2024"}}));
+    EXPECT_EQ(m["unidade"], 1);
+    EXPECT_EQ(m["ultimoLancamento"], "31/12/2024");
+    EXPECT_EQ(m["cliente"]["nome"], "PREFEITURA MUNICIPAL DE VILA SERENA");
+    EXPECT_FALSE(m["versaoPrograma"].get<std::string>().empty());
+    ASSERT_EQ(m["quadros"].size(), quadros.size());
+
+    std::set<std::string> listados{"pacote.json"};
+    for (std::size_t i = 0; i < quadros.size(); ++i) {
+        const auto& q = quadros[i];
+        const auto& item = m["quadros"][i];
+        EXPECT_EQ(item["numero"], q.numero);
+        // One progress line per Quadro.
+        EXPECT_NE(s.err.find("Quadro " + q.numero + " (" + std::to_string(i + 1) + "/"),
+                  std::string::npos)
+            << s.err;
+
+        // Every file listed, with the hash of its bytes.
+        for (const auto& a : item["arquivos"]) {
+            const std::string nome = a["arquivo"];
+            listados.insert(nome);
+            auto soma = teste::executar({"/usr/bin/sha256sum", (destino / nome).string()});
+            EXPECT_EQ(soma.out.substr(0, 64), a["sha256"]) << nome;
+        }
+
+        // The report holds its annex and the trimester.
+        const std::string base = "quadro-" + q.numero;
+        auto texto =
+            teste::executar({"/usr/bin/pdftotext", (destino / (base + ".pdf")).string(), "-"});
+        ASSERT_EQ(texto.status, 0) << base;
+        const std::string t = std::regex_replace(texto.out, std::regex("[ \n]+"), " ");
+        EXPECT_NE(t.find(q.anexo + " "), std::string::npos) << base;
+        EXPECT_NE(t.find("Período: 01/04/2024 até 30/06/2024"), std::string::npos) << base;
+
+        // The tables are byte for byte those of a print of the Quadro alone.
+        const fs::path sozinho = *pasta / ("sozinho-" + q.numero + ".json");
+        auto so = teste::executarCli({"quadro", q.numero, "--banco", banco.string(), "--trimestre",
+                                      "2", "--json", sozinho.string()});
+        ASSERT_EQ(so.status, 0) << so.err;
+        EXPECT_EQ(teste::lerArquivo(destino / (base + ".json")), teste::lerArquivo(sozinho))
+            << base;
+    }
+    EXPECT_EQ(conteudo(destino), listados);
+}
+
+TEST_F(PacoteDemo, FalhaNaoDeixaPastaNemPublica) {
+    teste::PastaTemporaria copia;
+    const fs::path arquivo = copiaDoBanco(copia);
+    const fs::path existente = copia / "existente";
+    fs::create_directory(existente);
+    {
+        db::Conexao con = shell::abrirConexao(arquivo.string());
+        // The ledger posted up to August: the third trimester is refused.
+        con.executar("DELETE FROM CONDIA_TCE WHERE DATAE > '2024-08-31'");
+        // The database refuses the publication of one Quadro in the middle of the package.
+        con.executar("CREATE EXCEPTION E_RECUSA 'publicação recusada'");
+        con.executar(
+            "CREATE TRIGGER T_RECUSA FOR TAB_TRANSP_WEB BEFORE INSERT AS BEGIN "
+            "IF (NEW.CODIGOREL = 'QUADRO 4_ENSINO') THEN EXCEPTION E_RECUSA; END");
+    }
+    struct Caso {
+        std::string nome;
+        std::string trimestre;
+        std::vector<std::string> extra;
+        int status;
+        std::string mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"diário não lançado", "3", {}, 1, "O diário só foi lançado até a data de 31/08/2024"},
+        {"publicação recusada pelo banco",
+         "2",
+         {"--publicar", "--usuario", "DEMO"},
+         1,
+         "publicação recusada"},
+        {"usuário sem direito ao portal",
+         "2",
+         {"--publicar", "--usuario", "OUTRO"},
+         4,
+         "nada foi publicado"},
+    };
+    for (const auto& c : casos) {
+        const auto antes = conteudo(copia.caminho());
+        std::vector<std::string> a{
+            "pacote",    "--banco", arquivo.string(),           "--trimestre",
+            c.trimestre, "--pasta", (copia / "pacote").string()};
+        a.insert(a.end(), c.extra.begin(), c.extra.end());
+        auto s = teste::executarCli(a, credenciais());
+        EXPECT_EQ(s.status, c.status) << c.nome << ": " << s.err;
+        EXPECT_NE(s.err.find(c.mensagem), std::string::npos) << c.nome << ": " << s.err;
+        EXPECT_EQ(conteudo(copia.caminho()), antes) << c.nome;
+        EXPECT_EQ(linhasDoPortal(arquivo), 0) << c.nome;
+    }
+
+    // An existing folder is refused and left as it was.
+    auto s = teste::executarCli(
+        {"pacote", "--banco", arquivo.string(), "--trimestre", "2", "--pasta", existente.string()});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find("já existe"), std::string::npos) << s.err;
+    EXPECT_TRUE(fs::is_empty(existente));
+
+    // Once the database accepts them, every Quadro is published, with the trimester.
+    {
+        db::Conexao con = shell::abrirConexao(arquivo.string());
+        con.executar("DROP TRIGGER T_RECUSA");
+    }
+    s = teste::executarCli({"pacote", "--banco", arquivo.string(), "--trimestre", "2", "--pasta",
+                            (copia / "pacote").string(), "--publicar", "--usuario", "DEMO"},
+                           credenciais());
+    ASSERT_EQ(s.status, 0) << s.err;
+    db::Conexao con = shell::abrirConexao(arquivo.string());
+    auto t = con.iniciar();
+    db::Comando c(t, "SELECT CODIGOREL, PERIODO FROM TAB_TRANSP_WEB ORDER BY CODIGOREL");
+    c.executar();
+    std::set<std::string> publicados;
+    while (c.proxima()) {
+        publicados.insert(*c.texto(0));
+        EXPECT_EQ(c.texto(1), "2 - Abril - Maio - Junho");
+    }
+    std::set<std::string> siglas;
+    for (const auto& q : disponiveis()) siglas.insert(q.sigla);
+    EXPECT_EQ(publicados, siglas);
+}
+
+}  // namespace
+}  // namespace ensino::quadros
