@@ -22,6 +22,7 @@
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
 #include "framework/modulo_relatorio.h"
+#include "framework/planilha.h"
 #include "framework/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
@@ -39,7 +40,7 @@ constexpr const char* kAjuda =
 
 Uso:
   ensino-cli pacote (--banco <banco> | --ini <VORA.INI>) --trimestre <1-4> --pasta <pasta>
-                    [--unidade 1|1000] [--assinaturas sim|nao]
+                    [--unidade 1|1000] [--xlsx <arquivo>] [--assinaturas sim|nao]
                     [--publicar --usuario <código>]
 
 Todos os Quadros são calculados numa mesma leitura do banco (os valores que um Quadro toma
@@ -56,6 +57,9 @@ Opções:
   --trimestre <1-4>   o trimestre do exercício do cliente (CADCLI.MEXER)
   --pasta <pasta>     a pasta do pacote; não pode existir (nada é sobrescrito)
   --unidade 1|1000    valores em R$ 1 (padrão) ou em R$ 1000
+  --xlsx <arquivo>    grava também, na pasta do pacote e com este nome (ex.: pacote.xlsx),
+                      uma planilha com uma folha por Quadro: as tabelas como no JSON, os
+                      números como números no formato brasileiro, os cabeçalhos congelados
   --assinaturas sim|nao
                       como em "ensino-cli quadro": sem a opção, os relatórios saem com as
                       assinaturas definidas para a entidade, se houver
@@ -84,6 +88,7 @@ struct OpcoesPacote : OpcoesImpressao {
     std::string trimestre;
     std::string unidade = "1";
     std::string pasta;
+    std::string xlsx;
     std::vector<std::string> sobras;
 };
 
@@ -119,6 +124,14 @@ Pedido validar(const OpcoesPacote& o) {
         throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
     if (o.publicar && o.usuario.empty())
         throw ErroUso{"--publicar pede o código do usuário em --usuario <código>."};
+    if (!o.xlsx.empty()) {
+        const fs::path nome(o.xlsx);
+        if (nome.has_parent_path() || nome.filename() != nome || o.xlsx == "." || o.xlsx == ".." ||
+            o.xlsx == "pacote.json" || o.xlsx.rfind("quadro-", 0) == 0)
+            throw ErroUso{
+                "--xlsx pede só o nome da planilha dentro da pasta do pacote (ex.: "
+                "pacote.xlsx), diferente de pacote.json e dos arquivos dos Quadros."};
+    }
     if (!o.publicar && !o.usuario.empty()) throw ErroUso{"--usuario só vale com --publicar."};
     Pedido p;
     p.trimestre = o.trimestre[0] - '0';
@@ -260,6 +273,17 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     const framework::QuadrosCalculados calculados =
         framework::calcularQuadros(con, definicoes, periodo, aoCalcular);
 
+    // The workbook: a sheet per Quadro.
+    std::vector<fs::path> outros;
+    if (!o.xlsx.empty()) {
+        std::vector<framework::FolhaPlanilha> folhas;
+        for (std::size_t i = 0; i < quadros.size(); ++i)
+            folhas.push_back(framework::folhaDoQuadro(calculados.quadros[i],
+                                                      quadros[i].descricao.quadro.titulo));
+        framework::gravarPlanilha(pasta.caminho() / o.xlsx, folhas);
+        outros.push_back(o.xlsx);
+    }
+
     // The manifest.
     nlohmann::ordered_json m;
     const framework::DadosCliente& cliente = impressao.cliente();
@@ -283,6 +307,10 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
                                 {"titulo", q.descricao.quadro.titulo},
                                 {"arquivos", std::move(arquivos)}});
     }
+    m["arquivos"] = nlohmann::ordered_json::array();
+    for (const auto& a : outros)
+        m["arquivos"].push_back(
+            {{"arquivo", a.string()}, {"sha256", framework::sha256Arquivo(pasta.caminho() / a)}});
     framework::gravarArquivo(pasta.caminho() / "pacote.json", m.dump(2) + "\n");
 
     // All Quadros published in one transaction, or none.
@@ -314,6 +342,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--trimestre", o->trimestre);
     cmd->add_option("--unidade", o->unidade);
     cmd->add_option("--pasta", o->pasta);
+    cmd->add_option("--xlsx", o->xlsx);
     cmd->add_option("--assinaturas", o->assinaturas);
     cmd->add_flag("--publicar", o->publicar);
     cmd->add_option("--usuario", o->usuario);

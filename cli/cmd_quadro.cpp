@@ -31,6 +31,7 @@
 #include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "framework/periodo.h"
+#include "framework/planilha.h"
 #include "framework/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
@@ -53,7 +54,8 @@ Uso:
   ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
-                        [--pdf <arquivo>] [--png <pasta>] [--assinaturas sim|nao]
+                        [--pdf <arquivo>] [--png <pasta>] [--xlsx <arquivo>]
+                        [--assinaturas sim|nao]
                         [--publicar --usuario <código> [--sim]]
 
 Argumentos:
@@ -76,6 +78,8 @@ Opções:
   --pdf <arquivo>     imprime o relatório do Quadro em PDF (A4, autor "Brevant", título "VORA")
   --png <pasta>       imprime o relatório do Quadro como imagens PNG, uma por página
                       (pagina-001.png, pagina-002.png ...), criando a pasta se preciso
+  --xlsx <arquivo>    grava as tabelas do Quadro numa planilha (.xlsx): os números como
+                      números no formato brasileiro, os cabeçalhos congelados
   -h, --help          mostra esta ajuda
 
   --assinaturas sim|nao
@@ -89,7 +93,7 @@ Opções:
                       relatórios do portal (SENHA) e de um cliente habilitado (TRANSP_WEB)
   --sim               responde Sim à pergunta "PUBLICAR WEB ?" (sem ela, a resposta é Não)
 
-Sem --json, --csv, --pdf, --png nem --publicar, as tabelas são listadas na saída padrão.
+Sem --json, --csv, --pdf, --png, --xlsx nem --publicar, as tabelas são listadas na saída padrão.
 Usuário e senha do banco vêm da configuração da instalação (ISC_USER/ISC_PASSWORD ou o
 arquivo de credenciais), nunca da linha de comando.
 
@@ -119,6 +123,7 @@ struct OpcoesQuadro : OpcoesImpressao {
     std::string csv;
     std::string pdf;
     std::string png;
+    std::string xlsx;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -199,6 +204,9 @@ Pedido validar(const OpcoesQuadro& o) {
         throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
     if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
     if (o.png == "-") throw ErroUso{"--png pede o nome de uma pasta."};
+    if (o.xlsx == "-") throw ErroUso{"--xlsx pede o nome de um arquivo."};
+    if (!o.xlsx.empty() && (o.xlsx == o.json || o.xlsx == o.csv || o.xlsx == o.pdf))
+        throw ErroUso{"--xlsx não pode gravar no mesmo arquivo que --json, --csv ou --pdf."};
     if (!o.assinaturas.empty() && o.assinaturas != "sim" && o.assinaturas != "nao")
         throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
     if (o.publicar && !p.trimestre)
@@ -299,7 +307,12 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
             for (const auto& p : framework::gravarCsv(o.csv, r)) gravados.push_back(p.string());
         }
     }
-    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && !o.publicar)
+    if (!o.xlsx.empty()) {
+        framework::gravarPlanilha(o.xlsx, {framework::folhaDoQuadro(r, q.titulo)});
+        gravados.push_back(o.xlsx);
+    }
+    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && o.xlsx.empty() &&
+        !o.publicar)
         listar(r, q, std::cout);
     if (o.json != "-" && o.csv != "-")
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
@@ -404,6 +417,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--csv", o->csv);
     cmd->add_option("--pdf", o->pdf);
     cmd->add_option("--png", o->png);
+    cmd->add_option("--xlsx", o->xlsx);
     cmd->add_option("--assinaturas", o->assinaturas);
     cmd->add_flag("--publicar", o->publicar);
     cmd->add_flag("--sim", o->sim);

@@ -20,6 +20,7 @@
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
+#include "tests/apoio/planilha_lida.h"
 
 namespace ensino::quadros {
 namespace {
@@ -64,6 +65,66 @@ class PacoteDemo : public teste::SuiteDemo {
     }
 };
 
+// The sheet of a Quadro holds its JSON: title and period on top, then each table (name, header,
+// rows: numbers as numbers, doubles shown as "#,##0.00", texts as text, Null and "" empty), the
+// figures outside the tables last; the first header row frozen; no text wider than its column.
+void compararComJson(const teste::FolhaLida& f, const nlohmann::ordered_json& j,
+                     const std::string& titulo) {
+    auto texto = [&](int l, int c) -> std::string {
+        const auto* cel = f.celula(l, c);
+        return cel && cel->texto ? *cel->texto : std::string("<sem texto>");
+    };
+    auto numero = [&](int l, int c, const nlohmann::ordered_json& v, const std::string& onde) {
+        const auto* cel = f.celula(l, c);
+        ASSERT_TRUE(cel && cel->numero) << onde;
+        EXPECT_NEAR(*cel->numero, v.get<double>(), 1e-9) << onde;
+        EXPECT_EQ(cel->formato, v.is_number_integer() ? "" : "#,##0.00") << onde;
+    };
+    EXPECT_EQ(texto(0, 0), titulo);
+    EXPECT_EQ(texto(1, 0).rfind("Período: " + j["periodo"]["inicio"].get<std::string>(), 0), 0u);
+    int l = 3;
+    for (const auto& [nome, linhas] : j["tabelas"].items()) {
+        EXPECT_EQ(texto(l++, 0), nome);
+        if (linhas.empty()) {
+            l += 2;
+            continue;
+        }
+        if (l == 4) {
+            EXPECT_EQ(f.linhasCongeladas, 5);
+        }
+        int c = 0;
+        for (const auto& [campo, v] : linhas.front().items()) EXPECT_EQ(texto(l, c++), campo);
+        ++l;
+        for (const auto& linha : linhas) {
+            c = 0;
+            for (const auto& [campo, v] : linha.items()) {
+                const std::string onde = nome + " linha " + std::to_string(l) + " " + campo;
+                // An empty text is an empty cell, as Null is.
+                if (v.is_null() || v == "")
+                    EXPECT_EQ(f.celula(l, c), nullptr) << onde;
+                else if (v.is_string())
+                    EXPECT_EQ(texto(l, c), v.get<std::string>()) << onde;
+                else
+                    numero(l, c, v, onde);
+                ++c;
+            }
+            ++l;
+        }
+        ++l;
+    }
+    if (j.contains("valores")) {
+        EXPECT_EQ(texto(l++, 0), "valores");
+        for (const auto& [nome, v] : j["valores"].items()) {
+            EXPECT_EQ(texto(l, 0), nome);
+            numero(l++, 1, v, nome);
+        }
+    }
+    for (const auto& [pos, cel] : f.celulas)
+        if (pos.first > 1 && cel.texto && pos.second > 0) {
+            EXPECT_GE(f.larguras.at(pos.second), teste::caracteres(*cel.texto)) << *cel.texto;
+        }
+}
+
 TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
     db::Conexao con = shell::abrirConexao(banco.string());
     const auto quadros = disponiveis();
@@ -89,10 +150,15 @@ TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
 
 TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     const fs::path destino = *pasta / "pacote-2";
-    auto s = teste::executarCli({"pacote", "--banco", banco.string(), "--trimestre", "2", "--pasta",
-                                 destino.string(), "--assinaturas", "nao"});
+    auto s =
+        teste::executarCli({"pacote", "--banco", banco.string(), "--trimestre", "2", "--pasta",
+                            destino.string(), "--assinaturas", "nao", "--xlsx", "trimestre.xlsx"});
     ASSERT_EQ(s.status, 0) << s.err;
     const auto quadros = disponiveis();
+    const teste::PlanilhaLida planilha(destino / "trimestre.xlsx");
+    std::vector<std::string> folhas;
+    for (const auto& q : quadros) folhas.push_back("Quadro " + q.numero);
+    EXPECT_EQ(planilha.nomes, folhas);
 
     const auto m = nlohmann::json::parse(teste::lerArquivo(destino / "pacote.json"));
     EXPECT_EQ(m["exercicio"], 2024);
@@ -138,8 +204,35 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         ASSERT_EQ(so.status, 0) << so.err;
         EXPECT_EQ(teste::lerArquivo(destino / (base + ".json")), teste::lerArquivo(sozinho))
             << base;
+
+        // The workbook's sheet holds the same tables.
+        compararComJson(planilha.folhas.at("Quadro " + q.numero),
+                        nlohmann::ordered_json::parse(teste::lerArquivo(sozinho)), q.titulo);
     }
+    ASSERT_EQ(m["arquivos"].size(), 1u);
+    EXPECT_EQ(m["arquivos"][0]["arquivo"], "trimestre.xlsx");
+    listados.insert("trimestre.xlsx");
+    EXPECT_EQ(teste::executar({"/usr/bin/sha256sum", (destino / "trimestre.xlsx").string()})
+                  .out.substr(0, 64),
+              m["arquivos"][0]["sha256"]);
     EXPECT_EQ(conteudo(destino), listados);
+
+    // A Quadro's own workbook has the package's sheet.
+    const fs::path so5 = *pasta / "quadro5.xlsx";
+    auto q5 = teste::executarCli(
+        {"quadro", "5", "--banco", banco.string(), "--trimestre", "2", "--xlsx", so5.string()});
+    ASSERT_EQ(q5.status, 0) << q5.err;
+    const teste::PlanilhaLida sozinha(so5);
+    ASSERT_EQ(sozinha.nomes, std::vector<std::string>{"Quadro 5"});
+    const auto& a = sozinha.folhas.at("Quadro 5");
+    const auto& b = planilha.folhas.at("Quadro 5");
+    EXPECT_EQ(a.celulas.size(), b.celulas.size());
+    for (const auto& [pos, cel] : b.celulas) {
+        const auto* outra = a.celula(pos.first, pos.second);
+        ASSERT_NE(outra, nullptr);
+        EXPECT_EQ(outra->texto, cel.texto);
+        EXPECT_EQ(outra->numero, cel.numero);
+    }
 }
 
 TEST_F(PacoteDemo, FalhaNaoDeixaPastaNemPublica) {
