@@ -25,6 +25,7 @@
 #include "framework/planilha.h"
 #include "framework/publicacao.h"
 #include "quadros/catalogo.h"
+#include "quadros/indicadores/indicadores.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
 #include "shell/dados.h"
@@ -47,7 +48,9 @@ Todos os Quadros são calculados numa mesma leitura do banco (os valores que um 
 de outro coincidem) e o diário é lido uma só vez. A pasta recebe, para cada Quadro, o
 relatório em PDF, as tabelas em JSON e em CSV (os mesmos arquivos de "ensino-cli quadro"),
 e o manifesto pacote.json: cliente, exercício, período, unidade, data do último lançamento do
-diário, versão do programa e, de cada Quadro, os arquivos com o seu SHA-256.
+diário, versão do programa, de cada Quadro os arquivos com o seu SHA-256, e os indicadores
+do período (também em indicadores.pdf): os mínimos constitucionais e do FUNDEB, cada um com
+o valor aplicado, o mínimo, se foi atingido e quanto falta, comparando valores em centavos.
 
 Banco de dados (um dos dois):
   --banco <banco>     arquivo do banco (embutido) ou servidor:caminho / servidor/porta:caminho
@@ -127,7 +130,8 @@ Pedido validar(const OpcoesPacote& o) {
     if (!o.xlsx.empty()) {
         const fs::path nome(o.xlsx);
         if (nome.has_parent_path() || nome.filename() != nome || o.xlsx == "." || o.xlsx == ".." ||
-            o.xlsx == "pacote.json" || o.xlsx.rfind("quadro-", 0) == 0)
+            o.xlsx == "pacote.json" || o.xlsx == "indicadores.pdf" ||
+            o.xlsx.rfind("quadro-", 0) == 0)
             throw ErroUso{
                 "--xlsx pede só o nome da planilha dentro da pasta do pacote (ex.: "
                 "pacote.xlsx), diferente de pacote.json e dos arquivos dos Quadros."};
@@ -273,13 +277,34 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     const framework::QuadrosCalculados calculados =
         framework::calcularQuadros(con, definicoes, periodo, aoCalcular);
 
-    // The workbook: a sheet per Quadro.
+    // The minimums of the period, from the rows of the Quadros just written, on a page of
+    // their own.
     std::vector<fs::path> outros;
+    const auto indicadores = quadros::calcularIndicadores(calculados.quadros);
+    const framework::QuadroCalculado tabelaIndicadores{
+        "Indicadores", periodo, {quadros::tabelaIndicadores(indicadores)}};
+    {
+        auto modulo = impressao.modulo(quadros::descricaoIndicadores(), periodo.vDivisor);
+        modulo->calcular = [&](const framework::Periodo&) { return tabelaIndicadores; };
+        modulo->aoImprimir = [&](const report::Documento& doc) {
+            report::salvarPdf(doc, pasta.caminho() / "indicadores.pdf");
+            outros.push_back("indicadores.pdf");
+        };
+        modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
+                        periodo.dataInicial, periodo.dataFinal, true, "");
+        std::cerr << "Indicadores: gravado\n";
+    }
+
+    // The workbook: a sheet per Quadro and the indicators.
     if (!o.xlsx.empty()) {
         std::vector<framework::FolhaPlanilha> folhas;
         for (std::size_t i = 0; i < quadros.size(); ++i)
             folhas.push_back(framework::folhaDoQuadro(calculados.quadros[i],
                                                       quadros[i].descricao.quadro.titulo));
+        framework::FolhaPlanilha f = framework::folhaDoQuadro(
+            tabelaIndicadores, quadros::descricaoIndicadores().quadro.titulo);
+        f.nome = "Indicadores";
+        folhas.push_back(std::move(f));
         framework::gravarPlanilha(pasta.caminho() / o.xlsx, folhas);
         outros.push_back(o.xlsx);
     }
@@ -306,6 +331,24 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
         m["quadros"].push_back({{"numero", q.descricao.quadro.numero},
                                 {"titulo", q.descricao.quadro.titulo},
                                 {"arquivos", std::move(arquivos)}});
+    }
+    m["indicadores"] = nlohmann::ordered_json::object();
+    for (const auto& i : indicadores) {
+        auto opcional = [](const std::optional<double>& v) {
+            return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json();
+        };
+        m["indicadores"][i.codigo] = {{"titulo", i.titulo},
+                                      {"valor", i.valor},
+                                      {"fonteValor", i.fonteValor},
+                                      {"base", i.base},
+                                      {"fonteBase", i.fonteBase},
+                                      {"percentualMinimo", i.percentualMinimo},
+                                      {"minimo", i.minimo},
+                                      {"percentual", opcional(i.percentual)},
+                                      {"atingido", i.atingido},
+                                      {"falta", i.falta},
+                                      {"diferivel", opcional(i.diferivel)},
+                                      {"observacao", i.observacao}};
     }
     m["arquivos"] = nlohmann::ordered_json::array();
     for (const auto& a : outros)

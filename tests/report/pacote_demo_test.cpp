@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -16,6 +19,7 @@
 #include "framework/impressao.h"
 #include "framework/razao_memoria.h"
 #include "quadros/catalogo.h"
+#include "quadros/indicadores/indicadores.h"
 #include "quadros/modulos.h"
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
@@ -127,7 +131,9 @@ void compararComJson(const teste::FolhaLida& f, const nlohmann::ordered_json& j,
 
 TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
     db::Conexao con = shell::abrirConexao(banco.string());
-    const auto quadros = disponiveis();
+    // The indicators page computes its Quadros in the same snapshot: nothing more is read.
+    auto quadros = disponiveis();
+    quadros.push_back(descricaoIndicadores().quadro);
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
     auto fabrica = [medidas](db::Transacao& t) {
         return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
@@ -144,6 +150,13 @@ TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
     EXPECT_EQ(ordem.size(), quadros.size());
     EXPECT_EQ(medidas->leiturasDoDiario, 1);
     EXPECT_EQ(medidas->consultasAvulsas, 0);
+    std::vector<framework::QuadroCalculado> semIndicadores(r.quadros.begin(), r.quadros.end() - 1);
+    EXPECT_EQ(framework::paraJson(r.quadros.back())["tabelas"]["cdsIndicadores"],
+              framework::paraJson({"",
+                                   {},
+                                   {tabelaIndicadores(calcularIndicadores(
+                                       semIndicadores))}})["tabelas"]["cdsIndicadores"]);
+    EXPECT_EQ(r.quadros.back().tabelas.front().tamanho(), 6u);
     ASSERT_TRUE(r.ultimoLancamento);
     EXPECT_EQ(r.ultimoLancamento->ddmmaaaa(), "31/12/2024");
 }
@@ -158,6 +171,7 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     const teste::PlanilhaLida planilha(destino / "trimestre.xlsx");
     std::vector<std::string> folhas;
     for (const auto& q : quadros) folhas.push_back("Quadro " + q.numero);
+    folhas.push_back("Indicadores");
     EXPECT_EQ(planilha.nomes, folhas);
 
     const auto m = nlohmann::json::parse(teste::lerArquivo(destino / "pacote.json"));
@@ -209,19 +223,96 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         compararComJson(planilha.folhas.at("Quadro " + q.numero),
                         nlohmann::ordered_json::parse(teste::lerArquivo(sozinho)), q.titulo);
     }
-    ASSERT_EQ(m["arquivos"].size(), 1u);
-    EXPECT_EQ(m["arquivos"][0]["arquivo"], "trimestre.xlsx");
-    listados.insert("trimestre.xlsx");
-    EXPECT_EQ(teste::executar({"/usr/bin/sha256sum", (destino / "trimestre.xlsx").string()})
-                  .out.substr(0, 64),
-              m["arquivos"][0]["sha256"]);
+    ASSERT_EQ(m["arquivos"].size(), 2u);
+    EXPECT_EQ(m["arquivos"][0]["arquivo"], "indicadores.pdf");
+    EXPECT_EQ(m["arquivos"][1]["arquivo"], "trimestre.xlsx");
+    for (const auto& a : m["arquivos"]) {
+        listados.insert(a["arquivo"].get<std::string>());
+        EXPECT_EQ(teste::executar({"/usr/bin/sha256sum", (destino / a["arquivo"]).string()})
+                      .out.substr(0, 64),
+                  a["sha256"]);
+    }
     EXPECT_EQ(conteudo(destino), listados);
+
+    // Each indicator's figures are the Quadro rows it names, as the package printed them.
+    auto json = [&](const std::string& n) {
+        return nlohmann::json::parse(teste::lerArquivo(destino / ("quadro-" + n + ".json")));
+    };
+    const auto q1 = json("1"), q5 = json("5"), q6 = json("6"), q7 = json("7");
+    auto soma = [](const nlohmann::json& linhas, auto filtro, const char* campo) {
+        int64_t c = 0;
+        for (const auto& l : linhas)
+            if (filtro(l)) c += std::llround(l[campo].get<double>() * 100);
+        return c;
+    };
+    auto ordem = [](std::set<int> ns) {
+        return [ns](const nlohmann::json& l) { return ns.count(l["ORDEM"].get<int>()) > 0; };
+    };
+    auto textoEmCentavos = [&](int seq) -> int64_t {
+        for (const auto& l : q7["tabelas"]["cdsQ8"])
+            if (l["SEQ"] == seq) {
+                std::string d;
+                for (char ch : l["VALOR"].get<std::string>())
+                    if (std::isdigit(static_cast<unsigned char>(ch))) d += ch;
+                return std::stoll(d);
+            }
+        return -1;
+    };
+    const int64_t vaat = std::llround(q5["valores"]["PP_VAAT_ARRECADADO"].get<double>() * 100);
+    const std::map<std::string, std::pair<int64_t, int64_t>> esperado{
+        {"recursosProprios25",
+         {soma(q6["tabelas"]["cdsQ6C"], ordem({30, 31, 32}), "LIQUIDADO"),
+          soma(
+              q1["tabelas"]["cdsQ1"], [](const auto& l) { return l["SEQ"] == 50; }, "ACUMULADO")}},
+        {"fundebProfissionais70",
+         {soma(q5["tabelas"]["cdsQ5C"], ordem({41}), "LIQUIDADO"),
+          soma(
+              q5["tabelas"]["cdsQ5A"],
+              [](const auto& l) {
+                  return l["ORDEM"] == 9 &&
+                         l["GRUPO"] == "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
+              },
+              "VALOR2")}},
+        {"fundebAplicacao90",
+         {soma(q5["tabelas"]["cdsQ5C"], ordem({40}), "LIQUIDADO"),
+          soma(
+              q5["tabelas"]["cdsQ5A"],
+              [](const auto& l) { return l["GRUPO"] == "RECEITAS DO FUNDEB"; }, "VALOR2")}},
+        {"vaatInfantil50", {soma(q5["tabelas"]["cdsQ5E"], ordem({1}), "LIQUIDADO"), vaat}},
+        {"vaatCapital15", {soma(q5["tabelas"]["cdsQ5D"], ordem({1}), "LIQUIDADO"), vaat}},
+        {"repasseDecendial25", {textoEmCentavos(2), textoEmCentavos(1)}},
+    };
+    ASSERT_EQ(m["indicadores"].size(), esperado.size());
+    for (const auto& [codigo, figuras] : esperado) {
+        const auto& i = m["indicadores"][codigo];
+        const auto [valor, base] = figuras;
+        EXPECT_EQ(std::llround(i["valor"].get<double>() * 100), valor) << codigo;
+        EXPECT_EQ(std::llround(i["base"].get<double>() * 100), base) << codigo;
+        EXPECT_GT(base, 0) << codigo;
+        const int pct = i["percentualMinimo"];
+        EXPECT_EQ(i["atingido"].get<bool>(), valor * 100 >= base * pct) << codigo;
+    }
+    const auto& folhaIndicadores = planilha.folhas.at("Indicadores");
+    int linha = 5;
+    const auto ordenado = nlohmann::ordered_json::parse(teste::lerArquivo(destino / "pacote.json"));
+    for (const auto& [codigo, i] : ordenado["indicadores"].items()) {
+        const auto* cel = folhaIndicadores.celula(linha, 0);
+        ASSERT_TRUE(cel && cel->texto) << codigo;
+        EXPECT_EQ(*cel->texto, codigo);
+        const auto* valor = folhaIndicadores.celula(linha++, 2);
+        ASSERT_TRUE(valor && valor->numero) << codigo;
+        EXPECT_EQ(*valor->numero, i["valor"].get<double>()) << codigo;
+    }
+    auto pagina =
+        teste::executar({"/usr/bin/pdftotext", (destino / "indicadores.pdf").string(), "-"});
+    EXPECT_NE(pagina.out.find("Indicadores do Período - Aplicações Mínimas"), std::string::npos);
+    EXPECT_NE(pagina.out.find("Período: 01/04/2024 até 30/06/2024"), std::string::npos);
 
     // A Quadro's own workbook has the package's sheet.
     const fs::path so5 = *pasta / "quadro5.xlsx";
-    auto q5 = teste::executarCli(
+    auto so = teste::executarCli(
         {"quadro", "5", "--banco", banco.string(), "--trimestre", "2", "--xlsx", so5.string()});
-    ASSERT_EQ(q5.status, 0) << q5.err;
+    ASSERT_EQ(so.status, 0) << so.err;
     const teste::PlanilhaLida sozinha(so5);
     ASSERT_EQ(sozinha.nomes, std::vector<std::string>{"Quadro 5"});
     const auto& a = sozinha.folhas.at("Quadro 5");
