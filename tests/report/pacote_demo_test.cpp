@@ -15,12 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/erros.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
+#include "framework/interacao.h"
 #include "framework/razao_memoria.h"
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
 #include "quadros/modulos.h"
+#include "quadros/pacote.h"
+#include "shell/cadcli.h"
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
@@ -324,6 +328,40 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         EXPECT_EQ(outra->texto, cel.texto);
         EXPECT_EQ(outra->numero, cel.numero);
     }
+}
+
+TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
+    teste::PastaTemporaria destino;
+    db::Conexao con = shell::abrirConexao(banco.string());
+    shell::TCadCli cadcli(con, -1);
+    framework::InteracaoTexto interacao;
+    AmbientePacote ambiente;
+    ambiente.cliente = framework::lerDadosCliente(con, cadcli);
+    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
+        return std::make_unique<framework::ModuloRelatorio>(d, con.parametros(), ambiente.cliente,
+                                                            interacao);
+    };
+    int publicacoes = 0;
+    ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>&) {
+        ++publicacoes;
+        return framework::ResultadoPublicacao::Publicado;
+    };
+    std::vector<std::string> passos;
+    ambiente.progresso = [&](const std::string& passo, std::size_t feitos, std::size_t total) {
+        passos.push_back(passo);
+        EXPECT_EQ(total, disponiveis().size() + 2);
+        return feitos < 3;  // cancelled after the third Quadro
+    };
+    PedidoPacote pedido;
+    pedido.trimestre = 1;
+    pedido.pasta = destino / "pacote";
+    pedido.planilha = "pacote.xlsx";
+    pedido.publicar = true;
+    EXPECT_THROW(gerarPacote(con, framework::Periodo::trimestre(2024, 1), pedido, ambiente),
+                 diagnostics::AbortoSilencioso);
+    EXPECT_EQ(passos.size(), 3u);
+    EXPECT_EQ(publicacoes, 0);
+    EXPECT_TRUE(fs::is_empty(destino.caminho()));
 }
 
 TEST_F(PacoteDemo, FalhaNaoDeixaPastaNemPublica) {
