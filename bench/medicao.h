@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,17 @@ inline std::vector<std::string> indicesDoDiario(db::Conexao& con) {
 inline void indicesAtivos(db::Conexao& con, const std::vector<std::string>& indices, bool ativos) {
     for (const auto& i : indices)
         con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
+}
+
+// A benchmark's main(): its exceptions as a message and status 1.
+template <class Executar>
+int principal(int argc, char** argv, Executar executar) {
+    try {
+        return executar(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace ensino::bench

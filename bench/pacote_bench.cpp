@@ -22,6 +22,7 @@
 #include "bench/medicao.h"
 #include "framework/interacao.h"
 #include "framework/layout_comum.h"
+#include "framework/razao_memoria.h"
 #include "quadros/pacote.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
@@ -68,6 +69,11 @@ int executar(int argc, char** argv) {
                                                               interacao);
         return m;
     };
+    auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+    ambiente.fabrica = [&medidas](db::Transacao& t) {
+        medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
+    };
     std::string modelo = (fs::temp_directory_path() / "pacote-bench-XXXXXX").string();
     if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
     const fs::path pasta = modelo;
@@ -112,6 +118,11 @@ int executar(int argc, char** argv) {
                trimestre, repeticoes,
                semIndices ? "sem índices secundários" : "com os índices do razão");
     fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", varredura);
+    fmt::print(
+        "Uma leitura (última repetição): {} passada(s) pelo razão, {} catálogo(s), {} consulta(s) "
+        "avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em memória {:.3f} s\n",
+        medidas->leiturasDoDiario, medidas->leiturasDeCatalogo, medidas->consultasAvulsas,
+        medidas->linhasLidas, medidas->segundosLendo, medidas->segundosSomando);
     for (const auto& e : etapas)
         fmt::print("  {:<18} mediana {:.3f} s\n", e, bench::mediana(porEtapa[e]));
     fmt::print("Pacote inteiro: mediana {:.3f} s = {:.2f} x a varredura\n", total,
@@ -122,10 +133,5 @@ int executar(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return executar(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
+    return ensino::bench::principal(argc, argv, executar);
 }

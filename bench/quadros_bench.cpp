@@ -304,10 +304,5 @@ int executar(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return executar(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
+    return ensino::bench::principal(argc, argv, executar);
 }

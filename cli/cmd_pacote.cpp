@@ -179,15 +179,11 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->formatter(std::make_shared<FormatoAjuda>());
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesPacote>();
-    cmd->add_option("--banco", o->banco);
-    cmd->add_option("--ini", o->ini);
+    registrarOpcoesImpressao(*cmd, *o);
     cmd->add_option("--trimestre", o->trimestre);
     cmd->add_option("--unidade", o->unidade);
     cmd->add_option("--pasta", o->pasta);
     cmd->add_option("--xlsx", o->xlsx);
-    cmd->add_option("--assinaturas", o->assinaturas);
-    cmd->add_flag("--publicar", o->publicar);
-    cmd->add_option("--usuario", o->usuario);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

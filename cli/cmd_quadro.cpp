@@ -407,8 +407,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesQuadro>();
     cmd->add_option("numero", o->numero);
-    cmd->add_option("--banco", o->banco);
-    cmd->add_option("--ini", o->ini);
+    registrarOpcoesImpressao(*cmd, *o);
     cmd->add_option("--trimestre", o->trimestre);
     cmd->add_option("--inicio", o->inicio);
     cmd->add_option("--fim", o->fim);
@@ -418,10 +417,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--pdf", o->pdf);
     cmd->add_option("--png", o->png);
     cmd->add_option("--xlsx", o->xlsx);
-    cmd->add_option("--assinaturas", o->assinaturas);
-    cmd->add_flag("--publicar", o->publicar);
     cmd->add_flag("--sim", o->sim);
-    cmd->add_option("--usuario", o->usuario);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

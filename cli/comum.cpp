@@ -15,6 +15,14 @@ namespace ensino::cli {
 
 namespace fs = std::filesystem;
 
+void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o) {
+    cmd.add_option("--banco", o.banco);
+    cmd.add_option("--ini", o.ini);
+    cmd.add_option("--assinaturas", o.assinaturas);
+    cmd.add_flag("--publicar", o.publicar);
+    cmd.add_option("--usuario", o.usuario);
+}
+
 db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
     if (!ini.empty()) {
         shell::Configuracao configuracao = shell::configuracaoCli(ini);

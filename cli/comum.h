@@ -3,6 +3,8 @@
 // report module of a Quadro bound to the signatures and the portal as the program binds it.
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,10 @@ struct OpcoesImpressao {
     bool sim = false;
     std::string usuario;
 };
+
+// Registers the options every print shares: --banco, --ini, --assinaturas, --publicar,
+// --usuario.
+void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o);
 
 // The database the options name (--banco or --ini), connected with the installation's
 // credentials. A missing embedded file is refused with a message.

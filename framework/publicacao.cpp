@@ -310,6 +310,13 @@ std::pair<TipoAtualizacao, RegistroLog> aplicar(db::Transacao& t, ContextoPublic
     return {achou ? TipoAtualizacao::Modificacao : TipoAtualizacao::Insercao, std::move(registro)};
 }
 
+// A failure that is no refusal of the database: shown, nothing stored.
+ResultadoPublicacao outroErro(Interacao& interacao, const std::exception& erro) {
+    interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
+                       Icone::Informacao);
+    return ResultadoPublicacao::Erro;
+}
+
 // Stores every row in one transaction, with its audit entries: all of them or none.
 ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
                            const std::vector<std::pair<Chave, db::Bytes>>& linhas) {
@@ -430,9 +437,7 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
     } catch (const diagnostics::AbortoSilencioso&) {
         throw;
     } catch (const std::exception& erro) {
-        interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
-                           Icone::Informacao);
-        return ResultadoPublicacao::Erro;
+        return outroErro(interacao, erro);
     }
 }
 
@@ -488,9 +493,7 @@ ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao
     } catch (const diagnostics::AbortoSilencioso&) {
         throw;
     } catch (const std::exception& erro) {
-        interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
-                           Icone::Informacao);
-        return ResultadoPublicacao::Erro;
+        return outroErro(interacao, erro);
     }
 }
 

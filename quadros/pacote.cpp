@@ -207,7 +207,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     };
     auto inicio = Relogio::now();
     const framework::QuadrosCalculados calculados =
-        framework::calcularQuadros(conexao, definicoes, periodo, aoCalcular);
+        framework::calcularQuadros(conexao, definicoes, periodo, aoCalcular, ambiente.fabrica);
     resultado.tempos.emplace_back("cálculo", segundosDesde(inicio) - tempoPdf - tempoDados);
     resultado.tempos.emplace_back("PDF dos Quadros", tempoPdf);
     resultado.tempos.emplace_back("JSON e CSV", tempoDados);

@@ -45,6 +45,8 @@ struct AmbientePacote {
     // Told after each step ("Quadro 1 (1/8): ..."), with the steps done and the steps in all;
     // answering false cancels the package (diagnostics::AbortoSilencioso, nothing left).
     std::function<bool(const std::string& passo, std::size_t feitos, std::size_t total)> progresso;
+    // The answerer of ledger requests; empty: the installation's (measurements replace it).
+    framework::ContextoImpressao::FabricaRazao fabrica = {};
 };
 
 struct ResultadoPacote {
