@@ -133,6 +133,36 @@ void compararComJson(const teste::FolhaLida& f, const nlohmann::ordered_json& j,
         }
 }
 
+TEST(PacoteCli, ErrosDeUsoNaoTocamEmNada) {
+    teste::PastaTemporaria pasta;
+    const std::string banco = (pasta / "nao-existe.FDB").string();
+    const std::string destino = (pasta / "p").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> casos{
+        {{"--trimestre", "1", "--pasta", destino}, "Informe o banco de dados"},
+        {{"--banco", banco, "--pasta", destino}, "Informe o trimestre"},
+        {{"--banco", banco, "--trimestre", "5", "--pasta", destino}, "--trimestre deve ser"},
+        {{"--banco", banco, "--trimestre", "1"}, "Informe a pasta do pacote"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--unidade", "10"},
+         "--unidade deve ser 1 ou 1000"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--publicar"},
+         "--publicar pede o código do usuário"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--usuario", "DEMO"},
+         "--usuario só vale com --publicar"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "../fora.xlsx"},
+         "--xlsx pede só o nome da planilha"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "pacote.json"},
+         "--xlsx pede só o nome da planilha"},
+    };
+    for (const auto& [extra, mensagem] : casos) {
+        std::vector<std::string> a{"pacote"};
+        a.insert(a.end(), extra.begin(), extra.end());
+        const auto s = teste::executarCli(a);
+        EXPECT_EQ(s.status, 2) << mensagem << ": " << s.err;
+        EXPECT_NE(s.err.find(mensagem), std::string::npos) << s.err;
+    }
+    EXPECT_TRUE(fs::is_empty(pasta.caminho()));
+}
+
 TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
     db::Conexao con = shell::abrirConexao(banco.string());
     // The indicators page computes its Quadros in the same snapshot: nothing more is read.
