@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -157,7 +158,19 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     ResultadoPacote resultado;
     std::vector<QuadroDoPacote> quadros;
     std::vector<framework::DefinicaoQuadro> definicoes;
+    auto escolhido = [&](const std::string& numero) {
+        return pedido.quadros.empty() || std::find(pedido.quadros.begin(), pedido.quadros.end(),
+                                                   numero) != pedido.quadros.end();
+    };
+    for (const auto& n : pedido.quadros) {
+        const auto todos = modulosDoPacote();
+        if (std::none_of(todos.begin(), todos.end(),
+                         [&](const auto& d) { return d.quadro.numero == n; }))
+            throw diagnostics::ErroUsuario("O Quadro " + n +
+                                           " ainda não está disponível nesta versão.");
+    }
     for (auto& d : modulosDoPacote()) {
+        if (!escolhido(d.quadro.numero)) continue;
         definicoes.push_back(d.quadro);
         resultado.quadros.push_back(d.quadro.numero);
         quadros.push_back({std::move(d), nullptr, {}});
@@ -187,6 +200,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
             report::salvarPdf(doc, pasta.caminho() / (base + ".pdf"));
             q.arquivos.push_back(base + ".pdf");
         };
+        // Publication is the package's own, all at once: never a print's.
+        q.modulo->publicar = nullptr;
         if (pedido.publicar)
             q.modulo->publicar = [&](const framework::PedidoPublicacao& p) {
                 publicacoes.push_back(p);
@@ -223,9 +238,11 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     {
         auto modulo = ambiente.modulo(paginaIndicadores);
         modulo->calcular = [&](const framework::Periodo&) { return tabela; };
+        modulo->publicar = nullptr;
         modulo->aoImprimir = [&](const report::Documento& doc) {
             report::salvarPdf(doc, pasta.caminho() / kPaginaIndicadores);
             outros.push_back(kPaginaIndicadores);
+            resultado.paginaIndicadores = std::make_shared<const report::Documento>(doc);
         };
         modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
                         periodo.dataInicial, periodo.dataFinal, true, "");

@@ -23,6 +23,7 @@
 #include "framework/periodo.h"
 #include "framework/publicacao.h"
 #include "quadros/indicadores/indicadores.h"
+#include "report/documento.h"
 
 namespace ensino::quadros {
 
@@ -31,6 +32,8 @@ struct PedidoPacote {
     std::filesystem::path pasta;  // must not exist; its parent must
     std::string planilha;         // workbook file name inside the folder; empty: none
     bool publicar = false;
+    // The numbers of the Quadros to hold (the catalogue's selection); empty: every one.
+    std::vector<std::string> quadros = {};
 };
 
 // What the front door gives the package.
@@ -54,18 +57,20 @@ struct ResultadoPacote {
     std::optional<framework::ResultadoPublicacao> publicacao;
     std::vector<std::string> quadros;  // numbers, in catalogue order
     std::vector<Indicador> indicadores;
+    std::shared_ptr<const report::Documento> paginaIndicadores;  // as printed, for a preview
     // Seconds per stage, in order: computing (ledger check, preparation, the one ledger read,
     // generators), PDFs, JSON and CSV, indicators, workbook, manifest, publication.
     std::vector<std::pair<std::string, double>> tempos;
 };
 
-// The Quadros a package holds: every Quadro of the catalogue with a generator and a report.
+// The Quadros a package can hold: every Quadro of the catalogue with a generator and a report.
 std::vector<framework::DescricaoModulo> modulosDoPacote();
 
 // A workbook name the package accepts: a plain file name that is none of its other files.
 bool nomeDePlanilhaValido(const std::string& nome);
 
-// Refuses (diagnostics::ErroUsuario) a target that exists or whose parent does not, a workbook
+// Refuses (diagnostics::ErroUsuario) a selection naming a Quadro the package cannot hold, a
+// target that exists or whose parent does not, a workbook
 // name that is not a plain file name or would overwrite another file of the package; throws as
 // framework::calcularQuadros does; a file that cannot be written raises ErroUsuario.
 ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& periodo,
