@@ -3,10 +3,12 @@
 // same run.
 //
 //   pacote_bench --banco <VORA2024.FDB> [--trimestre 4] [--repeticoes 3] [--sem-indices]
+//                [--somar-no-banco]
 //
 // Prints the median time of each stage and of the whole package, and its ratio to the median
 // full scan. --sem-indices switches off the ledger's secondary indexes for the run (and back on
-// at the end): run it on a copy.
+// at the end): run it on a copy. --somar-no-banco has the ledger pass summed by the database
+// (GROUP BY) instead of as the postings arrive.
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -35,7 +37,7 @@ namespace fs = std::filesystem;
 int executar(int argc, char** argv) {
     std::string banco;
     int trimestre = 4, repeticoes = 3;
-    bool semIndices = false;
+    bool semIndices = false, somarNoBanco = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--banco" && i + 1 < argc)
@@ -46,12 +48,14 @@ int executar(int argc, char** argv) {
             repeticoes = std::max(1, std::atoi(argv[++i]));
         else if (a == "--sem-indices")
             semIndices = true;
+        else if (a == "--somar-no-banco")
+            somarNoBanco = true;
         else
             banco.clear(), i = argc;
     }
     if (banco.empty()) {
         std::cerr << "Uso: pacote_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
-                     "[--sem-indices]\n";
+                     "[--sem-indices] [--somar-no-banco]\n";
         return 2;
     }
     db::Conexao con = shell::abrirConexao(banco);
@@ -70,9 +74,9 @@ int executar(int argc, char** argv) {
         return m;
     };
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
-    ambiente.fabrica = [&medidas](db::Transacao& t) {
+    ambiente.fabrica = [&medidas, somarNoBanco](db::Transacao& t) {
         medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
-        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
+        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas, somarNoBanco);
     };
     std::string modelo = (fs::temp_directory_path() / "pacote-bench-XXXXXX").string();
     if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
