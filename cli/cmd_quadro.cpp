@@ -13,7 +13,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,9 @@
 #include "cli/registro.h"
 #include "db/banco.h"
 #include "diagnostics/erros.h"
-#include "diagnostics/log_db.h"
-#include "framework/arquivos_xml.h"
 #include "framework/arredonda.h"
-#include "framework/assinaturas.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
-#include "framework/interacao.h"
-#include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "framework/periodo.h"
 #include "framework/planilha.h"
@@ -36,12 +30,6 @@
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
-#include "shell/ambiente.h"
-#include "shell/cadcli.h"
-#include "shell/conexao.h"
-#include "shell/configuracao.h"
-#include "shell/credenciais.h"
-#include "shell/sessao.h"
 
 namespace ensino::cli {
 namespace {
