@@ -2,12 +2,18 @@
 
 #include <xlsxwriter.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <variant>
 
 #include "diagnostics/erros.h"
+#include "framework/exportacao.h"
 #include "report/formato.h"
+#include "shell/sinais.h"
 
 namespace ensino::framework {
 
@@ -137,9 +143,33 @@ FolhaPlanilha folhaDoQuadro(const QuadroCalculado& q, const std::string& titulo)
 }
 
 void gravarPlanilha(const fs::path& arquivo, const std::vector<FolhaPlanilha>& folhas) {
-    Pasta p(arquivo);
-    for (const auto& f : folhas) p.folha(f);
-    p.fechar();
+    // Written first in a private folder of its own, then like every output of the program:
+    // missing folders are created, and the file appears whole or not at all.
+    std::string modelo = (fs::temp_directory_path() / "ensino-xlsx-XXXXXX").string();
+    if (::mkdtemp(modelo.data()) == nullptr)
+        throw diagnostics::ErroUsuario("Não foi possível gravar a planilha " + arquivo.string() +
+                                       ": sem pasta temporária.");
+    const fs::path temporaria = modelo;
+    const shell::TemporarioRegistrado registro(temporaria);
+    struct Remover {
+        fs::path p;
+        ~Remover() {
+            std::error_code e;
+            fs::remove_all(p, e);
+        }
+    } remover{temporaria};
+    const fs::path rascunho = temporaria / "planilha.xlsx";
+    {
+        Pasta p(rascunho);
+        for (const auto& f : folhas) p.folha(f);
+        p.fechar();
+    }
+    std::ifstream entrada(rascunho, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(entrada)),
+                            std::istreambuf_iterator<char>());
+    if (!entrada && !entrada.eof())
+        throw diagnostics::ErroUsuario("Não foi possível gravar a planilha " + arquivo.string());
+    gravarArquivo(arquivo, bytes);
 }
 
 }  // namespace ensino::framework

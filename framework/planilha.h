@@ -25,8 +25,9 @@ struct FolhaPlanilha {
 // The sheet of a computed Quadro: "Quadro <numero>", captioned with its title, period and unit.
 FolhaPlanilha folhaDoQuadro(const QuadroCalculado& q, const std::string& titulo);
 
-// Writes the workbook, replacing `arquivo`. A file that cannot be written raises
-// diagnostics::ErroUsuario naming it.
+// Writes the workbook as every output is written: missing folders created, `arquivo` replaced
+// whole or left as it was. A file that cannot be written raises diagnostics::ErroUsuario naming
+// it.
 void gravarPlanilha(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas);
 
 }  // namespace ensino::framework

@@ -96,6 +96,7 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
     pedido.trimestre = dialogo.trimestre();
     pedido.pasta = dialogo.pasta().toStdString();
     pedido.quadros = numeros;
+    pedido.planilha = "pacote.xlsx";  // the accountant's spreadsheet, always
 
     QProgressDialog progresso(QStringLiteral("Gerando o pacote…"), QStringLiteral("Cancelar"), 0, 1,
                               janela);

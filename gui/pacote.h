@@ -1,5 +1,6 @@
 // "Gerar pacote…": the trimester package of the Quadros checked in the catalogue (all of them
-// when none is checked) — the trimester, unit and folder asked in `TFrmPacote`, the progress
+// when none is checked), with its workbook — the trimester, unit and folder asked in
+// `TFrmPacote`, the progress
 // shown with a cancel button, the folder opened at the end and the indicators page previewed.
 #pragma once
 

@@ -343,7 +343,8 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     EXPECT_NE(pagina.out.find("Período: 01/04/2024 até 30/06/2024"), std::string::npos);
 
     // A Quadro's own workbook has the package's sheet.
-    const fs::path so5 = *pasta / "quadro5.xlsx";
+    // (written, as every output, into folders it creates)
+    const fs::path so5 = *pasta / "planilhas" / "quadro5.xlsx";
     auto so = teste::executarCli(
         {"quadro", "5", "--banco", banco.string(), "--trimestre", "2", "--xlsx", so5.string()});
     ASSERT_EQ(so.status, 0) << so.err;
