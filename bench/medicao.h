@@ -3,7 +3,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <iostream>
+#include <string>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "db/banco.h"
 
 namespace ensino::bench {
 
@@ -17,6 +24,48 @@ inline double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One full-scan aggregate of the ledger: what every measurement is compared with.
+inline double varreduraCompleta(db::Conexao& con) {
+    auto inicio = Relogio::now();
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    db::Comando c(t, "SELECT SUM(DEBIT)-SUM(CREDI) FROM CONDIA_TCE");
+    c.executar();
+    c.proxima();
+    t.commit();
+    return segundosDesde(inicio);
+}
+
+// The ledger's secondary indexes that are active (not those of its constraints).
+inline std::vector<std::string> indicesDoDiario(db::Conexao& con) {
+    std::vector<std::string> r;
+    auto t = con.iniciar();
+    db::Comando c(t,
+                  "SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+                  "LEFT JOIN RDB$RELATION_CONSTRAINTS K ON K.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                  "WHERE I.RDB$RELATION_NAME = 'CONDIA_TCE' AND K.RDB$INDEX_NAME IS NULL "
+                  "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0");
+    c.executar();
+    while (c.proxima()) r.push_back(*c.texto(0));
+    t.commit();
+    return r;
+}
+
+inline void indicesAtivos(db::Conexao& con, const std::vector<std::string>& indices, bool ativos) {
+    for (const auto& i : indices)
+        con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
+}
+
+// A benchmark's main(): its exceptions as a message and status 1.
+template <class Executar>
+int principal(int argc, char** argv, Executar executar) {
+    try {
+        return executar(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
 }
 
 }  // namespace ensino::bench

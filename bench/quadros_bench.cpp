@@ -40,9 +40,12 @@
 namespace {
 
 using namespace ensino;
+using bench::indicesAtivos;
+using bench::indicesDoDiario;
 using bench::mediana;
 using bench::Relogio;
 using bench::segundosDesde;
+using bench::varreduraCompleta;
 
 // Counts and times every ledger request of a print.
 struct Medicao {
@@ -97,16 +100,6 @@ class RazaoJuntandoAntes final : public framework::Razao {
 
 enum class Respondedor { UmaLeitura, UmaLeituraSomandoNoBanco, Sql, SqlJuntandoAntes };
 
-double varreduraCompleta(db::Conexao& con) {
-    auto inicio = Relogio::now();
-    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
-    db::Comando c(t, "SELECT SUM(DEBIT)-SUM(CREDI) FROM CONDIA_TCE");
-    c.executar();
-    c.proxima();
-    t.commit();
-    return segundosDesde(inicio);
-}
-
 // One print of the Quadro; `medidas`/`m` receive what it read.
 double calcular(db::Conexao& con, const framework::DefinicaoQuadro& def,
                 const framework::Periodo& p, Respondedor respondedor, Medicao* m = nullptr,
@@ -154,25 +147,6 @@ Resultado medir(db::Conexao& con, const framework::DefinicaoQuadro& def,
 }
 
 // The ledger's secondary indexes (not those of its constraints).
-std::vector<std::string> indicesDoDiario(db::Conexao& con) {
-    std::vector<std::string> r;
-    auto t = con.iniciar();
-    db::Comando c(t,
-                  "SELECT TRIM(I.RDB$INDEX_NAME) FROM RDB$INDICES I "
-                  "LEFT JOIN RDB$RELATION_CONSTRAINTS K ON K.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                  "WHERE I.RDB$RELATION_NAME = 'CONDIA_TCE' AND K.RDB$INDEX_NAME IS NULL "
-                  "AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0");
-    c.executar();
-    while (c.proxima()) r.push_back(*c.texto(0));
-    t.commit();
-    return r;
-}
-
-void indicesAtivos(db::Conexao& con, const std::vector<std::string>& indices, bool ativos) {
-    for (const auto& i : indices)
-        con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
-}
-
 // Peak resident memory of the process so far, in MiB.
 double picoMemoriaMiB() {
     rusage u{};
@@ -330,10 +304,5 @@ int executar(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return executar(argc, argv);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
+    return ensino::bench::principal(argc, argv, executar);
 }

@@ -13,33 +13,23 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/comum.h"
 #include "cli/registro.h"
 #include "db/banco.h"
 #include "diagnostics/erros.h"
-#include "diagnostics/log_db.h"
-#include "framework/arquivos_xml.h"
 #include "framework/arredonda.h"
-#include "framework/assinaturas.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
-#include "framework/interacao.h"
-#include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "framework/periodo.h"
+#include "framework/planilha.h"
 #include "framework/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
-#include "shell/ambiente.h"
-#include "shell/cadcli.h"
-#include "shell/conexao.h"
-#include "shell/configuracao.h"
-#include "shell/credenciais.h"
-#include "shell/sessao.h"
 
 namespace ensino::cli {
 namespace {
@@ -52,7 +42,8 @@ Uso:
   ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
-                        [--pdf <arquivo>] [--png <pasta>] [--assinaturas sim|nao]
+                        [--pdf <arquivo>] [--png <pasta>] [--xlsx <arquivo>]
+                        [--assinaturas sim|nao]
                         [--publicar --usuario <código> [--sim]]
 
 Argumentos:
@@ -75,6 +66,8 @@ Opções:
   --pdf <arquivo>     imprime o relatório do Quadro em PDF (A4, autor "Brevant", título "VORA")
   --png <pasta>       imprime o relatório do Quadro como imagens PNG, uma por página
                       (pagina-001.png, pagina-002.png ...), criando a pasta se preciso
+  --xlsx <arquivo>    grava as tabelas do Quadro numa planilha (.xlsx): os números como
+                      números no formato brasileiro, os cabeçalhos congelados
   -h, --help          mostra esta ajuda
 
   --assinaturas sim|nao
@@ -88,7 +81,7 @@ Opções:
                       relatórios do portal (SENHA) e de um cliente habilitado (TRANSP_WEB)
   --sim               responde Sim à pergunta "PUBLICAR WEB ?" (sem ela, a resposta é Não)
 
-Sem --json, --csv, --pdf, --png nem --publicar, as tabelas são listadas na saída padrão.
+Sem --json, --csv, --pdf, --png, --xlsx nem --publicar, as tabelas são listadas na saída padrão.
 Usuário e senha do banco vêm da configuração da instalação (ISC_USER/ISC_PASSWORD ou o
 arquivo de credenciais), nunca da linha de comando.
 
@@ -108,10 +101,8 @@ class FormatoAjuda : public CLI::Formatter {
 // The command line as given. An option that acts on the computed Quadro (another file format,
 // the report, the publication) adds its field here, its check to `validar` and its work after
 // calcularQuadro in `executar`.
-struct OpcoesQuadro {
+struct OpcoesQuadro : OpcoesImpressao {
     std::string numero;
-    std::string banco;
-    std::string ini;
     std::string trimestre;
     std::string inicio;
     std::string fim;
@@ -120,10 +111,7 @@ struct OpcoesQuadro {
     std::string csv;
     std::string pdf;
     std::string png;
-    std::string assinaturas;  // "", "sim" or "nao"
-    bool publicar = false;
-    bool sim = false;
-    std::string usuario;
+    std::string xlsx;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -204,6 +192,9 @@ Pedido validar(const OpcoesQuadro& o) {
         throw ErroUso{"--json e --csv não podem gravar no mesmo arquivo."};
     if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
     if (o.png == "-") throw ErroUso{"--png pede o nome de uma pasta."};
+    if (o.xlsx == "-") throw ErroUso{"--xlsx pede o nome de um arquivo."};
+    if (!o.xlsx.empty() && (o.xlsx == o.json || o.xlsx == o.csv || o.xlsx == o.pdf))
+        throw ErroUso{"--xlsx não pode gravar no mesmo arquivo que --json, --csv ou --pdf."};
     if (!o.assinaturas.empty() && o.assinaturas != "sim" && o.assinaturas != "nao")
         throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
     if (o.publicar && !p.trimestre)
@@ -215,37 +206,6 @@ Pedido validar(const OpcoesQuadro& o) {
     if (!o.pdf.empty() && (o.pdf == o.json || o.pdf == o.csv))
         throw ErroUso{"--pdf não pode gravar no mesmo arquivo que --json ou --csv."};
     return p;
-}
-
-// The database the options name, connected with the installation's credentials.
-db::Conexao abrirBanco(const OpcoesQuadro& o) {
-    if (!o.ini.empty()) {
-        shell::Configuracao configuracao = shell::configuracaoCli(o.ini);
-        return shell::abrirConexao(shell::caminhoBancoDoAno(configuracao),
-                                   configuracao.credenciais());
-    }
-    std::error_code ec;
-    if (!db::ehRemoto(o.banco) && !fs::is_regular_file(o.banco, ec))
-        throw diagnostics::ErroUsuario("Banco de dados não encontrado: " + o.banco);
-    return shell::abrirConexao(o.banco);
-}
-
-// The period of the request in the client's exercise (CADCLI.MEXER).
-framework::Periodo periodoDoPedido(const Pedido& p, db::Conexao& con) {
-    shell::TCadCli cadcli(con, -1);
-    std::optional<int> exercicio;
-    const std::string& mexer = cadcli.Exercicio;
-    if (mexer.size() == 4 &&
-        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        exercicio = std::stoi(mexer);
-    if (p.trimestre) {
-        if (!exercicio)
-            throw diagnostics::ErroUsuario(
-                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
-                "com --inicio e --fim.");
-        return framework::Periodo::trimestre(*exercicio, *p.trimestre, p.divisor);
-    }
-    return framework::Periodo::intervalo(exercicio.value_or(p.fim.ano), p.inicio, p.fim, p.divisor);
 }
 
 // 1234567.891 -> "1.234.567,89"
@@ -316,7 +276,7 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
                     const framework::DefinicaoQuadro& q) {
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
-        std::string texto = framework::paraJson(r).dump(2) + "\n";
+        std::string texto = framework::textoJson(r);
         if (o.json == "-") {
             std::cout << texto;
         } else {
@@ -335,47 +295,15 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
             for (const auto& p : framework::gravarCsv(o.csv, r)) gravados.push_back(p.string());
         }
     }
-    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && !o.publicar)
+    if (!o.xlsx.empty()) {
+        framework::gravarPlanilha(o.xlsx, {framework::folhaDoQuadro(r, q.titulo)});
+        gravados.push_back(o.xlsx);
+    }
+    if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && o.xlsx.empty() &&
+        !o.publicar)
         listar(r, q, std::cout);
     if (o.json != "-" && o.csv != "-")
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
-}
-
-// Without windows: messages go to stderr; a question gets the answer the command line gave
-// for it, else its default (No in every question a print can ask). The signature question is
-// answered silently unless --assinaturas asked for it.
-class InteracaoCli : public framework::Interacao {
-  public:
-    explicit InteracaoCli(const OpcoesQuadro* o = nullptr) : o_(o) {}
-    void mensagem(const std::string& texto, const std::string& titulo, framework::Icone) override {
-        std::cerr << titulo << ": " << semRetornos(texto) << "\n";
-    }
-    bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override {
-        bool resposta = padraoSim;
-        if (o_ && titulo == framework::kTituloDefinirAssinaturas) {
-            if (o_->assinaturas.empty()) return false;
-            resposta = o_->assinaturas == "sim";
-        }
-        std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (resposta ? "Sim" : "Não")
-                  << "\n";
-        return resposta;
-    }
-
-  private:
-    const OpcoesQuadro* o_;
-    static std::string semRetornos(std::string t) {
-        std::replace(t.begin(), t.end(), '\r', '\n');
-        return t;
-    }
-};
-
-// The data folder where a signature document may wait to be imported: folder code "D" of the
-// VORA.INI, or the embedded database's own folder.
-std::string pastaDados(const OpcoesQuadro& o) {
-    if (!o.ini.empty()) return shell::configuracaoCli(o.ini).PastaPorCodigo("D");
-    if (db::ehRemoto(o.banco)) return {};
-    const fs::path pasta = fs::absolute(o.banco).parent_path();
-    return pasta.string() + "/";
 }
 
 // Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
@@ -383,13 +311,9 @@ std::string pastaDados(const OpcoesQuadro& o) {
 framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
                                     db::Conexao& con, const framework::Periodo& periodo,
                                     Execucao& execucao) {
-    // The entity database number of the session (VORA_DB), when the suite supplied one.
-    const auto sessao = shell::obterSessao(shell::Ambiente::doProcesso());
-    shell::TCadCli cadcli(con, sessao && sessao->db ? *sessao->db : -1);
-    InteracaoCli interacao(&o);
-    framework::ModuloRelatorio modulo(d, con.parametros(), framework::lerDadosCliente(con, cadcli),
-                                      interacao);
-    modulo.grUnidIndex = periodo.vDivisor == 1000 ? 1 : 0;
+    ImpressaoCli impressao(con, o);
+    auto m = impressao.modulo(d, periodo.vDivisor);
+    framework::ModuloRelatorio& modulo = *m;
     std::vector<std::string> gravados;
     modulo.aoImprimir = [&](const report::Documento& doc) {
         if (!o.pdf.empty()) {
@@ -400,41 +324,12 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
             for (const auto& arq : report::salvarPngs(doc, o.png)) gravados.push_back(arq.string());
     };
 
-    std::optional<framework::CdsAssinatura> assinaturas;
-    // Without the option, a database that keeps no signature documents prints without them.
-    if (o.assinaturas == "sim" || (o.assinaturas.empty() && framework::tabelaXmlExiste(con))) {
-        const std::string pasta = pastaDados(o);
-        assinaturas.emplace(con, framework::arquivoAssinaturas(pasta));
-        modulo.vincularAssinaturas = [&](report::Relatorio& r) {
-            return framework::vincularAssinaturas(r, *assinaturas, modulo.VORA_EMPRESA, interacao);
-        };
-    }
-
-    // Publication after the trimester print: the user's right, the question, the audit log.
-    std::optional<shell::Configuracao> configuracao;
-    std::optional<diagnostics::TdmLog> log;
-    framework::ContextoPublicacao portal;
     std::optional<framework::ResultadoPublicacao> publicado;
     std::string mesRef;
     if (o.publicar) {
-        // With --ini, VORA.INI also gives the connection kind (key `Tipo`) of the audit context.
-        if (!o.ini.empty()) configuracao.emplace(shell::configuracaoCli(o.ini));
-        const shell::Credenciais cred =
-            configuracao ? configuracao->credenciais() : shell::credenciaisInstalacao();
-        const std::string usuario = sessao ? sessao->usuario : shell::decodificarEspacos(o.usuario);
-        log.emplace(diagnostics::DependenciasLog{&con, &cadcli,
-                                                 configuracao ? &*configuracao : nullptr, usuario,
-                                                 diagnostics::ProcessoLog::atual()});
-        portal.conexao = &con;
-        portal.cadcli = &cadcli;
-        portal.log = &*log;
-        portal.codigoUsuario = o.usuario;
-        portal.usuario = usuario;
-        portal.chaveCifra = cred.chaveCifra;
-        portal.vPublicaPortal = o.sim;
         mesRef = framework::kTrimestres[(periodo.dataInicial.mes - 1) / 3];
         modulo.publicar = [&](const framework::PedidoPublicacao& p) {
-            publicado = framework::publicarPedido(portal, interacao, p);
+            publicado = framework::publicarPedido(impressao.portal(), impressao.interacao(), p);
         };
     }
 
@@ -478,8 +373,9 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     std::optional<framework::DescricaoModulo> modulo;
     if (!o.pdf.empty() || !o.png.empty() || o.publicar)
         modulo = quadros::descricaoModulo(pedido.quadro.numero).value();
-    db::Conexao con = abrirBanco(o);
-    framework::Periodo periodo = periodoDoPedido(pedido, con);
+    db::Conexao con = abrirBanco(o.banco, o.ini);
+    framework::Periodo periodo =
+        periodoDoPedido(con, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
     execucao.status = 0;
     auto resultado = modulo ? imprimir(o, *modulo, con, periodo, execucao)
                             : framework::calcularQuadro(con, pedido.quadro, periodo);
@@ -493,8 +389,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesQuadro>();
     cmd->add_option("numero", o->numero);
-    cmd->add_option("--banco", o->banco);
-    cmd->add_option("--ini", o->ini);
+    registrarOpcoesImpressao(*cmd, *o);
     cmd->add_option("--trimestre", o->trimestre);
     cmd->add_option("--inicio", o->inicio);
     cmd->add_option("--fim", o->fim);
@@ -503,10 +398,8 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--csv", o->csv);
     cmd->add_option("--pdf", o->pdf);
     cmd->add_option("--png", o->png);
-    cmd->add_option("--assinaturas", o->assinaturas);
-    cmd->add_flag("--publicar", o->publicar);
+    cmd->add_option("--xlsx", o->xlsx);
     cmd->add_flag("--sim", o->sim);
-    cmd->add_option("--usuario", o->usuario);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

@@ -55,7 +55,7 @@ std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
                (p == std::string::npos ? texto : texto.substr(p + 2)) + ".";
     }
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
-        if (tem("subcommand")) return "Informe um comando: quadro, resumo ou demo.";
+        if (tem("subcommand")) return "Informe um comando: quadro, pacote, resumo ou demo.";
         const auto p = texto.find(" is required");
         if (p != std::string::npos && texto.rfind("-", 0) == 0)
             return "Falta a opção obrigatória " + texto.substr(0, p) + ".";

@@ -4,7 +4,11 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
+
+#include <openssl/evp.h>
 
 #include "diagnostics/erros.h"
 #include "framework/arredonda.h"
@@ -48,6 +52,36 @@ nlohmann::ordered_json paraJson(const QuadroCalculado& q) {
         j["valores"] = std::move(valores);
     }
     return j;
+}
+
+std::string textoJson(const QuadroCalculado& q) {
+    return paraJson(q).dump(2) + "\n";
+}
+
+std::string sha256Arquivo(const fs::path& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    if (!f) throw diagnostics::ErroUsuario("Não foi possível ler o arquivo " + arquivo.string());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 indisponível");
+    char bloco[65536];
+    while (f) {
+        f.read(bloco, sizeof bloco);
+        if (f.gcount() > 0)
+            EVP_DigestUpdate(ctx.get(), bloco, static_cast<std::size_t>(f.gcount()));
+    }
+    if (f.bad())
+        throw diagnostics::ErroUsuario("Não foi possível ler o arquivo " + arquivo.string());
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_DigestFinal_ex(ctx.get(), resumo, &tamanho);
+    static const char* const kHex = "0123456789abcdef";
+    std::string r;
+    for (unsigned int i = 0; i < tamanho; ++i) {
+        r += kHex[resumo[i] >> 4];
+        r += kHex[resumo[i] & 0xF];
+    }
+    return r;
 }
 
 std::string numeroComVirgula(double v) {

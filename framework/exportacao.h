@@ -19,6 +19,8 @@ namespace ensino::framework {
 // are integers, doubles are numbers (the stored value), texts exactly as stored. A Quadro with
 // figures printed outside its tables adds them by name: "valores": {"PP_VAAT_ARRECADADO": 12.5}.
 nlohmann::ordered_json paraJson(const QuadroCalculado& q);
+// The JSON file's text: paraJson indented by two, with a final line end.
+std::string textoJson(const QuadroCalculado& q);
 
 // One table as CSV: UTF-8 with a byte-order mark, a header of field names, ";" between fields,
 // CRLF line ends, texts in double quotes, decimal comma, Null as an empty field.
@@ -36,6 +38,10 @@ std::vector<std::filesystem::path> gravarCsv(const std::filesystem::path& base,
 
 // Writes `texto` to a file, raising diagnostics::ErroUsuario naming it when that fails.
 void gravarArquivo(const std::filesystem::path& arquivo, const std::string& texto);
+
+// The SHA-256 of a file's bytes as 64 lowercase hexadecimal digits. A file that cannot be read
+// raises diagnostics::ErroUsuario naming it.
+std::string sha256Arquivo(const std::filesystem::path& arquivo);
 
 // A number with a decimal comma and no grouping: two decimals for a value that is already
 // rounded to cents ("1234,50"), otherwise the shortest text that reads back the same double.

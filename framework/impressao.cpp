@@ -28,19 +28,53 @@ DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::s
     return d;
 }
 
-QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
-    QuadroCalculado r{quadro.numero, ctx.periodo(), gerarQuadro(ctx, quadro)};
+namespace {
+
+// The Quadro's tables and figures in `ctx`, whose answerer is already planned.
+QuadroCalculado calcularEnsaiado(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+    QuadroCalculado r{quadro.numero, ctx.periodo(), quadro.gerar(ctx)};
     if (quadro.valores) r.valores = quadro.valores(ctx);
     return r;
 }
+
+// Every ledger request of the Quadro, recorded in a rehearsal.
+void ensaiarQuadro(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+    quadro.gerar(ctx);
+    if (quadro.valores) quadro.valores(ctx);
+}
+
+}  // namespace
+
+DefinicaoQuadro quadroDeLinhasMemorizadas(
+    std::string numero, std::string titulo, std::string sigla, std::string anexo,
+    std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas) {
+    return quadroDeUmaTabela(
+        std::move(numero), std::move(titulo), std::move(sigla), std::move(anexo), tabela,
+        [tabela, linhas = std::move(linhas)](ContextoImpressao& ctx, TabelaLinhas& cds) {
+            cds = linhas(ctx).copiaComo(tabela);
+        });
+}
+
+QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+    ctx.ensaiar([&](ContextoImpressao& c) { ensaiarQuadro(quadro, c); });
+    return calcularEnsaiado(quadro, ctx);
+}
+
+namespace {
+
+std::optional<db::Data> ultimoLancamento(db::Transacao& t) {
+    db::Comando cmd(t, "SELECT MAX(DATAE) AS \"DATA\" FROM CONDIA_TCE");
+    cmd.executar();
+    return cmd.proxima() ? cmd.data(0) : std::nullopt;
+}
+
+}  // namespace
 
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
     std::optional<db::Data> ultima;
     {
         auto t = conexao.iniciar();
-        db::Comando cmd(t, "SELECT MAX(DATAE) AS \"DATA\" FROM CONDIA_TCE");
-        cmd.executar();
-        if (cmd.proxima()) ultima = cmd.data(0);
+        ultima = ultimoLancamento(t);
         t.commit();
     }
     if (ultima && ultima->mes >= dataFinal.mes) return;
@@ -64,11 +98,41 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
 }
 
 std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro) {
-    ctx.ensaiar([&](ContextoImpressao& c) {
-        quadro.gerar(c);
-        if (quadro.valores) quadro.valores(c);
-    });
+    ctx.ensaiar([&](ContextoImpressao& c) { ensaiarQuadro(quadro, c); });
     return quadro.gerar(ctx);
+}
+
+}  // namespace ensino::framework
+
+namespace ensino::framework {
+
+QuadrosCalculados calcularQuadros(
+    db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros, const Periodo& periodo,
+    const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
+    const ContextoImpressao::FabricaRazao& fabrica) {
+    for (const auto& q : quadros)
+        if (!q.disponivel())
+            throw diagnostics::ErroUsuario("O Quadro " + q.numero +
+                                           " ainda não está disponível nesta versão.");
+    verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
+    verificarDiario(conexao, periodo.dataFinal);
+    for (const auto& q : quadros)
+        if (q.preparar) q.preparar(conexao);
+    ContextoImpressao ctx(conexao, periodo, fabrica);
+    QuadrosCalculados r;
+    r.ultimoLancamento = ultimoLancamento(ctx.transacao());
+    ctx.ensaiar([&](ContextoImpressao& c) {
+        // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
+        for (const auto& q : quadros) try {
+                ensaiarQuadro(q, c);
+            } catch (...) {  // NOLINT(bugprone-empty-catch): the real run reports it
+            }
+    });
+    for (std::size_t i = 0; i < quadros.size(); ++i) {
+        r.quadros.push_back(calcularEnsaiado(quadros[i], ctx));
+        if (aoCalcular) aoCalcular(i, r.quadros.back());
+    }
+    return r;
 }
 
 }  // namespace ensino::framework

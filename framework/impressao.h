@@ -2,7 +2,9 @@
 // The desktop program, ensino-cli and the publication all compute through `calcularQuadro`.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,13 @@ struct DefinicaoQuadro {
 DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
                                   std::string anexo, std::string tabela, Gerador gerar);
 
+// A Quadro whose report prints one table, `tabela`, a copy of the rows `linhas` keeps for the
+// print (a generator's once-per-print accessor, so that Quadros sharing those rows compute them
+// once).
+DefinicaoQuadro quadroDeLinhasMemorizadas(
+    std::string numero, std::string titulo, std::string sigla, std::string anexo,
+    std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas);
+
 // A computed Quadro: its tables as the report prints them, each in its browse order, and the
 // figures it prints outside them.
 struct QuadroCalculado {
@@ -76,5 +85,21 @@ std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQua
 QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
                                const Periodo& periodo,
                                const ContextoImpressao::FabricaRazao& fabrica = {});
+
+// Several Quadros computed together, and the ledger's last posting date their snapshot saw.
+struct QuadrosCalculados {
+    std::vector<QuadroCalculado> quadros;  // in the order asked
+    std::optional<db::Data> ultimoLancamento;
+};
+
+// Several Quadros in ONE read-only snapshot, so that every figure one takes from another agrees:
+// the ledger check once, every Quadro's preparation, one rehearsal of all their generators (the
+// ledger is read once for them all), then each Quadro in turn, each shared result computed once.
+// `aoCalcular` hears of each Quadro as soon as it is computed (its position and its tables).
+// Throws as calcularQuadro does; a Quadro that fails stops the whole computation.
+QuadrosCalculados calcularQuadros(
+    db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros, const Periodo& periodo,
+    const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
+    const ContextoImpressao::FabricaRazao& fabrica = {});
 
 }  // namespace ensino::framework

@@ -69,15 +69,17 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     std::optional<Espera> espera;
     if (descricao_.esperaAntesDaVerificacao) espera.emplace(mostrarEspera, esconderEspera);
 
-    // 1. The ledger must be posted up to the end month.
-    try {
-        verificarDiario(_Conn, dataFimDate);
-    } catch (const diagnostics::ErroUsuario&) {
-        if (descricao_.recusaSilenciosa) return false;
-        throw;
+    if (!calcular) {
+        // 1. The ledger must be posted up to the end month.
+        try {
+            verificarDiario(_Conn, dataFimDate);
+        } catch (const diagnostics::ErroUsuario&) {
+            if (descricao_.recusaSilenciosa) return false;
+            throw;
+        }
+        // Work the Quadro needs on the database before its snapshot (Quadro 1's catalogue codes).
+        if (q.preparar) q.preparar(_Conn);
     }
-    // Work the Quadro needs on the database before its snapshot (Quadro 1's catalogue codes).
-    if (q.preparar) q.preparar(_Conn);
 
     // 2. The period settings of the generators.
     Periodo periodo;
@@ -88,7 +90,9 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
 
     // 3-5. The generators, in one read-only snapshot, behind the wait window.
     if (!espera) espera.emplace(mostrarEspera, esconderEspera);
-    {
+    if (calcular) {
+        quadro_ = std::make_unique<QuadroCalculado>(calcular(periodo));
+    } else {
         ContextoImpressao ctx(_Conn, periodo);
         if (TIPOQ2) ctx.definirTIPOQ2(TIPOQ2());
         quadro_ = std::make_unique<QuadroCalculado>(calcularNoContexto(q, ctx));

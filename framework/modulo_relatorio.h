@@ -90,6 +90,10 @@ class ModuloRelatorio {
     std::function<bool(report::Relatorio&)> vincularAssinaturas;
     // After a trimester print whose dates match it: the portal publication.
     std::function<void(const PedidoPublicacao&)> publicar;
+    // Where the tables come from. Unset: the module's own snapshot, after its ledger check and
+    // its preparation. Set by a caller that computed several Quadros in one snapshot (ledger
+    // checked and Quadros prepared once for them all): the module takes the tables it gives.
+    std::function<QuadroCalculado(const Periodo&)> calcular;
 
     // Steps 1-8. `dataIniText`/`dataFimText` as shown (dd/mm/yyyy), the dates as values,
     // `imprimir` whether to print, `MesRef` the trimester text ("1 - Janeiro - ...") or empty.

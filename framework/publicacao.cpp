@@ -310,6 +310,37 @@ std::pair<TipoAtualizacao, RegistroLog> aplicar(db::Transacao& t, ContextoPublic
     return {achou ? TipoAtualizacao::Modificacao : TipoAtualizacao::Insercao, std::move(registro)};
 }
 
+// A failure that is no refusal of the database: shown, nothing stored.
+ResultadoPublicacao outroErro(Interacao& interacao, const std::exception& erro) {
+    interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
+                       Icone::Informacao);
+    return ResultadoPublicacao::Erro;
+}
+
+// Stores every row in one transaction, with its audit entries: all of them or none.
+ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
+                           const std::vector<std::pair<Chave, db::Bytes>>& linhas) {
+    // The database's own logging (trigger) learns who changes the row before the change.
+    if (ctx.log) ctx.log->logPorTriggers();
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            auto t = ctx.conexao->iniciar();
+            for (const auto& [k, pdf] : linhas) {
+                auto [tipo, registro] = aplicar(t, ctx, k, pdf);
+                // The audit entry goes in the same transaction: a change that cannot be audited
+                // is not made, and an entry never outlives a change that failed.
+                if (ctx.log) ctx.log->logRegistro(t, ctx.usuario, "", kTabela, tipo, registro);
+            }
+            t.commit();
+            return ResultadoPublicacao::Publicado;
+        } catch (const db::ErroBanco& erro) {
+            if (erro.conflitoDeBloqueio() && tentativa < kTentativas) continue;
+            erroAplicacao(*ctx.conexao, interacao, erro);
+            return ResultadoPublicacao::ErroAplicacao;
+        }
+    }
+}
+
 }  // namespace
 
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
@@ -401,32 +432,12 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
         }
         std::error_code e;
         if (!fs::is_regular_file(arquivo, e)) return ResultadoPublicacao::SemArquivo;
-        const db::Bytes pdf = lerArquivo(arquivo);
         const Chave k{exercicio, entidade, grupo, subgrupo, codigoRel, periodo, titulo, item};
-
-        // The database's own logging (trigger) learns who changes the row before the change.
-        if (ctx.log) ctx.log->logPorTriggers();
-        for (int tentativa = 1;; ++tentativa) {
-            try {
-                auto t = ctx.conexao->iniciar();
-                auto [tipo, registro] = aplicar(t, ctx, k, pdf);
-                // The audit entry goes in the same transaction: a change that cannot be audited
-                // is not made, and an entry never outlives a change that failed.
-                if (ctx.log) ctx.log->logRegistro(t, ctx.usuario, "", kTabela, tipo, registro);
-                t.commit();
-                return ResultadoPublicacao::Publicado;
-            } catch (const db::ErroBanco& erro) {
-                if (erro.conflitoDeBloqueio() && tentativa < kTentativas) continue;
-                erroAplicacao(*ctx.conexao, interacao, erro);
-                return ResultadoPublicacao::ErroAplicacao;
-            }
-        }
+        return gravar(ctx, interacao, {{k, lerArquivo(arquivo)}});
     } catch (const diagnostics::AbortoSilencioso&) {
         throw;
     } catch (const std::exception& erro) {
-        interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
-                           Icone::Informacao);
-        return ResultadoPublicacao::Erro;
+        return outroErro(interacao, erro);
     }
 }
 
@@ -454,6 +465,36 @@ ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao
     if (pedido.documento == nullptr) return ResultadoPublicacao::SemArquivo;
     return SALVA_WEB(ctx, interacao, pedido.entidade, pedido.sigla, pedido.titulo, pedido.periodo,
                      *pedido.documento, pedido.grupo, pedido.subgrupo, pedido.item);
+}
+
+}  // namespace ensino::framework
+
+namespace ensino::framework {
+
+ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
+                                   const std::vector<PedidoPublicacao>& pedidos) {
+    if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
+        return ResultadoPublicacao::NaoPermitido;
+    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    try {
+        PastaPrivada temporaria;
+        std::vector<std::pair<Chave, db::Bytes>> linhas;
+        for (const auto& p : pedidos) {
+            if (p.documento == nullptr) return ResultadoPublicacao::SemArquivo;
+            const fs::path arquivo =
+                temporaria.caminho() / (std::to_string(linhas.size()) + nomeArquivoPdf(p.sigla));
+            ExportaPDF(*p.documento, arquivo);
+            const std::string entidade = !p.entidade.empty() ? p.entidade : ctx.cadcli->Empresa();
+            linhas.push_back({Chave{ctx.cadcli->Exercicio, entidade, p.grupo, p.subgrupo, p.sigla,
+                                    p.periodo, p.titulo, p.item},
+                              lerArquivo(arquivo)});
+        }
+        return gravar(ctx, interacao, linhas);
+    } catch (const diagnostics::AbortoSilencioso&) {
+        throw;
+    } catch (const std::exception& erro) {
+        return outroErro(interacao, erro);
+    }
 }
 
 }  // namespace ensino::framework

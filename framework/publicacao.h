@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/banco.h"
 #include "diagnostics/log_db.h"
@@ -103,6 +104,13 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
 // request's values.
 ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao,
                                    const PedidoPublicacao& pedido);
+
+// Several reports of one run published together: every row is stored or none is (one
+// transaction, with the audit entry of each row). Refused silently as `SALVA_WEB` is when
+// publishing is not allowed; asks nothing (the caller's request to publish is the answer).
+// A refusal of the database is shown as `PublicaPortal` shows it and stores nothing.
+ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
+                                   const std::vector<PedidoPublicacao>& pedidos);
 
 // The generator repair after a duplicate number: advances GEN_TAB_TRANSP_WEB_ID to the highest
 // CODIGO when it is behind it (never backwards). Returns the step applied (0 = none).

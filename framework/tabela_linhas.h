@@ -66,6 +66,12 @@ class TabelaLinhas {
 
     // Name of the table as the report knows it ("cdsQ1").
     const std::string& nome() const { return nome_; }
+    // A copy of the rows under another name (a Quadro printing rows another Quadro shares).
+    TabelaLinhas copiaComo(std::string nome) const {
+        TabelaLinhas t = *this;
+        t.nome_ = std::move(nome);
+        return t;
+    }
 
     bool temCampos() const { return !campos_.empty(); }
     // Defines the fields only when the table has none: a table keeps the definition of its

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include "gui/mensagens.h"
+#include "gui/pacote.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
 
@@ -93,12 +95,33 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     link_->setObjectName(QStringLiteral("lbLink"));
     link_->setCursor(Qt::PointingHandCursor);
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    pacote_ = new QToolButton(rodape);
+    pacote_->setObjectName(QStringLiteral("btnPacote"));
+    pacote_->setText(QStringLiteral("Gerar pacote…"));
+    pacote_->setToolTip(QStringLiteral(
+        "Gera o pacote do trimestre dos Quadros marcados (de todos, sem marca): PDF, JSON, CSV, "
+        "planilha e indicadores numa pasta"));
     linha->addWidget(ajuda);
     linha->addWidget(link_, 1);
+    linha->addWidget(pacote_);
     coluna->addWidget(rodape);
 
-    connect(lista_, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { ListView1Click(item); });
+    connect(lista_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int coluna) {
+        if (marcandoPeloPrograma_ || coluna != 0) return;
+        // A click on a box toggles it and then reports the click: that click opens nothing.
+        // A toggle from the keyboard reports none, so the mark lasts only this event.
+        marcaAlternada_ = true;
+        QTimer::singleShot(0, this, [this] { marcaAlternada_ = false; });
+    });
+    connect(lista_, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (marcaAlternada_) {
+            marcaAlternada_ = false;
+            return;
+        }
+        ListView1Click(item);
+    });
+    connect(pacote_, &QToolButton::clicked, this,
+            [this] { executarProtegido(this, [this] { btnPacoteClick(); }); });
     connect(lista_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { ListView1Click(item); });
     connect(link_, &QLabel::linkActivated, this, [this] {
@@ -126,7 +149,9 @@ void TFrmImprime::showEvent(QShowEvent* e) {
 
 void TFrmImprime::ListView1Click(QTreeWidgetItem* item) {
     if (!item || dialogo_) return;
+    marcandoPeloPrograma_ = true;
     item->setCheckState(0, Qt::Checked);
+    marcandoPeloPrograma_ = false;
     int indice = -1;
     for (int i = 0; i < lista_->topLevelItemCount(); ++i) {
         if (lista_->topLevelItem(i)->checkState(0) == Qt::Checked) {
@@ -139,9 +164,25 @@ void TFrmImprime::ListView1Click(QTreeWidgetItem* item) {
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo_ = dialogo;
     dialogo->exec();
+    marcandoPeloPrograma_ = true;
     for (int i = 0; i < lista_->topLevelItemCount(); ++i)
         lista_->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    marcandoPeloPrograma_ = false;
     if (dialogo_) dialogo_->close();
+}
+
+std::vector<std::string> TFrmImprime::quadrosMarcados() const {
+    std::vector<std::string> r;
+    for (int i = 0; i < lista_->topLevelItemCount(); ++i)
+        if (lista_->topLevelItem(i)->checkState(0) == Qt::Checked)
+            r.push_back(QString::fromUtf8(kLinhas[i].quadro)
+                            .mid(QStringLiteral("QUADRO ").size())
+                            .toStdString());
+    return r;
+}
+
+void TFrmImprime::btnPacoteClick() {
+    gerarPacoteNaJanela(this, servicos_, quadrosMarcados());
 }
 
 }  // namespace ensino::gui

@@ -1,9 +1,12 @@
-// The catalogue `TFrmImprime`: the nine Quadros; a click opens the selection dialog.
+// The catalogue `TFrmImprime`: the nine Quadros; a click opens the selection dialog. Their check
+// boxes select Quadros for "Gerar pacote…" (a click on a box only marks it).
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "gui/quadro_geral.h"
 #include "gui/servicos.h"
@@ -22,6 +25,11 @@ class TFrmImprime : public QWidget {
 
     QTreeWidget* ListView1() const { return lista_; }
     QLabel* rotuloLink() const { return link_; }
+    QToolButton* btnPacote() const { return pacote_; }
+    // The numbers ("1", "5.1") of the Quadros whose boxes are checked, in catalogue order.
+    std::vector<std::string> quadrosMarcados() const;
+    // "Gerar pacote…": the checked Quadros, or all of them when none is checked.
+    void btnPacoteClick();
     // The dialog opened by the last click while it is open (tests look at it).
     TFrmQuadroGeral* dialogoAberto() const { return dialogo_; }
 
@@ -38,7 +46,10 @@ class TFrmImprime : public QWidget {
     const Servicos& servicos_;
     QTreeWidget* lista_;
     QLabel* link_;
+    QToolButton* pacote_;
     QPointer<TFrmQuadroGeral> dialogo_;
+    bool marcandoPeloPrograma_ = false;  // check states this window sets itself
+    bool marcaAlternada_ = false;        // the user's click toggled a box: no dialog
 };
 
 }  // namespace ensino::gui

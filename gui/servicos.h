@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "diagnostics/mensagens.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
+#include "quadros/pacote.h"
 #include "shell/contas_bancarias.h"
 
 namespace ensino::gui {
@@ -44,6 +46,15 @@ struct Servicos {
     // The address opened by the catalogue's link label.
     std::function<QString()> enderecoAudesp;
     FabricaModulo fabrica;
+    // The trimester package (quadros/pacote.h) on the shared database: the prints bound to the
+    // signatures as the program's prints are, `progresso` told of each step (false cancels).
+    std::function<quadros::ResultadoPacote(
+        const quadros::PedidoPacote& pedido, int divisor,
+        const std::function<bool(const std::string&, std::size_t, std::size_t)>& progresso,
+        framework::Interacao& interacao)>
+        gerarPacote;
+    // Opens a folder in the platform's file manager.
+    std::function<void(const QString& pasta)> abrirPasta;
 };
 
 }  // namespace ensino::gui

@@ -1,5 +1,7 @@
 #include "gui/servicos_shell.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <stdexcept>
 #include <string>
 
@@ -87,6 +89,26 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         portal->configurarAssinaturas(pai, entidade);
     };
     s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
+    s.gerarPacote = [&dm, portal](const quadros::PedidoPacote& pedido, int divisor,
+                                  const auto& progresso, framework::Interacao& interacao) {
+        const auto periodo = framework::Periodo::trimestre(exercicioDe(lerCliente(dm).mexer),
+                                                           pedido.trimestre, divisor);
+        quadros::AmbientePacote ambiente;
+        ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), dm.CADCLI());
+        ambiente.progresso = progresso;
+        ambiente.modulo = [&](const framework::DescricaoModulo& d) {
+            auto m = std::make_unique<framework::ModuloRelatorio>(d, dm.parametrosConexao(),
+                                                                  ambiente.cliente, interacao);
+            m->grUnidIndex = divisor == 1000 ? 1 : 0;
+            m->TIPOQ2 = [&dm] { return dm.TIPOQ2.empty() ? std::string("O") : dm.TIPOQ2; };
+            if (portal) portal->ligar(*m, interacao);
+            return m;
+        };
+        return quadros::gerarPacote(dm.Conexao(), periodo, pedido, ambiente);
+    };
+    s.abrirPasta = [](const QString& pasta) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
+    };
     return s;
 }
 

@@ -38,3 +38,10 @@ for quadro in 1 2 3 4 5 5.1 6 7 8; do
     --publicar --usuario DEMO --sim
   echo "   $saida/quadro$quadro-4tri.pdf (publicado no portal)"
 done
+
+# The whole trimester in one run: every Quadro, the indicators and the workbook, in a new folder
+# (a package folder is never overwritten: the previous run's is replaced here by the script).
+echo "== Pacote do 4º trimestre de $ano"
+rm -rf "$saida/pacote-4tri"
+"$cli" pacote --ini "$dados/VORA.INI" --trimestre 4 --pasta "$saida/pacote-4tri" --xlsx pacote.xlsx
+echo "   $saida/pacote-4tri (pacote.json, indicadores.pdf, pacote.xlsx)"

@@ -13,10 +13,10 @@ pacotes=(
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libcurl4-openssl-dev ca-certificates
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
-  poppler-utils
+  poppler-utils libxlsxwriter-dev libssl-dev
 )
 if [ "$modo" = test ]; then
-  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales openssl)
+  pacotes+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format firebird3.0-server xvfb xauth locales openssl unzip)
 fi
 
 faltam=()

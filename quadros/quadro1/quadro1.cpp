@@ -254,8 +254,9 @@ void atualizarCodigosReceita(db::Conexao& conexao) {
 }
 
 framework::DefinicaoQuadro definicaoQuadro1() {
-    auto d = framework::quadroDeUmaTabela("1", "QUADRO 1 - RECEITAS DE IMPOSTOS", "QUADRO 1_ENSINO",
-                                          "Anexo I", "cdsQ1", &TEnsinoQ1::GeraQuadro);
+    auto d = framework::quadroDeLinhasMemorizadas("1", "QUADRO 1 - RECEITAS DE IMPOSTOS",
+                                                  "QUADRO 1_ENSINO", "Anexo I", "cdsQ1",
+                                                  &TEnsinoQ1::Linhas);
     d.preparar = &atualizarCodigosReceita;
     return d;
 }

@@ -344,12 +344,9 @@ framework::DefinicaoQuadro definicaoQuadro2() {
     d.sigla = "QUADRO 2_ENSINO";
     d.anexo = "Anexo II";
     d.gerar = [](ContextoImpressao& ctx) {
-        std::vector<TabelaLinhas> tabelas;
-        tabelas.emplace_back("cdsQ2");
-        TEnsinoQ2::GeraQuadro(ctx, tabelas.back(), ctx.TIPOQ2());
-        tabelas.emplace_back("cdsFundeb");
-        TEnsinoQ2::GeraQuadro2(ctx, tabelas.back());
-        return tabelas;
+        return std::vector<TabelaLinhas>{
+            TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2()).copiaComo("cdsQ2"),
+            TEnsinoQ2::LinhasComplementacao(ctx).copiaComo("cdsFundeb")};
     };
     return d;
 }

@@ -237,9 +237,9 @@ const TabelaLinhas& TEnsinoQ3::Linhas(ContextoImpressao& ctx, const std::string&
 }
 
 framework::DefinicaoQuadro definicaoQuadro3() {
-    return framework::quadroDeUmaTabela(
+    return framework::quadroDeLinhasMemorizadas(
         "3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III", "cdsQ3",
-        [](ContextoImpressao& ctx, TabelaLinhas& cds) { TEnsinoQ3::GeraQuadro(ctx, cds, "3"); });
+        [](ContextoImpressao& ctx) -> const TabelaLinhas& { return TEnsinoQ3::Linhas(ctx, "3"); });
 }
 
 }  // namespace ensino::quadros

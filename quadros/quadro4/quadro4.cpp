@@ -268,9 +268,9 @@ const TabelaLinhas& TEnsinoQ4::Linhas(ContextoImpressao& ctx) {
 }
 
 framework::DefinicaoQuadro definicaoQuadro4() {
-    return framework::quadroDeUmaTabela("4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO",
-                                        "QUADRO 4_ENSINO", "Anexo IV", "cdsQ4",
-                                        &TEnsinoQ4::GeraQuadro);
+    return framework::quadroDeLinhasMemorizadas(
+        "4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV",
+        "cdsQ4", &TEnsinoQ4::Linhas);
 }
 
 }  // namespace ensino::quadros

@@ -525,10 +525,8 @@ framework::DefinicaoQuadro definicaoQuadro5() {
         std::vector<TabelaLinhas> tabelas;
         const ResultadoQuadro5A& a = TEnsinoQ5::ResultadoA(ctx);
         tabelas.push_back(a.linhas);
-        tabelas.emplace_back("cdsQ5B");
-        TEnsinoQ5::GeraQuadroB(ctx, tabelas.back());
-        tabelas.emplace_back("cdsQ5C");
-        TEnsinoQ5::GeraQuadroC(ctx, tabelas.back(), a.receitas);
+        tabelas.push_back(TEnsinoQ5::LinhasB(ctx).copiaComo("cdsQ5B"));
+        tabelas.push_back(TEnsinoQ5::LinhasC(ctx).copiaComo("cdsQ5C"));
         tabelas.emplace_back("cdsQ5D");
         TEnsinoQ5::GeraQuadroD(ctx, tabelas.back());
         tabelas.emplace_back("cdsQ5E");

@@ -116,7 +116,7 @@ TEST(CliUso, ErrosDeUsoEmPortugues) {
         std::vector<std::string> args;
         std::string trecho;
     } casos[] = {
-        {{}, "Informe um comando: quadro, resumo ou demo."},
+        {{}, "Informe um comando: quadro, pacote, resumo ou demo."},
         {{"quadro", "1", "--banco"}, "Uma opção ficou sem o seu valor"},
         {{"nao-existe"}, "Informe um comando"},
     };

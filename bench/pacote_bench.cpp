@@ -1,0 +1,141 @@
+// The whole trimester package (every available Quadro computed in one snapshot, PDFs, JSON, CSV,
+// indicators, workbook, manifest) against one full-scan aggregate, on the same database in the
+// same run.
+//
+//   pacote_bench --banco <VORA2024.FDB> [--trimestre 4] [--repeticoes 3] [--sem-indices]
+//                [--somar-no-banco]
+//
+// Prints the median time of each stage and of the whole package, and its ratio to the median
+// full scan. --sem-indices switches off the ledger's secondary indexes for the run (and back on
+// at the end): run it on a copy. --somar-no-banco has the ledger pass summed by the database
+// (GROUP BY) instead of as the postings arrive.
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "bench/medicao.h"
+#include "framework/interacao.h"
+#include "framework/layout_comum.h"
+#include "framework/razao_memoria.h"
+#include "quadros/pacote.h"
+#include "shell/cadcli.h"
+#include "shell/conexao.h"
+
+namespace {
+
+using namespace ensino;
+namespace fs = std::filesystem;
+
+int executar(int argc, char** argv) {
+    std::string banco;
+    int trimestre = 4, repeticoes = 3;
+    bool semIndices = false, somarNoBanco = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--banco" && i + 1 < argc)
+            banco = argv[++i];
+        else if (a == "--trimestre" && i + 1 < argc)
+            trimestre = std::atoi(argv[++i]);
+        else if (a == "--repeticoes" && i + 1 < argc)
+            repeticoes = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--sem-indices")
+            semIndices = true;
+        else if (a == "--somar-no-banco")
+            somarNoBanco = true;
+        else
+            banco.clear(), i = argc;
+    }
+    if (banco.empty()) {
+        std::cerr << "Uso: pacote_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
+                     "[--sem-indices] [--somar-no-banco]\n";
+        return 2;
+    }
+    db::Conexao con = shell::abrirConexao(banco);
+    shell::TCadCli cadcli(con, -1);
+    const int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    const auto periodo = framework::Periodo::trimestre(exercicio, trimestre);
+    const auto indices = bench::indicesDoDiario(con);
+    if (semIndices) bench::indicesAtivos(con, indices, false);
+
+    framework::InteracaoTexto interacao;
+    quadros::AmbientePacote ambiente;
+    ambiente.cliente = framework::lerDadosCliente(con, cadcli);
+    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
+        auto m = std::make_unique<framework::ModuloRelatorio>(d, con.parametros(), ambiente.cliente,
+                                                              interacao);
+        return m;
+    };
+    auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+    ambiente.fabrica = [&medidas, somarNoBanco](db::Transacao& t) {
+        medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas, somarNoBanco);
+    };
+    std::string modelo = (fs::temp_directory_path() / "pacote-bench-XXXXXX").string();
+    if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    const fs::path pasta = modelo;
+
+    bench::varreduraCompleta(con);  // warm the page cache for both
+    std::vector<double> varreduras, totais;
+    std::vector<std::string> etapas;
+    std::map<std::string, std::vector<double>> porEtapa;
+    try {
+        for (int r = 0; r < repeticoes; ++r) {
+            varreduras.push_back(bench::varreduraCompleta(con));
+            quadros::PedidoPacote pedido;
+            pedido.trimestre = trimestre;
+            pedido.pasta = pasta / ("pacote-" + std::to_string(r));
+            pedido.planilha = "pacote.xlsx";
+            const auto inicio = bench::Relogio::now();
+            const auto resultado = quadros::gerarPacote(con, periodo, pedido, ambiente);
+            totais.push_back(bench::segundosDesde(inicio));
+            for (const auto& [etapa, s] : resultado.tempos) {
+                if (r == 0) etapas.push_back(etapa);
+                porEtapa[etapa].push_back(s);
+            }
+        }
+    } catch (...) {
+        if (semIndices) bench::indicesAtivos(con, indices, true);
+        fs::remove_all(pasta);
+        throw;
+    }
+    if (semIndices) bench::indicesAtivos(con, indices, true);
+    fs::remove_all(pasta);
+
+    int64_t lancamentos = 0;
+    {
+        auto t = con.iniciar();
+        db::Comando c(t, "SELECT COUNT(*) FROM CONDIA_TCE");
+        c.executar();
+        c.proxima();
+        lancamentos = c.inteiro(0).value_or(0);
+    }
+    const double varredura = bench::mediana(varreduras), total = bench::mediana(totais);
+    fmt::print("Banco: {} ({} lançamentos), {} trimestre, {} repetições, {}\n", banco, lancamentos,
+               trimestre, repeticoes,
+               semIndices ? "sem índices secundários" : "com os índices do razão");
+    fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", varredura);
+    fmt::print(
+        "Uma leitura (última repetição): {} passada(s) pelo razão, {} catálogo(s), {} consulta(s) "
+        "avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em memória {:.3f} s\n",
+        medidas->leiturasDoDiario, medidas->leiturasDeCatalogo, medidas->consultasAvulsas,
+        medidas->linhasLidas, medidas->segundosLendo, medidas->segundosSomando);
+    for (const auto& e : etapas)
+        fmt::print("  {:<18} mediana {:.3f} s\n", e, bench::mediana(porEtapa[e]));
+    fmt::print("Pacote inteiro: mediana {:.3f} s = {:.2f} x a varredura\n", total,
+               total / varredura);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return ensino::bench::principal(argc, argv, executar);
+}

@@ -1,0 +1,194 @@
+// ensino-cli pacote: the trimester package (quadros/pacote.h) from the command line — the
+// options resolved, the prints bound to the signatures and the portal as `ensino-cli quadro`
+// binds them, a progress line per step on stderr.
+#include <cstddef>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/comum.h"
+#include "cli/registro.h"
+#include "framework/publicacao.h"
+#include "quadros/pacote.h"
+
+namespace ensino::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAjuda =
+    R"(Gera o pacote do trimestre: todos os Quadros disponíveis, calculados juntos.
+
+Uso:
+  ensino-cli pacote (--banco <banco> | --ini <VORA.INI>) --trimestre <1-4> --pasta <pasta>
+                    [--unidade 1|1000] [--xlsx <arquivo>] [--assinaturas sim|nao]
+                    [--publicar --usuario <código>]
+
+Todos os Quadros são calculados numa mesma leitura do banco (os valores que um Quadro toma
+de outro coincidem) e o diário é lido uma só vez. A pasta recebe, para cada Quadro, o
+relatório em PDF, as tabelas em JSON e em CSV (os mesmos arquivos de "ensino-cli quadro"),
+e o manifesto pacote.json: cliente, exercício, período, unidade, data do último lançamento do
+diário, versão do programa, de cada Quadro os arquivos com o seu SHA-256, e os indicadores
+do período (também em indicadores.pdf): os mínimos constitucionais e do FUNDEB, cada um com
+o valor aplicado, o mínimo, se foi atingido e quanto falta, comparando valores em centavos.
+
+Banco de dados (um dos dois):
+  --banco <banco>     arquivo do banco (embutido) ou servidor:caminho / servidor/porta:caminho
+  --ini <VORA.INI>    o banco do exercício indicado por este VORA.INI
+
+Opções:
+  --trimestre <1-4>   o trimestre do exercício do cliente (CADCLI.MEXER)
+  --pasta <pasta>     a pasta do pacote; não pode existir (nada é sobrescrito)
+  --unidade 1|1000    valores em R$ 1 (padrão) ou em R$ 1000
+  --xlsx <arquivo>    grava também, na pasta do pacote e com este nome (ex.: pacote.xlsx),
+                      uma planilha com uma folha por Quadro: as tabelas como no JSON, os
+                      números como números no formato brasileiro, os cabeçalhos congelados
+  --assinaturas sim|nao
+                      como em "ensino-cli quadro": sem a opção, os relatórios saem com as
+                      assinaturas definidas para a entidade, se houver
+  --publicar          publica cada Quadro no Portal da Transparência (TAB_TRANSP_WEB) como a
+                      sua impressão do trimestre o publicaria: todos ou nenhum
+  --usuario <código>  código do usuário que publica (direito de manter os relatórios do
+                      portal e cliente habilitado)
+  -h, --help          mostra esta ajuda
+
+Uma linha de progresso por Quadro sai na saída de erros. Se algum Quadro falhar, nenhuma
+pasta fica gravada e nada é publicado.
+
+Códigos de saída: 0 sucesso; 1 falha (diário não lançado até o fim do trimestre, erro do
+banco, pasta existente, publicação recusada pelo banco); 2 uso incorreto; 4 publicação não
+permitida a este cliente ou usuário (nada é gravado nem publicado).
+)";
+
+class FormatoAjuda : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+        return kAjuda;
+    }
+};
+
+struct OpcoesPacote : OpcoesImpressao {
+    std::string trimestre;
+    std::string unidade = "1";
+    std::string pasta;
+    std::string xlsx;
+    std::vector<std::string> sobras;
+};
+
+struct ErroUso {
+    std::string mensagem;
+};
+
+struct Pedido {
+    int trimestre = 0;
+    int divisor = 1;
+    fs::path pasta;
+};
+
+Pedido validar(const OpcoesPacote& o) {
+    if (!o.sobras.empty()) {
+        const std::string& s = o.sobras.front();
+        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
+                                           : "Argumento inesperado: " + s};
+    }
+    if (o.banco.empty() == o.ini.empty())
+        throw ErroUso{
+            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
+            "dois)."};
+    if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
+        throw ErroUso{o.trimestre.empty()
+                          ? std::string("Informe o trimestre com --trimestre <1-4>.")
+                          : "--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre +
+                                "\")."};
+    if (o.pasta.empty()) throw ErroUso{"Informe a pasta do pacote com --pasta <pasta>."};
+    if (o.unidade != "1" && o.unidade != "1000")
+        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    if (!o.assinaturas.empty() && o.assinaturas != "sim" && o.assinaturas != "nao")
+        throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
+    if (o.publicar && o.usuario.empty())
+        throw ErroUso{"--publicar pede o código do usuário em --usuario <código>."};
+    if (!o.xlsx.empty() && !quadros::nomeDePlanilhaValido(o.xlsx)) {
+        throw ErroUso{
+            "--xlsx pede só o nome da planilha dentro da pasta do pacote (ex.: "
+            "pacote.xlsx), diferente de pacote.json e dos arquivos dos Quadros."};
+    }
+    if (!o.publicar && !o.usuario.empty()) throw ErroUso{"--usuario só vale com --publicar."};
+    Pedido p;
+    p.trimestre = o.trimestre[0] - '0';
+    p.divisor = o.unidade == "1000" ? 1000 : 1;
+    p.pasta = fs::absolute(o.pasta).lexically_normal();
+    if (p.pasta.filename().empty()) p.pasta = p.pasta.parent_path();
+    return p;
+}
+
+void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
+    Pedido pedido;
+    try {
+        pedido = validar(opcoes);
+    } catch (const ErroUso& e) {
+        std::cerr << "ensino-cli pacote: " << e.mensagem << "\n"
+                  << "Use \"ensino-cli pacote --help\" para ver as opções.\n";
+        execucao.status = 2;
+        return;
+    }
+    // The package publishes what --publicar asked for without a question per Quadro.
+    OpcoesPacote o = opcoes;
+    o.sim = o.publicar;
+
+    db::Conexao con = abrirBanco(o.banco, o.ini);
+    const framework::Periodo periodo =
+        periodoDoPedido(con, pedido.trimestre, {}, {}, pedido.divisor);
+    ImpressaoCli impressao(con, o);
+    quadros::AmbientePacote ambiente;
+    ambiente.cliente = impressao.cliente();
+    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
+        return impressao.modulo(d, periodo.vDivisor);
+    };
+    ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>& pedidos) {
+        return framework::publicarJuntos(impressao.portal(), impressao.interacao(), pedidos);
+    };
+    ambiente.progresso = [](const std::string& passo, std::size_t, std::size_t) {
+        std::cerr << passo << "\n";
+        return true;
+    };
+    quadros::PedidoPacote p;
+    p.trimestre = pedido.trimestre;
+    p.pasta = pedido.pasta;
+    p.planilha = o.xlsx;
+    p.publicar = o.publicar;
+    std::cerr << "Pacote do " << pedido.trimestre << "º trimestre de " << periodo.vExercicio << ": "
+              << quadros::modulosDoPacote().size() << " Quadros\n";
+    const quadros::ResultadoPacote r = quadros::gerarPacote(con, periodo, p, ambiente);
+    if (!r.gravado) {
+        std::cerr << "Pacote não gravado: nada foi publicado.\n";
+        execucao.status = r.publicacao == framework::ResultadoPublicacao::NaoPermitido ? 4 : 1;
+        return;
+    }
+    if (r.publicacao)
+        std::cout << "Publicados no Portal da Transparência: " << r.quadros.size() << " Quadros ("
+                  << framework::kTrimestres[pedido.trimestre - 1] << ")\n";
+    std::cout << "Gravado: " << pedido.pasta.string() << "\n";
+    execucao.status = 0;
+}
+
+RegistroComando registro([](CLI::App& app, Execucao& execucao) {
+    auto* cmd = app.add_subcommand(
+        "pacote", "Gera o pacote do trimestre: todos os Quadros (PDF, JSON, CSV) numa pasta");
+    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->allow_extras();
+    auto o = std::make_shared<OpcoesPacote>();
+    registrarOpcoesImpressao(*cmd, *o);
+    cmd->add_option("--trimestre", o->trimestre);
+    cmd->add_option("--unidade", o->unidade);
+    cmd->add_option("--pasta", o->pasta);
+    cmd->add_option("--xlsx", o->xlsx);
+    cmd->callback([o, cmd, &execucao] {
+        o->sobras = cmd->remaining();
+        executar(*o, execucao);
+    });
+});
+
+}  // namespace
+}  // namespace ensino::cli

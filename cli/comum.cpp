@@ -1,0 +1,138 @@
+#include "cli/comum.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "diagnostics/erros.h"
+#include "framework/arquivos_xml.h"
+#include "framework/layout_comum.h"
+#include "shell/ambiente.h"
+#include "shell/conexao.h"
+#include "shell/credenciais.h"
+
+namespace ensino::cli {
+
+namespace fs = std::filesystem;
+
+void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o) {
+    cmd.add_option("--banco", o.banco);
+    cmd.add_option("--ini", o.ini);
+    cmd.add_option("--assinaturas", o.assinaturas);
+    cmd.add_flag("--publicar", o.publicar);
+    cmd.add_option("--usuario", o.usuario);
+}
+
+db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
+    if (!ini.empty()) {
+        shell::Configuracao configuracao = shell::configuracaoCli(ini);
+        return shell::abrirConexao(shell::caminhoBancoDoAno(configuracao),
+                                   configuracao.credenciais());
+    }
+    std::error_code ec;
+    if (!db::ehRemoto(banco) && !fs::is_regular_file(banco, ec))
+        throw diagnostics::ErroUsuario("Banco de dados não encontrado: " + banco);
+    return shell::abrirConexao(banco);
+}
+
+framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
+                                   const db::Data& inicio, const db::Data& fim, int divisor) {
+    shell::TCadCli cadcli(con, -1);
+    std::optional<int> exercicio;
+    const std::string& mexer = cadcli.Exercicio;
+    if (mexer.size() == 4 &&
+        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        exercicio = std::stoi(mexer);
+    if (trimestre) {
+        if (!exercicio)
+            throw diagnostics::ErroUsuario(
+                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
+                "com --inicio e --fim.");
+        return framework::Periodo::trimestre(*exercicio, *trimestre, divisor);
+    }
+    return framework::Periodo::intervalo(exercicio.value_or(fim.ano), inicio, fim, divisor);
+}
+
+namespace {
+
+std::string semRetornos(std::string t) {
+    std::replace(t.begin(), t.end(), '\r', '\n');
+    return t;
+}
+
+// The data folder where a signature document may wait to be imported: folder code "D" of the
+// VORA.INI, or the embedded database's own folder.
+std::string pastaDados(const OpcoesImpressao& o) {
+    if (!o.ini.empty()) return shell::configuracaoCli(o.ini).PastaPorCodigo("D");
+    if (db::ehRemoto(o.banco)) return {};
+    const fs::path pasta = fs::absolute(o.banco).parent_path();
+    return pasta.string() + "/";
+}
+
+}  // namespace
+
+void InteracaoCli::mensagem(const std::string& texto, const std::string& titulo, framework::Icone) {
+    std::cerr << titulo << ": " << semRetornos(texto) << "\n";
+}
+
+bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {
+    bool resposta = padraoSim;
+    if (o_ && titulo == framework::kTituloDefinirAssinaturas) {
+        if (o_->assinaturas.empty()) return false;
+        resposta = o_->assinaturas == "sim";
+    }
+    std::cerr << titulo << ": " << semRetornos(texto) << " -> " << (resposta ? "Sim" : "Não")
+              << "\n";
+    return resposta;
+}
+
+ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
+    : con_(con),
+      o_(o),
+      // The entity database number of the session (VORA_DB), when the suite supplied one.
+      sessao_(shell::obterSessao(shell::Ambiente::doProcesso())),
+      cadcli_(con, sessao_ && sessao_->db ? *sessao_->db : -1),
+      interacao_(&o),
+      cliente_(framework::lerDadosCliente(con, cadcli_)) {
+    // Without the option, a database that keeps no signature documents prints without them.
+    if (o.assinaturas == "sim" || (o.assinaturas.empty() && framework::tabelaXmlExiste(con)))
+        assinaturas_.emplace(con, framework::arquivoAssinaturas(pastaDados(o)));
+
+    // Publication after the trimester print: the user's right, the question, the audit log.
+    if (o.publicar) {
+        // With --ini, VORA.INI also gives the connection kind (key `Tipo`) of the audit context.
+        if (!o.ini.empty()) configuracao_.emplace(shell::configuracaoCli(o.ini));
+        const shell::Credenciais cred =
+            configuracao_ ? configuracao_->credenciais() : shell::credenciaisInstalacao();
+        const std::string usuario =
+            sessao_ ? sessao_->usuario : shell::decodificarEspacos(o.usuario);
+        log_.emplace(diagnostics::DependenciasLog{&con, &cadcli_,
+                                                  configuracao_ ? &*configuracao_ : nullptr,
+                                                  usuario, diagnostics::ProcessoLog::atual()});
+        portal_.conexao = &con;
+        portal_.cadcli = &cadcli_;
+        portal_.log = &*log_;
+        portal_.codigoUsuario = o.usuario;
+        portal_.usuario = usuario;
+        portal_.chaveCifra = cred.chaveCifra;
+        portal_.vPublicaPortal = o.sim;
+    }
+}
+
+ImpressaoCli::~ImpressaoCli() = default;
+
+std::unique_ptr<framework::ModuloRelatorio> ImpressaoCli::modulo(
+    const framework::DescricaoModulo& d, int divisor) {
+    auto modulo =
+        std::make_unique<framework::ModuloRelatorio>(d, con_.parametros(), cliente_, interacao_);
+    modulo->grUnidIndex = divisor == 1000 ? 1 : 0;
+    if (assinaturas_) {
+        framework::ModuloRelatorio* m = modulo.get();
+        modulo->vincularAssinaturas = [this, m](report::Relatorio& r) {
+            return framework::vincularAssinaturas(r, *assinaturas_, m->VORA_EMPRESA, interacao_);
+        };
+    }
+    return modulo;
+}
+
+}  // namespace ensino::cli

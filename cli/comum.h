@@ -1,0 +1,91 @@
+// What the commands that compute and print Quadros share: the database the options name, the
+// period in the client's exercise, the answers a print's questions get without windows, and the
+// report module of a Quadro bound to the signatures and the portal as the program binds it.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "db/banco.h"
+#include "diagnostics/log_db.h"
+#include "framework/assinaturas.h"
+#include "framework/interacao.h"
+#include "framework/modulo_relatorio.h"
+#include "framework/periodo.h"
+#include "framework/publicacao.h"
+#include "shell/cadcli.h"
+#include "shell/configuracao.h"
+#include "shell/sessao.h"
+
+namespace ensino::cli {
+
+// The options of a print from the command line.
+struct OpcoesImpressao {
+    std::string banco;
+    std::string ini;
+    std::string assinaturas;  // "", "sim" or "nao"
+    bool publicar = false;
+    bool sim = false;
+    std::string usuario;
+};
+
+// Registers the options every print shares: --banco, --ini, --assinaturas, --publicar,
+// --usuario.
+void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o);
+
+// The database the options name (--banco or --ini), connected with the installation's
+// credentials. A missing embedded file is refused with a message.
+db::Conexao abrirBanco(const std::string& banco, const std::string& ini);
+
+// The trimester (1-4) or the dates of a request in the client's exercise (CADCLI.MEXER).
+framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
+                                   const db::Data& inicio, const db::Data& fim, int divisor);
+
+// Without windows: messages go to stderr; a question gets the answer the command line gave
+// for it, else its default (No in every question a print can ask). The signature question is
+// answered silently unless --assinaturas asked for it.
+class InteracaoCli : public framework::Interacao {
+  public:
+    explicit InteracaoCli(const OpcoesImpressao* o = nullptr) : o_(o) {}
+    void mensagem(const std::string& texto, const std::string& titulo, framework::Icone) override;
+    bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override;
+
+  private:
+    const OpcoesImpressao* o_;
+};
+
+// The pieces every print of one command shares: the client record, the signatures and, with
+// --publicar, the publication context (the user's right, the audit log).
+class ImpressaoCli {
+  public:
+    // `con` and `o` must outlive the object.
+    ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o);
+    ~ImpressaoCli();
+    ImpressaoCli(const ImpressaoCli&) = delete;
+    ImpressaoCli& operator=(const ImpressaoCli&) = delete;
+
+    // The report module of `d` for this database and unit, its signatures bound.
+    std::unique_ptr<framework::ModuloRelatorio> modulo(const framework::DescricaoModulo& d,
+                                                       int divisor);
+    InteracaoCli& interacao() { return interacao_; }
+    const framework::DadosCliente& cliente() const { return cliente_; }
+    // The publication context; only with --publicar.
+    framework::ContextoPublicacao& portal() { return portal_; }
+
+  private:
+    db::Conexao& con_;
+    const OpcoesImpressao& o_;
+    std::optional<shell::Sessao> sessao_;
+    shell::TCadCli cadcli_;
+    InteracaoCli interacao_;
+    framework::DadosCliente cliente_;
+    std::optional<framework::CdsAssinatura> assinaturas_;
+    std::optional<shell::Configuracao> configuracao_;
+    std::optional<diagnostics::TdmLog> log_;
+    framework::ContextoPublicacao portal_;
+};
+
+}  // namespace ensino::cli

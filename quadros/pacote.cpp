@@ -1,0 +1,305 @@
+#include "quadros/pacote.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "diagnostics/erros.h"
+#include "framework/exportacao.h"
+#include "framework/impressao.h"
+#include "framework/planilha.h"
+#include "quadros/catalogo.h"
+#include "quadros/modulos.h"
+#include "report/render.h"
+#include "shell/dados.h"
+#include "shell/sinais.h"
+
+namespace ensino::quadros {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+double segundosDesde(Relogio::time_point t) {
+    return std::chrono::duration<double>(Relogio::now() - t).count();
+}
+
+constexpr const char* kManifesto = "pacote.json";
+constexpr const char* kPaginaIndicadores = "indicadores.pdf";
+
+// The folder being written, under a temporary name beside the target: removed with what it
+// holds unless `concluir` renamed it to the target (a signal included).
+class PastaEmConstrucao {
+  public:
+    explicit PastaEmConstrucao(const fs::path& destino) : destino_(destino) {
+        std::error_code e;
+        if (fs::exists(fs::symlink_status(destino, e)))
+            throw diagnostics::ErroUsuario("A pasta " + destino.string() +
+                                           " já existe; informe uma pasta nova para o pacote "
+                                           "(nada foi gravado).");
+        const fs::path pai = destino.parent_path();
+        if (!fs::is_directory(pai, e))
+            throw diagnostics::ErroUsuario("A pasta " + pai.string() +
+                                           ", onde o pacote seria gravado, não existe.");
+        std::string modelo =
+            (pai / ("." + destino.filename().string() + ".parcial-XXXXXX")).string();
+        if (::mkdtemp(modelo.data()) == nullptr)
+            throw diagnostics::ErroUsuario("Não foi possível criar uma pasta em " + pai.string() +
+                                           ".");
+        caminho_ = modelo;
+        registro_.emplace(caminho_);
+    }
+    ~PastaEmConstrucao() {
+        if (concluida_) return;
+        std::error_code e;
+        fs::remove_all(caminho_, e);
+    }
+    PastaEmConstrucao(const PastaEmConstrucao&) = delete;
+    PastaEmConstrucao& operator=(const PastaEmConstrucao&) = delete;
+
+    const fs::path& caminho() const { return caminho_; }
+
+    void concluir() {
+        std::error_code e;
+        if (fs::exists(fs::symlink_status(destino_, e)))
+            throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
+                                           " passou a existir durante a geração do pacote; "
+                                           "nada foi gravado nela.");
+        // mkdtemp made it private; the package is an ordinary folder.
+        fs::permissions(caminho_,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec,
+                        e);
+        fs::rename(caminho_, destino_, e);
+        if (e)
+            throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " + destino_.string() +
+                                           ": " + e.message());
+        concluida_ = true;
+        registro_.reset();
+    }
+
+  private:
+    fs::path destino_;
+    fs::path caminho_;
+    std::optional<shell::TemporarioRegistrado> registro_;
+    bool concluida_ = false;
+};
+
+// The name of a Quadro's files in the folder: "quadro-1", "quadro-5.1".
+std::string nomeBase(const framework::DefinicaoQuadro& q) {
+    return "quadro-" + q.numero;
+}
+
+// A Quadro of the package, the module that prints it and the files written for it.
+struct QuadroDoPacote {
+    framework::DescricaoModulo descricao;
+    std::unique_ptr<framework::ModuloRelatorio> modulo;
+    std::vector<fs::path> arquivos;  // relative to the folder, in the order written
+};
+
+nlohmann::ordered_json arquivosComResumo(const fs::path& pasta,
+                                         const std::vector<fs::path>& arquivos) {
+    auto r = nlohmann::ordered_json::array();
+    for (const auto& a : arquivos)
+        r.push_back({{"arquivo", a.string()}, {"sha256", framework::sha256Arquivo(pasta / a)}});
+    return r;
+}
+
+nlohmann::ordered_json indicadoresJson(const std::vector<Indicador>& indicadores) {
+    auto opcional = [](const std::optional<double>& v) {
+        return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json();
+    };
+    auto r = nlohmann::ordered_json::object();
+    for (const auto& i : indicadores)
+        r[i.codigo] = {{"titulo", i.titulo},
+                       {"valor", i.valor},
+                       {"fonteValor", i.fonteValor},
+                       {"base", i.base},
+                       {"fonteBase", i.fonteBase},
+                       {"percentualMinimo", i.percentualMinimo},
+                       {"minimo", i.minimo},
+                       {"percentual", opcional(i.percentual)},
+                       {"atingido", i.atingido},
+                       {"falta", i.falta},
+                       {"diferivel", opcional(i.diferivel)},
+                       {"observacao", i.observacao}};
+    return r;
+}
+
+}  // namespace
+
+bool nomeDePlanilhaValido(const std::string& nome) {
+    const fs::path p(nome);
+    return !nome.empty() && !p.has_parent_path() && p.filename() == p && nome != "." &&
+           nome != ".." && nome != kManifesto && nome != kPaginaIndicadores &&
+           nome.rfind("quadro-", 0) != 0;
+}
+
+std::vector<framework::DescricaoModulo> modulosDoPacote() {
+    std::vector<framework::DescricaoModulo> r;
+    for (const auto& q : catalogoQuadros()) {
+        if (!q.disponivel()) continue;
+        if (auto d = descricaoModulo(q.numero)) r.push_back(std::move(*d));
+    }
+    return r;
+}
+
+ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& periodo,
+                            const PedidoPacote& pedido, AmbientePacote& ambiente) {
+    if (!pedido.planilha.empty() && !nomeDePlanilhaValido(pedido.planilha))
+        throw diagnostics::ErroUsuario(
+            "Informe só o nome da planilha dentro da pasta do pacote (ex.: pacote.xlsx), "
+            "diferente de pacote.json, indicadores.pdf e dos arquivos dos Quadros.");
+    ResultadoPacote resultado;
+    std::vector<QuadroDoPacote> quadros;
+    std::vector<framework::DefinicaoQuadro> definicoes;
+    auto escolhido = [&](const std::string& numero) {
+        return pedido.quadros.empty() || std::find(pedido.quadros.begin(), pedido.quadros.end(),
+                                                   numero) != pedido.quadros.end();
+    };
+    for (const auto& n : pedido.quadros) {
+        const auto todos = modulosDoPacote();
+        if (std::none_of(todos.begin(), todos.end(),
+                         [&](const auto& d) { return d.quadro.numero == n; }))
+            throw diagnostics::ErroUsuario("O Quadro " + n +
+                                           " ainda não está disponível nesta versão.");
+    }
+    for (auto& d : modulosDoPacote()) {
+        if (!escolhido(d.quadro.numero)) continue;
+        definicoes.push_back(d.quadro);
+        resultado.quadros.push_back(d.quadro.numero);
+        quadros.push_back({std::move(d), nullptr, {}});
+    }
+    // Each Quadro, the indicators, the manifest.
+    const std::size_t passos = quadros.size() + 2;
+    std::size_t feitos = 0;
+    auto avancar = [&](const std::string& passo) {
+        ++feitos;
+        if (ambiente.progresso && !ambiente.progresso(passo, feitos, passos))
+            throw diagnostics::AbortoSilencioso();
+    };
+
+    PastaEmConstrucao pasta(pedido.pasta);
+    const std::string mesRef = framework::kTrimestres[pedido.trimestre - 1];
+    std::vector<framework::PedidoPublicacao> publicacoes;
+    double tempoPdf = 0, tempoDados = 0;
+
+    // Each Quadro printed and written as soon as the shared snapshot computed it.
+    auto aoCalcular = [&](std::size_t i, const framework::QuadroCalculado& calculado) {
+        QuadroDoPacote& q = quadros[i];
+        const std::string base = nomeBase(q.descricao.quadro);
+        auto inicio = Relogio::now();
+        q.modulo = ambiente.modulo(q.descricao);
+        q.modulo->calcular = [&calculado](const framework::Periodo&) { return calculado; };
+        q.modulo->aoImprimir = [&](const report::Documento& doc) {
+            report::salvarPdf(doc, pasta.caminho() / (base + ".pdf"));
+            q.arquivos.push_back(base + ".pdf");
+        };
+        // Publication is the package's own, all at once: never a print's.
+        q.modulo->publicar = nullptr;
+        if (pedido.publicar)
+            q.modulo->publicar = [&](const framework::PedidoPublicacao& p) {
+                publicacoes.push_back(p);
+            };
+        q.modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
+                          periodo.dataInicial, periodo.dataFinal, true, mesRef);
+        tempoPdf += segundosDesde(inicio);
+        inicio = Relogio::now();
+        const framework::QuadroCalculado& impresso = *q.modulo->quadro();
+        framework::gravarArquivo(pasta.caminho() / (base + ".json"),
+                                 framework::textoJson(impresso));
+        q.arquivos.push_back(base + ".json");
+        for (const auto& csv : framework::gravarCsv(pasta.caminho() / (base + ".csv"), impresso))
+            q.arquivos.push_back(csv.filename());
+        tempoDados += segundosDesde(inicio);
+        avancar("Quadro " + q.descricao.quadro.numero + " (" + std::to_string(i + 1) + "/" +
+                std::to_string(quadros.size()) + "): " + q.descricao.quadro.titulo + " - gravado");
+    };
+    auto inicio = Relogio::now();
+    const framework::QuadrosCalculados calculados =
+        framework::calcularQuadros(conexao, definicoes, periodo, aoCalcular, ambiente.fabrica);
+    resultado.tempos.emplace_back("cálculo", segundosDesde(inicio) - tempoPdf - tempoDados);
+    resultado.tempos.emplace_back("PDF dos Quadros", tempoPdf);
+    resultado.tempos.emplace_back("JSON e CSV", tempoDados);
+
+    // The minimums of the period, from the rows of the Quadros just written, on a page of
+    // their own.
+    inicio = Relogio::now();
+    std::vector<fs::path> outros;
+    resultado.indicadores = calcularIndicadores(calculados.quadros);
+    const framework::QuadroCalculado tabela{
+        "Indicadores", periodo, {tabelaIndicadores(resultado.indicadores)}};
+    const framework::DescricaoModulo paginaIndicadores = descricaoIndicadores();
+    {
+        auto modulo = ambiente.modulo(paginaIndicadores);
+        modulo->calcular = [&](const framework::Periodo&) { return tabela; };
+        modulo->publicar = nullptr;
+        modulo->aoImprimir = [&](const report::Documento& doc) {
+            report::salvarPdf(doc, pasta.caminho() / kPaginaIndicadores);
+            outros.push_back(kPaginaIndicadores);
+            resultado.paginaIndicadores = std::make_shared<const report::Documento>(doc);
+        };
+        modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
+                        periodo.dataInicial, periodo.dataFinal, true, "");
+    }
+    resultado.tempos.emplace_back("indicadores", segundosDesde(inicio));
+    avancar("Indicadores - gravado");
+
+    // The workbook: a sheet per Quadro and the indicators.
+    inicio = Relogio::now();
+    if (!pedido.planilha.empty()) {
+        std::vector<framework::FolhaPlanilha> folhas;
+        for (std::size_t i = 0; i < quadros.size(); ++i)
+            folhas.push_back(framework::folhaDoQuadro(calculados.quadros[i],
+                                                      quadros[i].descricao.quadro.titulo));
+        framework::FolhaPlanilha f =
+            framework::folhaDoQuadro(tabela, paginaIndicadores.quadro.titulo);
+        f.nome = "Indicadores";
+        folhas.push_back(std::move(f));
+        framework::gravarPlanilha(pasta.caminho() / pedido.planilha, folhas);
+        outros.push_back(pedido.planilha);
+    }
+    resultado.tempos.emplace_back("planilha", segundosDesde(inicio));
+
+    // The manifest.
+    inicio = Relogio::now();
+    nlohmann::ordered_json m;
+    m["cliente"] = {{"nome", ambiente.cliente.CLNT1}, {"cnpj", ambiente.cliente.CGC}};
+    m["exercicio"] = std::stoi(periodo.vExercicio);
+    m["periodo"] = {{"trimestre", pedido.trimestre},
+                    {"inicio", periodo.dataInicial.ddmmaaaa()},
+                    {"fim", periodo.dataFinal.ddmmaaaa()}};
+    m["unidade"] = periodo.vDivisor;
+    m["ultimoLancamento"] = calculados.ultimoLancamento
+                                ? nlohmann::ordered_json(calculados.ultimoLancamento->ddmmaaaa())
+                                : nlohmann::ordered_json();
+    m["versaoPrograma"] = shell::textoVersao();
+    m["quadros"] = nlohmann::ordered_json::array();
+    for (const auto& q : quadros)
+        m["quadros"].push_back({{"numero", q.descricao.quadro.numero},
+                                {"titulo", q.descricao.quadro.titulo},
+                                {"arquivos", arquivosComResumo(pasta.caminho(), q.arquivos)}});
+    m["indicadores"] = indicadoresJson(resultado.indicadores);
+    m["arquivos"] = arquivosComResumo(pasta.caminho(), outros);
+    framework::gravarArquivo(pasta.caminho() / kManifesto, m.dump(2) + "\n");
+    resultado.tempos.emplace_back("manifesto", segundosDesde(inicio));
+    avancar("Manifesto - gravado");
+
+    // All Quadros published in one transaction, or none; a refusal writes nothing either.
+    inicio = Relogio::now();
+    if (pedido.publicar) {
+        resultado.publicacao = ambiente.publicar(publicacoes);
+        if (*resultado.publicacao != framework::ResultadoPublicacao::Publicado) return resultado;
+    }
+    resultado.tempos.emplace_back("publicação", segundosDesde(inicio));
+    pasta.concluir();
+    resultado.gravado = true;
+    return resultado;
+}
+
+}  // namespace ensino::quadros

@@ -1,0 +1,79 @@
+// The trimester package: every available Quadro of the catalogue for one trimester, computed in
+// one read-only snapshot with one read of the ledger, each printed by its own report module and
+// written to a new folder — per Quadro its PDF, JSON and CSV, the indicators page, optionally a
+// workbook — with a manifest (pacote.json) of what the folder holds and the SHA-256 of each file;
+// optionally every Quadro published, all or none.
+//
+// The folder is written under a temporary name beside the target and renamed at the end: a run
+// that fails, is cancelled or whose publication is refused leaves no folder.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/banco.h"
+#include "framework/layout_comum.h"
+#include "framework/modulo_relatorio.h"
+#include "framework/periodo.h"
+#include "framework/publicacao.h"
+#include "quadros/indicadores/indicadores.h"
+#include "report/documento.h"
+
+namespace ensino::quadros {
+
+struct PedidoPacote {
+    int trimestre = 1;            // 1-4, of the period's exercise
+    std::filesystem::path pasta;  // must not exist; its parent must
+    std::string planilha;         // workbook file name inside the folder; empty: none
+    bool publicar = false;
+    // The numbers of the Quadros to hold (the catalogue's selection); empty: every one.
+    std::vector<std::string> quadros = {};
+};
+
+// What the front door gives the package.
+struct AmbientePacote {
+    framework::DadosCliente cliente;
+    // The report module of a Quadro, bound to the signatures as the front door binds a print.
+    std::function<std::unique_ptr<framework::ModuloRelatorio>(const framework::DescricaoModulo&)>
+        modulo;
+    // Publishes every Quadro's print together, all or none (with PedidoPacote::publicar).
+    std::function<framework::ResultadoPublicacao(const std::vector<framework::PedidoPublicacao>&)>
+        publicar;
+    // Told after each step ("Quadro 1 (1/8): ..."), with the steps done and the steps in all;
+    // answering false cancels the package (diagnostics::AbortoSilencioso, nothing left).
+    std::function<bool(const std::string& passo, std::size_t feitos, std::size_t total)> progresso;
+    // The answerer of ledger requests; empty: the installation's (measurements replace it).
+    framework::ContextoImpressao::FabricaRazao fabrica = {};
+};
+
+struct ResultadoPacote {
+    bool gravado = false;  // false only when the publication was refused (nothing written)
+    std::optional<framework::ResultadoPublicacao> publicacao;
+    std::vector<std::string> quadros;  // numbers, in catalogue order
+    std::vector<Indicador> indicadores;
+    std::shared_ptr<const report::Documento> paginaIndicadores;  // as printed, for a preview
+    // Seconds per stage, in order: computing (ledger check, preparation, the one ledger read,
+    // generators), PDFs, JSON and CSV, indicators, workbook, manifest, publication.
+    std::vector<std::pair<std::string, double>> tempos;
+};
+
+// The Quadros a package can hold: every Quadro of the catalogue with a generator and a report.
+std::vector<framework::DescricaoModulo> modulosDoPacote();
+
+// A workbook name the package accepts: a plain file name that is none of its other files.
+bool nomeDePlanilhaValido(const std::string& nome);
+
+// Refuses (diagnostics::ErroUsuario) a selection naming a Quadro the package cannot hold, a
+// target that exists or whose parent does not, a workbook
+// name that is not a plain file name or would overwrite another file of the package; throws as
+// framework::calcularQuadros does; a file that cannot be written raises ErroUsuario.
+ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& periodo,
+                            const PedidoPacote& pedido, AmbientePacote& ambiente);
+
+}  // namespace ensino::quadros
