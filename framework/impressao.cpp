@@ -102,10 +102,6 @@ std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQua
     return quadro.gerar(ctx);
 }
 
-}  // namespace ensino::framework
-
-namespace ensino::framework {
-
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
