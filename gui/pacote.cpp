@@ -15,6 +15,7 @@
 #include "diagnostics/erros.h"
 #include "framework/publicacao.h"
 #include "gui/interacao_qt.h"
+#include "gui/mensagens.h"
 #include "gui/tratador_erros.h"
 #include "gui/visualizador.h"
 
@@ -65,7 +66,10 @@ TFrmPacote::TFrmPacote(int exercicio, QWidget* pai) : QDialog(pai), exercicio_(e
         pastaEditada_ = true;
     });
     connect(gerar_, &QPushButton::clicked, this, [this] {
-        if (!pasta().trimmed().isEmpty()) accept();
+        if (!pasta().trimmed().isEmpty()) return accept();
+        MostraMensagem(this, QStringLiteral("Informe a pasta onde o pacote será gravado."),
+                       TipoMensagem::Informacao, QMessageBox::Ok, QStringLiteral("Atenção"));
+        pasta_->setFocus();
     });
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -107,4 +107,18 @@ TEST_F(PacoteJanela, CanceladoNaoDeixaPasta) {
     EXPECT_EQ(paginasDosIndicadores, 0);
 }
 
+TEST(DialogoPacote, SemPastaAvisaEContinuaAberto) {
+    gui::TFrmPacote dlg(2024);
+    dlg.show();
+    EXPECT_TRUE(dlg.edPasta()->text().endsWith(QStringLiteral("Pacote 2024 - 1º trimestre")));
+    dlg.edPasta()->clear();
+    teste::CaixaLida lida;
+    teste::AoAbrirModal aviso([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+    dlg.btnGerar()->click();
+    ASSERT_TRUE(aviso.abriu());
+    EXPECT_EQ(lida.texto, QStringLiteral("Informe a pasta onde o pacote será gravado."));
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+}
+
 }  // namespace
