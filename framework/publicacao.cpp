@@ -467,10 +467,6 @@ ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao
                      *pedido.documento, pedido.grupo, pedido.subgrupo, pedido.item);
 }
 
-}  // namespace ensino::framework
-
-namespace ensino::framework {
-
 ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
                                    const std::vector<PedidoPublicacao>& pedidos) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
