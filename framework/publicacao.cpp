@@ -456,10 +456,6 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                          std::nullopt, PERIODO, Titulo, SIGLA, PSUBGRUPO);
 }
 
-}  // namespace ensino::framework
-
-namespace ensino::framework {
-
 ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao,
                                    const PedidoPublicacao& pedido) {
     if (pedido.documento == nullptr) return ResultadoPublicacao::SemArquivo;
