@@ -37,6 +37,14 @@ inline bool em(std::string_view v, std::initializer_list<std::string_view> lista
     return std::find(lista.begin(), lista.end(), v) != lista.end();
 }
 
+// A field of the first row (browse order) of a called table with these keys; a row the table
+// does not have reads as 0.
+inline double lido(const framework::TabelaLinhas& t, framework::Chaves chaves,
+                   std::string_view campo) {
+    const auto pos = t.localizar(chaves);
+    return pos ? t.realOuZero(*pos, campo) : 0.0;
+}
+
 // A share of a base, in percent, rounded once. A base that is zero up to the noise of summed
 // doubles (below half a cent) has no share: Null, as a zero base.
 inline framework::Valor percentual(double soma, std::optional<double> base) {

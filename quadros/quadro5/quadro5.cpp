@@ -468,8 +468,7 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
     // Net rows from the stored (rounded) values of the rows above.
     const TabelaLinhas copia = cds;
     auto valor = [&](int ordem, const char* campo) {
-        const auto pos = copia.localizar({{"ORDEM", ordem}});
-        return pos ? copia.realOuZero(*pos, campo) : 0.0;
+        return lidas::lido(copia, {{"ORDEM", ordem}}, campo);
     };
     for (const auto& linha : linhasLiquidas()) {
         double somas[3];

@@ -28,6 +28,7 @@ using lidas::comeca;
 using lidas::Despesa;
 using lidas::em;
 using lidas::FUN;
+using lidas::lido;
 using lidas::percentual;
 using lidas::texto;
 
@@ -112,12 +113,6 @@ double ganhos(const TabelaLinhas& d2, std::initializer_list<std::string_view> vi
                em(texto(l, "FONGRUPO"), {"01", "03", "04"}) &&
                em(texto(l, "VINGRUPO"), vingrupos) && comeca(texto(l, "CODRE"), "1321");
     });
-}
-
-// A field of the first row of a called table with these keys; 0 when there is none.
-double lido(const TabelaLinhas& t, framework::Chaves chaves, std::string_view campo) {
-    const auto pos = t.localizar(chaves);
-    return pos ? t.realOuZero(*pos, campo) : 0.0;
 }
 
 }  // namespace

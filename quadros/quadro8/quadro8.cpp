@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/arredonda.h"
+#include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro5/quadro5.h"
 #include "quadros/quadro51/quadro51.h"
@@ -28,18 +29,11 @@ using framework::Valor;
 
 namespace {
 
-// The first row, in the source's browse order, with that row number.
-std::optional<std::size_t> primeiraCom(const TabelaLinhas& origem, std::string_view chave,
-                                       int numero) {
-    return origem.primeira(
-        [&](const LinhaTabela& r) { return r.inteiro(chave) == std::optional<int>(numero); });
-}
-
-// A field of that row; a row the source does not have reads as 0.
+// A field of the first row (in the source's browse order) with that row number; a row the
+// source does not have reads as 0.
 double lido(const TabelaLinhas& origem, std::string_view chave, int numero,
             std::string_view campo) {
-    const auto l = primeiraCom(origem, chave, numero);
-    return l ? origem.realOuZero(*l, campo) : 0.0;
+    return lidas::lido(origem, {{chave, numero}}, campo);
 }
 
 // ---------------------------------------------------------------------- table A
@@ -100,7 +94,7 @@ std::size_t linhaB(TabelaLinhas& cds, int ordem, const char* grupo, const char* 
 // `ordem`, each rounded; a Null share stays Null, a missing row reads as 0.
 void copiarLinha(TabelaLinhas& cds, std::size_t l, const TabelaLinhas& origem, int ordem,
                  bool percentuais) {
-    const auto o = primeiraCom(origem, "ORDEM", ordem);
+    const auto o = origem.localizar({{"ORDEM", ordem}});
     for (const char* c : kValoresB)
         cds.escrever(l, c, Arredonda(2, o ? origem.realOuZero(*o, c) : 0.0));
     if (!percentuais) return;
