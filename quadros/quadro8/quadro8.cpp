@@ -25,7 +25,6 @@ using framework::Campo;
 using framework::ContextoImpressao;
 using framework::LinhaTabela;
 using framework::TabelaLinhas;
-using framework::Valor;
 
 namespace {
 
