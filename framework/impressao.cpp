@@ -68,13 +68,27 @@ std::optional<db::Data> ultimoLancamento(db::Transacao& t) {
     return cmd.proxima() ? cmd.data(0) : std::nullopt;
 }
 
+// Whether some posting is dated in the final month or later: the ledger holds one year, so
+// this is the month of the last posting reaching the final month. With the date index the
+// database finds one at once; without it, it stops at the first one it meets, where MAX reads
+// the whole ledger.
+bool lancadoNoMes(db::Transacao& t, const db::Data& dataFinal) {
+    db::Comando cmd(t,
+                    "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM CONDIA_TCE WHERE "
+                    "DATAE >= CAST(? AS DATE))");
+    cmd.parametro(0, db::Data{dataFinal.ano, dataFinal.mes, 1});
+    cmd.executar();
+    return cmd.proxima();
+}
+
 }  // namespace
 
 void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
     std::optional<db::Data> ultima;
     {
         auto t = conexao.iniciar();
-        ultima = ultimoLancamento(t);
+        if (lancadoNoMes(t, dataFinal)) return;
+        ultima = ultimoLancamento(t);  // for the message
         t.commit();
     }
     if (ultima && ultima->mes >= dataFinal.mes) return;

@@ -13,6 +13,11 @@ std::string literalData(const db::Data& d) {
     return fmt::format("'{:02}.{:02}.{:04}'", d.dia, d.mes, d.ano);
 }
 
+std::string literalDataTipada(const db::Data& d) {
+    if (!d.valida()) throw std::logic_error("Data inválida na consulta ao diário");
+    return fmt::format("DATE '{:04}-{:02}-{:02}'", d.ano, d.mes, d.dia);
+}
+
 std::string Periodo::vDataInicial() const {
     return literalData(dataInicial);
 }

@@ -32,8 +32,12 @@ struct Periodo {
 // diagnostics::ErroUsuario with the Portuguese message otherwise.
 void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const db::Data& fim);
 
-// "'dd.mm.yyyy'": the only way a date enters ledger SQL text.
+// "'dd.mm.yyyy'": a date as the period's values spell it.
 std::string literalData(const db::Data& d);
+
+// "DATE 'yyyy-mm-dd'": the only way a date enters ledger SQL text. Typed, the literal is read
+// once per statement; an untyped one is converted again for every posting compared with it.
+std::string literalDataTipada(const db::Data& d);
 
 // Reads "dd/mm/aaaa" (one or two digits for day and month, four for the year) into a calendar
 // date. Throws diagnostics::ErroConversao with a Portuguese message for anything else.

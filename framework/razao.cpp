@@ -161,7 +161,7 @@ std::string Filtro::sql() const {
             // exercise, so that index selects most of the ledger and only slows the account and
             // revenue-code indexes down (0.45 s against 0.08 s per sum on a year of 1,000,000
             // postings). The comparison itself is unchanged.
-            return c + " + 0 <= " + literalData(data_);
+            return c + " + 0 <= " + literalDataTipada(data_);
         case Tipo::AteInteiro:
             return c + " <= " + std::to_string(inteiro_);
         case Tipo::DesdeInteiro:

@@ -229,6 +229,17 @@ std::string normalizado(const std::string& v, Tipo t) {
     return v;
 }
 
+db::Data diaSeguinte(db::Data d) {
+    if (++d.dia > db::Data::diasNoMes(d.ano, d.mes)) {
+        d.dia = 1;
+        if (++d.mes > 12) {
+            d.mes = 1;
+            ++d.ano;
+        }
+    }
+    return d;
+}
+
 // "dd/mm/aaaa" as aaaammdd.
 int diaDe(const std::string& v) {
     if (v.size() != 10) return 0;
@@ -271,42 +282,62 @@ struct TabelaLida {
     std::map<std::string, Valores> colunas;
 };
 
-// Reads every row of `cmd` into `t`: its first columns under `nomes`, dictionary-coded (texts
-// converted once per distinct value); `maisPorLinha(cmd, linha, nova)` reads whatever else each
-// row carries. With `agrupar`, rows of equal values are one row of `t` (`linha` is that row,
-// `nova` tells whether the row was first met now).
+// Looks texts up by view, without copying the row's bytes.
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Where a column of a table read comes from: one column of the statement, taken as it is or,
+// with `converter`, turned into another value once per distinct non-Null value.
+struct Fonte {
+    int coluna = 0;
+    std::function<std::optional<std::string>(const db::Comando&)> converter;
+    std::optional<Tipo> tipo;  // none: the statement column's
+};
+
+// Reads every row of `cmd` into `t`: its columns `nomes`, dictionary-coded (each distinct value
+// converted once), from `fontes` or else from the statement's first columns;
+// `maisPorLinha(cmd, linha, nova)` reads whatever else each row carries. With `agrupar`, rows
+// of equal values are one row of `t` (`linha` is that row, `nova` tells whether the row was
+// first met now).
 void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLida& t,
                const std::function<void(db::Comando&, std::size_t, bool)>& maisPorLinha = {},
-               bool agrupar = false) {
+               bool agrupar = false, std::vector<Fonte> fontes = {}) {
     const std::size_t n = nomes.size();
+    if (fontes.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            fontes.push_back({static_cast<int>(i), {}, std::nullopt});
     std::vector<Valores*> cols;
     std::vector<bool> texto;
-    std::vector<std::unordered_map<std::string, uint32_t>> brutos(n);
+    std::vector<std::unordered_map<std::string, uint32_t, HashTexto, std::equal_to<>>> brutos(n);
     for (std::size_t i = 0; i < n; ++i) {
         auto& v = t.colunas[nomes[i]];
         v.dic = std::make_shared<Dicionario>();
-        v.dic->tipo = tipoDe(cmd.tipo(static_cast<int>(i)));
-        texto.push_back(cmd.tipo(static_cast<int>(i)) == db::TipoColuna::Texto);
+        v.dic->tipo = fontes[i].tipo.value_or(tipoDe(cmd.tipo(fontes[i].coluna)));
+        texto.push_back(cmd.tipo(fontes[i].coluna) == db::TipoColuna::Texto);
         cols.push_back(&v);
     }
     std::unordered_map<std::string, std::size_t> linhas;
-    std::string bruto, chave;
+    std::string chave;
     std::vector<uint32_t> ids(n);
     while (cmd.proxima()) {
         for (std::size_t i = 0; i < n; ++i) {
-            const int c = static_cast<int>(i);
+            const Fonte& f = fontes[i];
             uint32_t id = 0;
-            if (auto b = cmd.valorBruto(c)) {
-                bruto.assign(*b);
-                auto it = brutos[i].find(bruto);
+            if (auto b = cmd.valorBruto(f.coluna)) {
+                auto it = brutos[i].find(*b);
                 if (it == brutos[i].end()) {
+                    const std::string bruto(*b);
                     const uint32_t novo =
-                        cols[i]->dic->id(texto[i] ? db::win1252ParaUtf8(bruto) : cmd.texto(c));
+                        cols[i]->dic->id(f.converter ? f.converter(cmd)
+                                         : texto[i]  ? std::optional(db::win1252ParaUtf8(bruto))
+                                                     : cmd.texto(f.coluna));
                     it = brutos[i].emplace(bruto, novo).first;
                 }
                 id = it->second;
             }
-            ids[i] = id;
+            ids[i] = id;  // a Null stays Null: no band, no register row
         }
         std::size_t linha = t.linhas;
         bool nova = true;
@@ -429,6 +460,24 @@ struct RazaoEmUmaLeitura::Estado {
     int escala = 2;
     std::map<std::string, TabelaLida> catalogos;  // by alias
     std::set<std::string> naLeitura;              // registers joined in the ledger pass
+    // A register joined in the pass as it is read: read whole first, its row found by the
+    // posting's key.
+    struct Registro {
+        TabelaLida tabela;
+        std::string chaveDiario;  // the ledger column its key matches
+        Tipo tipoChave = Tipo::Numero;
+        std::unordered_map<std::string, uint32_t> linhaPorChave;  // key as `=` sees it -> row
+
+        // Column `v` of the row whose key is `chave`; Null when no row matches, as LEFT JOIN.
+        std::optional<std::string> valor(const Valores& v,
+                                         const std::optional<std::string>& chave) const {
+            if (!chave) return std::nullopt;
+            auto l = linhaPorChave.find(normalizado(*chave, tipoChave));
+            if (l == linhaPorChave.end()) return std::nullopt;
+            return v.dic->valores[v.ids[l->second]];
+        }
+    };
+    std::map<std::string, Registro> registros;  // by alias: those naLeitura holds, summed here
     bool somarNoBanco = false;
     std::map<unsigned, Universo> universos;  // by join set
 
@@ -528,15 +577,36 @@ struct RazaoEmUmaLeitura::Estado {
                 todos.insert(std::move(t));
             }
         }
-        std::vector<Filtro> partes;
-        std::string anterior;
-        for (const auto& p : todos) {  // ordered: a prefix comes before what it covers
-            if (!anterior.empty() && p.starts_with(anterior)) continue;
-            partes.push_back(Filtro::comeca(col::BALCO, p));
-            anterior = p;
+        std::vector<std::string> prefixos;
+        for (const auto& p : todos)  // ordered: a prefix comes before what it covers
+            if (prefixos.empty() || !p.starts_with(prefixos.back())) prefixos.push_back(p);
+        if (prefixos.empty()) return {};
+        return arvoreDePrefixos(prefixos, 0, prefixos.size());
+    }
+
+    // The account starting with one of `p[de, ate)` (sorted, none covering another), nested by
+    // their common beginnings: an account outside them fails about one test per first
+    // character instead of one per prefix, which the database pays for every posting (the 24
+    // prefixes of Quadro 8 over 1,000,000 postings: 0.6 s instead of 1.2 s). For these
+    // prefixes STARTING WITH says what LIKE 'p%' says.
+    static std::string arvoreDePrefixos(const std::vector<std::string>& p, std::size_t de,
+                                        std::size_t ate) {
+        const std::string conta(col::BALCO.sql);
+        auto comeca = [&](const std::string& x) { return conta + " STARTING WITH '" + x + "'"; };
+        if (ate - de == 1) return comeca(p[de]);
+        // Sorted: the first and the last share what all of them share.
+        std::size_t n = 0;
+        while (n < p[de].size() && n < p[ate - 1].size() && p[de][n] == p[ate - 1][n]) ++n;
+        // Each is longer than that: one of length n would cover the others.
+        std::string corpo;
+        for (std::size_t i = de; i < ate;) {
+            std::size_t j = i + 1;
+            while (j < ate && p[j][n] == p[i][n]) ++j;
+            corpo += (corpo.empty() ? "" : " OR ") + arvoreDePrefixos(p, i, j);
+            i = j;
         }
-        if (partes.empty()) return {};
-        return Filtro::algum(std::move(partes)).sql();
+        return n == 0 ? "(" + corpo + ")"
+                      : "(" + comeca(p[de].substr(0, n)) + " AND (" + corpo + "))";
     }
 
     // How the plan reads each ledger column. A column read only against constant bounds
@@ -560,7 +630,7 @@ struct RazaoEmUmaLeitura::Estado {
         }
         bool emFaixas() const { return !outro && !limiares.empty(); }
         std::string literal(int64_t t) const {
-            return data ? literalData(datas.at(t)) : std::to_string(t);
+            return data ? literalDataTipada(datas.at(t)) : std::to_string(t);
         }
         // The one band every row falls in, as the database prints it; none when several.
         std::optional<std::string> constante() const {
@@ -571,16 +641,30 @@ struct RazaoEmUmaLeitura::Estado {
         std::string expressao(const std::string& coluna) const {
             if (!emFaixas()) return coluna;
             std::string r = "CASE WHEN " + coluna + " IS NULL THEN NULL";
-            for (int64_t t : faixas()) {
-                const std::string v = data ? "CAST(" + literal(t) + " AS DATE)" : literal(t);
-                r += " WHEN " + coluna + " <= " + literal(t) + " THEN " + v;
-            }
-            if (!acima) {
-                const int64_t ultimo = *limiares.rbegin();
-                r += data ? " ELSE CAST(" + literal(ultimo) + " AS DATE) + 1"
-                          : " ELSE " + std::to_string(ultimo + 1);
-            }
+            for (int64_t t : faixas())
+                r += " WHEN " + coluna + " <= " + literal(t) + " THEN " + literal(t);
+            if (!acima) r += " ELSE " + literal(*limiares.rbegin()) + " + 1";
             return r + " END";
+        }
+        // The band of the row's value in statement column `c`, as expressao() has the database
+        // give it: summed here, the pass reads the column itself and bands it once per value.
+        std::optional<std::string> faixa(const db::Comando& cmd, int c) const {
+            std::optional<db::Decimal> x;
+            if (data) {
+                if (auto d = cmd.data(c)) x = db::Decimal{numeroDoDia(*d), 0};
+            } else {
+                x = cmd.decimal(c);
+            }
+            if (!x) return std::nullopt;
+            auto texto = [&](int64_t t) {
+                return data ? datas.at(t).ddmmaaaa() : std::to_string(t);
+            };
+            for (int64_t t : faixas())
+                if (compararNumeros(x->texto(), std::to_string(t)) <= 0) return texto(t);
+            if (acima) return std::nullopt;  // beyond the pass's own bound: never read
+            const int64_t ultimo = *limiares.rbegin();
+            if (!data) return std::to_string(ultimo + 1);
+            return diaSeguinte(datas.at(ultimo)).ddmmaaaa();
         }
         std::string condicao(const std::string& coluna) const {
             if (!emFaixas()) return {};
@@ -714,22 +798,60 @@ struct RazaoEmUmaLeitura::Estado {
 
     // ---------------------------------------------------------------- reading
 
+    TabelaLida lerCatalogo(const DefinicaoJuncao& d, const std::set<std::string>& nomes) {
+        const std::vector<std::string> cols(nomes.begin(), nomes.end());
+        std::string s;
+        for (const auto& c : cols) s += (s.empty() ? "" : ", ") + std::string(d.apelido) + "." + c;
+        db::Comando c(
+            *t, "SELECT " + s + " FROM " + std::string(d.tabela) + " " + std::string(d.apelido));
+        c.executar();
+        ++medidas.leiturasDeCatalogo;
+        TabelaLida r;
+        lerTabela(c, cols, r);
+        return r;
+    }
+
     // The registers the plan joins that can be joined in the pass itself: grouping by their
     // columns instead of their keys (one per commitment) keeps the pass small. Only a register
     // whose key no two rows share: a repeated key would repeat postings for the requests that
-    // do not join it.
+    // do not join it. Summed by the database, the pass joins them in its statement. Summed
+    // here, each is read whole first and the pass reads the postings' keys: the join costs the
+    // database more than the rest of the pass (2 of 5.8 s for Quadro 8 over 1,000,000
+    // postings). A register whose key repeats is then the catalogue it was read as.
     void escolherRegistrosNaLeitura() {
         Juncao usadas = Juncao::Nenhuma;
         for (const auto& p : plano) usadas = usadas | p.juncoes();
+        const auto refs = referenciasDoPlano();
         for (const auto& d : definicoesJuncao()) {
             if (!d.registro() || !contem(usadas, d.juncao) || !d.chaves[1].coluna.empty()) continue;
-            const std::string chave(d.chaves[0].coluna);
-            db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave + ") FROM " +
-                                  std::string(d.tabela));
-            c.executar();
-            ++medidas.leiturasDeCatalogo;
-            if (c.proxima() && c.inteiro(0) == c.inteiro(1))
-                naLeitura.insert(std::string(d.apelido));
+            const std::string apelido(d.apelido), chave(d.chaves[0].coluna);
+            if (somarNoBanco) {
+                db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave +
+                                      ") FROM " + std::string(d.tabela));
+                c.executar();
+                ++medidas.leiturasDeCatalogo;
+                if (c.proxima() && c.inteiro(0) == c.inteiro(1)) naLeitura.insert(apelido);
+                continue;
+            }
+            const Expr& lado = expressao(d.chaves[0].expressao);
+            if (lado.k != Expr::K::Ref || lado.alias != "P") continue;
+            Registro r;
+            r.tabela = lerCatalogo(d, refs.at(apelido));
+            r.chaveDiario = "P." + lado.nome;
+            const Valores& k = r.tabela.colunas.at(chave);
+            r.tipoChave = k.dic->tipo;
+            bool unica = true;
+            for (std::size_t i = 0; i < r.tabela.linhas && unica; ++i)
+                if (const auto& v = k.dic->valores[k.ids[i]])
+                    unica = r.linhaPorChave
+                                .emplace(normalizado(*v, r.tipoChave), static_cast<uint32_t>(i))
+                                .second;
+            if (!unica) {
+                catalogos[apelido] = std::move(r.tabela);
+                continue;
+            }
+            naLeitura.insert(apelido);
+            registros.emplace(apelido, std::move(r));
         }
     }
 
@@ -743,10 +865,31 @@ struct RazaoEmUmaLeitura::Estado {
                 for (const auto& n : nomes) colunas.push_back(alias + "." + n);
 
         const auto usos = usosDoDiario();
-        std::string lista, grupos, limites;
-        std::vector<std::string> lidas;  // the columns the statement returns, in order
+        // The statement's columns, each once, and where each column of the pass comes from.
+        std::vector<std::string> selecao;
+        std::map<std::string, int> posicao;
+        auto selecionar = [&](const std::string& expr) {
+            auto [it, novo] = posicao.try_emplace(expr, static_cast<int>(selecao.size()));
+            if (novo) selecao.push_back(expr);
+            return it->second;
+        };
+        std::string limites;
+        std::vector<std::string> lidas;  // the columns of the pass, in order
+        std::vector<Fonte> fontes;
         std::map<std::string, std::string> constantes;
         for (const auto& c : colunas) {
+            const std::string alias = c.substr(0, c.find('.'));
+            if (auto r = registros.find(alias); r != registros.end()) {
+                const Registro& reg = r->second;
+                const Valores& v = reg.tabela.colunas.at(c.substr(alias.size() + 1));
+                const int k = selecionar(reg.chaveDiario);
+                lidas.push_back(c);
+                fontes.push_back(
+                    {k,
+                     [&reg, &v, k](const db::Comando& cmd) { return reg.valor(v, cmd.texto(k)); },
+                     v.dic->tipo});
+                continue;
+            }
             const auto it = usos.find(c);
             if (it != usos.end()) {
                 const std::string cond = it->second.condicao(c);
@@ -756,14 +899,26 @@ struct RazaoEmUmaLeitura::Estado {
                     continue;
                 }
             }
-            const std::string expr = it == usos.end() ? c : it->second.expressao(c);
-            lista += expr + ", ";
-            grupos += (grupos.empty() ? "" : ", ") + expr;
             lidas.push_back(c);
+            if (it == usos.end() || !it->second.emFaixas()) {
+                fontes.push_back({selecionar(c), {}, std::nullopt});
+            } else if (somarNoBanco) {
+                fontes.push_back({selecionar(it->second.expressao(c)), {}, std::nullopt});
+            } else {
+                // The database would evaluate the bands for every posting; here they are
+                // worked out once per distinct value.
+                const Uso& u = it->second;
+                const int k = selecionar(c);
+                fontes.push_back(
+                    {k, [&u, k](const db::Comando& cmd) { return u.faixa(cmd, k); }, std::nullopt});
+            }
         }
+        std::string lista;
+        for (const auto& e : selecao) lista += e + ", ";
+        std::string grupos = lista.empty() ? "" : lista.substr(0, lista.size() - 2);
         // Texts that differ only in trailing blanks are one group to GROUP BY but not to LIKE
         // nor to ||: where the plan can tell them apart, their lengths keep them apart.
-        std::size_t k = lidas.size();
+        std::size_t k = selecao.size();
         for (const auto& c : lidas) {
             const auto it = usos.find(c);
             // Summed here, the postings' own bytes keep such texts apart already.
@@ -773,16 +928,17 @@ struct RazaoEmUmaLeitura::Estado {
             ++k;
         }
         std::string onde = condicaoDaLeitura();
-        if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : "(" + onde + ")" + limites;
+        if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : onde + limites;
         // Summed by the database (GROUP BY sorts every posting it selects) or here, as the
         // postings arrive. Without groups the statement gives one row even over no posting:
         // the count tells.
         std::string sql =
             "SELECT " + lista +
-            (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI, 1") +
+            (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI") +
             " FROM CONDIA_TCE P";
-        for (const auto& d : definicoesJuncao())
-            if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
+        if (somarNoBanco)
+            for (const auto& d : definicoesJuncao())
+                if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
         if (!onde.empty()) sql += " WHERE " + onde;
         if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
 
@@ -795,7 +951,7 @@ struct RazaoEmUmaLeitura::Estado {
         lerTabela(
             cmd, lidas, diario,
             [&](db::Comando& c, std::size_t linha, bool nova) {
-                lancamentos += c.inteiro(static_cast<int>(k) + 2).value_or(0);
+                lancamentos += somarNoBanco ? c.inteiro(static_cast<int>(k) + 2).value_or(0) : 1;
                 if (nova) {
                     debitos.emplace_back();
                     creditos.emplace_back();
@@ -811,7 +967,7 @@ struct RazaoEmUmaLeitura::Estado {
                     total = total.value_or(0) + v->valor;
                 }
             },
-            !somarNoBanco);
+            !somarNoBanco, std::move(fontes));
         if (lancamentos == 0) {
             diario.linhas = 0;
             debitos.clear();
@@ -826,17 +982,11 @@ struct RazaoEmUmaLeitura::Estado {
         medidas.linhasLidas = diario.linhas;
 
         for (const auto& d : definicoesJuncao()) {
-            auto it = refs.find(std::string(d.apelido));
-            if (it == refs.end() || naLeitura.contains(it->first)) continue;
-            std::vector<std::string> cols(it->second.begin(), it->second.end());
-            std::string s;
-            for (const auto& c : cols)
-                s += (s.empty() ? "" : ", ") + std::string(d.apelido) + "." + c;
-            db::Comando c(*t, "SELECT " + s + " FROM " + std::string(d.tabela) + " " +
-                                  std::string(d.apelido));
-            c.executar();
-            lerTabela(c, cols, catalogos[std::string(d.apelido)]);
-            ++medidas.leiturasDeCatalogo;
+            const std::string apelido(d.apelido);
+            auto it = refs.find(apelido);
+            if (it == refs.end() || naLeitura.contains(apelido) || catalogos.contains(apelido))
+                continue;
+            catalogos[apelido] = lerCatalogo(d, it->second);
         }
     }
 

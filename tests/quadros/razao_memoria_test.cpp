@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -153,6 +154,23 @@ std::string comoTexto(const std::vector<LinhaRazao>& linhas) {
     return r;
 }
 
+// Plans `pedidos` and answers each from one read, the pass summed as the postings arrive and by
+// the database's GROUP BY, against the request's own statement; then `depois` with that answerer.
+void conferir(db::Transacao& t, const std::vector<PedidoRazao>& pedidos,
+              const std::function<void(RazaoEmUmaLeitura&, bool)>& depois = {}) {
+    RazaoSql sql(t);
+    for (bool somarNoBanco : {false, true}) {
+        SCOPED_TRACE(somarNoBanco ? "somado no banco" : "somado na leitura");
+        RazaoEmUmaLeitura memoria(t, nullptr, somarNoBanco);
+        memoria.planejar(pedidos);
+        for (const auto& p : pedidos)
+            EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p))) << p.sqlJuntandoAntes();
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+        EXPECT_EQ(memoria.medidas().consultasAvulsas, 0);
+        if (depois) depois(memoria, somarNoBanco);
+    }
+}
+
 TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
     const Coluna vinculo{
         "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
@@ -201,16 +219,7 @@ TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
         criar(semente, 400);
         auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
         RazaoSql sql(t);
-        // The pass summed as the postings arrive, or by the database's GROUP BY.
-        for (bool somarNoBanco : {false, true}) {
-            RazaoEmUmaLeitura memoria(t, nullptr, somarNoBanco);
-            memoria.planejar(pedidos);
-            for (const auto& p : pedidos)
-                EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p)))
-                    << p.sqlJuntandoAntes();
-            EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
-            EXPECT_EQ(memoria.medidas().consultasAvulsas, 0);
-
+        conferir(t, pedidos, [&](RazaoEmUmaLeitura& memoria, bool somarNoBanco) {
             // Outside the plan: its own statement, the same rows.
             PedidoRazao fora{cab({col::UG}), Filtro::comeca(col::BALCO, "1")};
             EXPECT_EQ(comoTexto(memoria.somar(fora)), comoTexto(sql.somar(fora)));
@@ -221,8 +230,42 @@ TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
             exatas.planejar({contasExatas});
             EXPECT_EQ(comoTexto(exatas.somar(contasExatas)), comoTexto(sql.somar(contasExatas)));
             EXPECT_FALSE(comoTexto(sql.somar(contasExatas)).empty());
-        }
+        });
     }
+}
+
+// A commitment register without its primary key, one key twice: the statement repeats the
+// postings of that commitment for the requests that join it, and for those alone.
+TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
+    criar(4, 300);
+    {
+        auto t = con.iniciar();
+        db::Comando c(t,
+                      "SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                      "RDB$RELATION_NAME = 'DESPES' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'");
+        c.executar();
+        ASSERT_TRUE(c.proxima());
+        const std::string pk = *c.texto(0);
+        t.commit();
+        con.executar("ALTER TABLE DESPES DROP CONSTRAINT " + pk);
+    }
+    con.executar(
+        "INSERT INTO DESPES (PKEMP, EMPRESA, FICHA, CATEC, CATEC_ANT, CFPRO_ANT) "
+        "VALUES (2, 1, 3, '4.4.90.52.00', NULL, '12.365')");
+    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
+                        Juncao::Ficha | Juncao::Empenho,
+                        {"P.CDFUNCAO"}};
+    auto cab = [](std::vector<Coluna> g) {
+        return Cabeca{.grupos = std::move(g), .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({funcao, col::CATEC}), Filtro::comeca(col::BALCO, "62")},
+        {cab({col::BALCO}), Filtro::comeca(col::BALCO, "62")},
+        {cab({}), Filtro::todos({Filtro::comeca(col::BALCO, "6"),
+                                 Filtro::ateData(col::DATAE, {2024, 6, 30})})},
+    };
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    conferir(t, pedidos);
 }
 
 // Answers with the one-read answerer and checks each answer against the request's statement,
