@@ -68,6 +68,17 @@ std::optional<db::Data> ultimoLancamento(db::Transacao& t) {
     return cmd.proxima() ? cmd.data(0) : std::nullopt;
 }
 
+// The last posting's date, known to lie in `dataFinal`'s month or later: with the date index
+// the database reads that month alone, where MAX over the ledger reads every posting. A ledger
+// changed since the check falls back to the whole ledger.
+std::optional<db::Data> ultimoLancamentoDesde(db::Transacao& t, const db::Data& dataFinal) {
+    db::Comando cmd(t, "SELECT MAX(DATAE) FROM CONDIA_TCE WHERE DATAE >= CAST(? AS DATE)");
+    cmd.parametro(0, db::Data{dataFinal.ano, dataFinal.mes, 1});
+    cmd.executar();
+    if (auto d = cmd.proxima() ? cmd.data(0) : std::nullopt) return d;
+    return ultimoLancamento(t);
+}
+
 // Whether some posting is dated in the final month or later: the ledger holds one year, so
 // this is the month of the last posting reaching the final month. With the date index the
 // database finds one at once; without it, it stops at the first one it meets, where MAX reads
@@ -130,7 +141,7 @@ QuadrosCalculados calcularQuadros(
         if (q.preparar) q.preparar(conexao);
     ContextoImpressao ctx(conexao, periodo, fabrica);
     QuadrosCalculados r;
-    r.ultimoLancamento = ultimoLancamento(ctx.transacao());
+    r.ultimoLancamento = ultimoLancamentoDesde(ctx.transacao(), periodo.dataFinal);
     ctx.ensaiar([&](ContextoImpressao& c) {
         // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
         for (const auto& q : quadros) try {

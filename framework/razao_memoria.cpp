@@ -815,9 +815,9 @@ struct RazaoEmUmaLeitura::Estado {
     // columns instead of their keys (one per commitment) keeps the pass small. Only a register
     // whose key no two rows share: a repeated key would repeat postings for the requests that
     // do not join it. Summed by the database, the pass joins them in its statement. Summed
-    // here, each is read whole first and the pass reads the postings' keys: the join costs the
-    // database more than the rest of the pass (2 of 5.8 s for Quadro 8 over 1,000,000
-    // postings). A register whose key repeats is then the catalogue it was read as.
+    // here, each is read whole first and the pass reads the postings' keys: joined by the
+    // database, they took 2 of the 5.8 s of Quadro 8's pass over 1,000,000 postings. A register
+    // whose key repeats is then the catalogue it was read as.
     void escolherRegistrosNaLeitura() {
         Juncao usadas = Juncao::Nenhuma;
         for (const auto& p : plano) usadas = usadas | p.juncoes();
