@@ -68,12 +68,16 @@ std::optional<db::Data> ultimoLancamento(db::Transacao& t) {
     return cmd.proxima() ? cmd.data(0) : std::nullopt;
 }
 
+db::Data primeiroDiaDoMes(const db::Data& d) {
+    return {d.ano, d.mes, 1};
+}
+
 // The last posting's date, known to lie in `dataFinal`'s month or later: with the date index
 // the database reads that month alone, where MAX over the ledger reads every posting. A ledger
 // changed since the check falls back to the whole ledger.
 std::optional<db::Data> ultimoLancamentoDesde(db::Transacao& t, const db::Data& dataFinal) {
     db::Comando cmd(t, "SELECT MAX(DATAE) FROM CONDIA_TCE WHERE DATAE >= CAST(? AS DATE)");
-    cmd.parametro(0, db::Data{dataFinal.ano, dataFinal.mes, 1});
+    cmd.parametro(0, primeiroDiaDoMes(dataFinal));
     cmd.executar();
     if (auto d = cmd.proxima() ? cmd.data(0) : std::nullopt) return d;
     return ultimoLancamento(t);
@@ -87,7 +91,7 @@ bool lancadoNoMes(db::Transacao& t, const db::Data& dataFinal) {
     db::Comando cmd(t,
                     "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM CONDIA_TCE WHERE "
                     "DATAE >= CAST(? AS DATE))");
-    cmd.parametro(0, db::Data{dataFinal.ano, dataFinal.mes, 1});
+    cmd.parametro(0, primeiroDiaDoMes(dataFinal));
     cmd.executar();
     return cmd.proxima();
 }
