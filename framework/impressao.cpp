@@ -1,5 +1,6 @@
 #include "framework/impressao.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "diagnostics/erros.h"
@@ -10,6 +11,22 @@ const TabelaLinhas& QuadroCalculado::tabela(std::string_view nome) const {
     for (const auto& t : tabelas)
         if (t.nome() == nome) return t;
     throw std::out_of_range("Tabela " + std::string(nome) + " inexistente no Quadro " + numero);
+}
+
+void gravarPreparacao(db::Conexao& conexao, const std::function<void(db::Transacao&)>& trabalho) {
+    // A print that does write waits a while for another one writing the same rows.
+    constexpr int kEsperaSegundos = 30;
+    constexpr int kTentativas = 5;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            auto t = conexao.iniciar(db::Isolamento::LeituraConfirmada, kEsperaSegundos);
+            trabalho(t);
+            t.commit();
+            return;
+        } catch (const db::ErroBanco& e) {
+            if (!e.conflitoDeBloqueio() || tentativa == kTentativas) throw;
+        }
+    }
 }
 
 DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
@@ -41,6 +58,20 @@ QuadroCalculado calcularEnsaiado(const DefinicaoQuadro& quadro, ContextoImpressa
 void ensaiarQuadro(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
     quadro.gerar(ctx);
     if (quadro.valores) quadro.valores(ctx);
+}
+
+// Each Quadro's preparation, one that several share (the same function) once.
+void prepararQuadros(db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros) {
+    using Funcao = void (*)(db::Conexao&);
+    std::vector<Funcao> feitas;
+    for (const auto& q : quadros) {
+        if (!q.preparar) continue;
+        if (const Funcao* f = q.preparar.target<Funcao>()) {
+            if (std::find(feitas.begin(), feitas.end(), *f) != feitas.end()) continue;
+            feitas.push_back(*f);
+        }
+        q.preparar(conexao);
+    }
 }
 
 }  // namespace
@@ -141,8 +172,7 @@ QuadrosCalculados calcularQuadros(
                                            " ainda não está disponível nesta versão.");
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     verificarDiario(conexao, periodo.dataFinal);
-    for (const auto& q : quadros)
-        if (q.preparar) q.preparar(conexao);
+    prepararQuadros(conexao, quadros);
     ContextoImpressao ctx(conexao, periodo, fabrica);
     QuadrosCalculados r;
     r.ultimoLancamento = ultimoLancamentoDesde(ctx.transacao(), periodo.dataFinal);

@@ -30,7 +30,9 @@ struct DefinicaoQuadro {
     std::string anexo;   // "Anexo I"
 
     // Work on the database the Quadro needs before its snapshot starts (Quadro 1 rewrites the
-    // revenue catalogue's numeric codes). Runs after the ledger check; may be empty.
+    // revenue catalogue's numeric codes; the Quadros that read bank accounts fill the account
+    // numbers of the ledger). Runs after the ledger check; may be empty. Quadros computed
+    // together that share one preparation (the same function) run it once.
     std::function<void(db::Conexao&)> preparar;
 
     // Fills the Quadro's tables, named as the report's datasets and in the order the report
@@ -43,6 +45,12 @@ struct DefinicaoQuadro {
 
     bool disponivel() const { return static_cast<bool>(gerar); }
 };
+
+// The writes of a preparation: one short read-committed transaction that waits a while for rows
+// another writer holds and is committed at the end. When that writer committed first, the rows
+// changed under us: `trabalho` runs again in a new transaction (a few times at most), so it must
+// read there what it is about to change. Throws db::ErroBanco, everything rolled back.
+void gravarPreparacao(db::Conexao& conexao, const std::function<void(db::Transacao&)>& trabalho);
 
 // A Quadro whose report prints one table, `tabela` ("cdsQ1"), filled by `gerar`.
 DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,

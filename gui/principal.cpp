@@ -229,10 +229,9 @@ void TFrmPrincipalEnsino::SpeedButton1Click() {
 }
 
 void TFrmPrincipalEnsino::btnAnexosClick() {
-    const auto pendentes = servicos_.contasBancariasPendentes();
-    if (!pendentes.empty()) {
+    if (!servicos_.contasBancariasPendentes().empty()) {
         Aguarde aguarde;
-        servicos_.acertaContasBancarias(pendentes);
+        servicos_.acertaContasBancarias();
     }
     if (QMdiSubWindow* ativa = mdi_->currentSubWindow(); ativa && ativa->isVisible())
         ativa->close();

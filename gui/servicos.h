@@ -28,9 +28,11 @@ struct Servicos {
     std::function<void(const std::string&)> gravarQuadro2;
     // `Tdm.TIPOQ2`, handed to the Quadro 2 generator.
     std::function<void(const std::string&)> definirTipoQ2;
-    // The bank-account check and reconciliation run before the catalogue opens.
+    // The bank-account check and reconciliation run before the catalogue opens; the
+    // reconciliation is the one a print of the Quadros reading bank accounts prepares with (it
+    // reads anew what is pending).
     std::function<std::vector<shell::ContaPendente>()> contasBancariasPendentes;
-    std::function<void(const std::vector<shell::ContaPendente>&)> acertaContasBancarias;
+    std::function<void()> acertaContasBancarias;
     // Reconnects the shared connection after a lost connection; its parameters, masked, for the
     // message that shows them (one "name=value" per line).
     std::function<void()> reconectar;

@@ -12,6 +12,7 @@
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "quadros/quadro2/relatorio_quadro2.h"
 #include "quadros/quadro3/relatorio_quadro3.h"
+#include "quadros/quadro4/quadro4.h"
 #include "quadros/quadro4/relatorio_quadro4.h"
 #include "quadros/quadro5/relatorio_quadro5.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
@@ -65,9 +66,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     };
     s.definirTipoQ2 = [&dm](const std::string& v) { dm.TIPOQ2 = v; };
     s.contasBancariasPendentes = [&dm] { return shell::contasBancariasPendentes(dm.Conexao()); };
-    s.acertaContasBancarias = [&dm](const std::vector<shell::ContaPendente>& p) {
-        shell::ACERTA_CONTAS_BANCARIA(dm.Conexao(), p);
-    };
+    s.acertaContasBancarias = [&dm] { quadros::acertarContasBancarias(dm.Conexao()); };
     s.reconectar = [&dm] { dm.reconectar(); };
     s.parametrosConexaoMascarados = [&dm] {
         return QString::fromStdString(diagnostics::textoParametros(dm.Conexao().parametros()));

@@ -21,8 +21,7 @@ std::string maiusculas(std::string s) {
 
 }  // namespace
 
-std::vector<ContaPendente> contasBancariasPendentes(db::Conexao& conexao) {
-    auto t = conexao.iniciar();
+std::vector<ContaPendente> contasBancariasPendentes(db::Transacao& t) {
     db::Comando q(t,
                   "SELECT DISTINCT CONTA_XML, DVCONTA_XML FROM CONDIA_TCE P "
                   "LEFT JOIN TABEMPRESA E ON E.EMPRESA = P.UG "
@@ -31,6 +30,12 @@ std::vector<ContaPendente> contasBancariasPendentes(db::Conexao& conexao) {
     q.executar();
     std::vector<ContaPendente> lista;
     while (q.proxima()) lista.push_back({ou(q.texto(0)), q.texto(1)});
+    return lista;
+}
+
+std::vector<ContaPendente> contasBancariasPendentes(db::Conexao& conexao) {
+    auto t = conexao.iniciar();
+    auto lista = contasBancariasPendentes(t);
     t.commit();
     return lista;
 }
@@ -58,10 +63,7 @@ const RegistroConta* localizaRegistro(const std::vector<RegistroConta>& registro
     return nullptr;
 }
 
-long ACERTA_CONTAS_BANCARIA(db::Conexao& conexao, const std::vector<ContaPendente>& pendentes) {
-    // One transaction from the lifting of the locks to their restoring: a failure anywhere, or
-    // a crash, rolls back to the locks as they were (the destructor of `t` rolls back).
-    auto t = conexao.iniciar();
+long ACERTA_CONTAS_BANCARIA(db::Transacao& t, const std::vector<ContaPendente>& pendentes) {
     t.executar("UPDATE TABEMPRESA SET BKP_TRAVADIARIO = TRAVADIARIO");
     t.executar("UPDATE TABEMPRESA SET TRAVADIARIO = NULL");
 
@@ -87,6 +89,14 @@ long ACERTA_CONTAS_BANCARIA(db::Conexao& conexao, const std::vector<ContaPendent
     }
 
     t.executar("UPDATE TABEMPRESA SET TRAVADIARIO = BKP_TRAVADIARIO");
+    return alteradas;
+}
+
+long ACERTA_CONTAS_BANCARIA(db::Conexao& conexao, const std::vector<ContaPendente>& pendentes) {
+    // One transaction from the lifting of the locks to their restoring: a failure anywhere, or
+    // a crash, rolls back to the locks as they were (the destructor of `t` rolls back).
+    auto t = conexao.iniciar();
+    const long alteradas = ACERTA_CONTAS_BANCARIA(t, pendentes);
     t.commit();
     return alteradas;
 }

@@ -17,7 +17,8 @@ struct ContaPendente {
 };
 
 // Bank postings (`BALCO` 111...) of entities not merged into another that have `CONTA_XML` but
-// no `CONTA`, one row per distinct code and digit.
+// no `CONTA`, one row per distinct code and digit: read in `t`, or in a transaction of its own.
+std::vector<ContaPendente> contasBancariasPendentes(db::Transacao& t);
 std::vector<ContaPendente> contasBancariasPendentes(db::Conexao& conexao);
 
 // A row of the register and the court code it stands for.
@@ -38,8 +39,10 @@ const RegistroConta* localizaRegistro(const std::vector<RegistroConta>& registro
                                       const ContaPendente& p);
 
 // Lifts the ledger locks of every entity (`TRAVADIARIO`, saved in `BKP_TRAVADIARIO`), fills the
-// account numbers and restores the locks. All of it is one transaction: any failure rolls back
-// everything, so the locks can never be lost or left lifted. Returns the ledger rows updated.
+// account numbers and restores the locks. All of it is one transaction — `t`, which the caller
+// commits, or one of its own: any failure rolls back everything, so the locks can never be lost
+// or left lifted. Returns the ledger rows updated.
+long ACERTA_CONTAS_BANCARIA(db::Transacao& t, const std::vector<ContaPendente>& pendentes);
 long ACERTA_CONTAS_BANCARIA(db::Conexao& conexao, const std::vector<ContaPendente>& pendentes);
 
 }  // namespace ensino::shell

@@ -231,26 +231,16 @@ const TabelaLinhas& TEnsinoQ1::Linhas(ContextoImpressao& ctx) {
 
 void atualizarCodigosReceita(db::Conexao& conexao) {
     // Only rows whose code differs are written, so that prints after the first lock nothing;
-    // a print that does write waits a while for another one writing the same rows. When that
-    // one commits first, the rows changed under us: the statement runs again and finds them
-    // already right.
+    // when another print writing the same rows commits first, the statement runs again and
+    // finds them already right.
     constexpr const char* kCodigo =
         "CAST(SUBSTRING(RECTAB.CODRE FROM 1 FOR 4)||  SUBSTRING(RECTAB.CODRE FROM 6 FOR 2)||  "
         "SUBSTRING(RECTAB.CODRE FROM 9 FOR 2)||  SUBSTRING(RECTAB.CODRE FROM 12 FOR 2) AS "
         "VARCHAR(13))";
-    constexpr int kEsperaSegundos = 30;
-    constexpr int kTentativas = 5;
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            auto t = conexao.iniciar(db::Isolamento::LeituraConfirmada, kEsperaSegundos);
-            t.executar(std::string("UPDATE RECTAB SET RECTAB.CODRENUMERO = ") + kCodigo +
-                       " WHERE RECTAB.CODRENUMERO IS DISTINCT FROM " + kCodigo);
-            t.commit();
-            return;
-        } catch (const db::ErroBanco& e) {
-            if (!e.conflitoDeBloqueio() || tentativa == kTentativas) throw;
-        }
-    }
+    framework::gravarPreparacao(conexao, [&](db::Transacao& t) {
+        t.executar(std::string("UPDATE RECTAB SET RECTAB.CODRENUMERO = ") + kCodigo +
+                   " WHERE RECTAB.CODRENUMERO IS DISTINCT FROM " + kCodigo);
+    });
 }
 
 framework::DefinicaoQuadro definicaoQuadro1() {

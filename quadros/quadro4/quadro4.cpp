@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/erros.h"
 #include "framework/arredonda.h"
 #include "quadros/comum.h"
+#include "shell/contas_bancarias.h"
 
 namespace ensino::quadros {
 
@@ -267,10 +269,54 @@ const TabelaLinhas& TEnsinoQ4::Linhas(ContextoImpressao& ctx) {
     return ctx.memorizar("TEnsinoQ4", &TEnsinoQ4::GeraQuadro);
 }
 
+namespace {
+
+bool somenteLeitura(db::Transacao& t) {
+    db::Comando q(t, "SELECT MON$READ_ONLY FROM MON$DATABASE");
+    q.executar();
+    return q.proxima() && q.inteiro(0).value_or(0) != 0;
+}
+
+const std::string kContasNaoAcertadas =
+    "As contas bancárias do diário não puderam ser acertadas, e nada foi calculado: há "
+    "lançamentos bancários só com o código de conta do Tribunal (CONTA_XML), sem o número da "
+    "conta, que o programa preenche pelo cadastro de contas (DESCON) antes de calcular o Quadro. ";
+
+}  // namespace
+
+void acertarContasBancarias(db::Conexao& conexao) {
+    bool gravando = false;
+    try {
+        framework::gravarPreparacao(conexao, [&](db::Transacao& t) {
+            const auto pendentes = shell::contasBancariasPendentes(t);
+            if (pendentes.empty()) return;
+            if (somenteLeitura(t))
+                throw diagnostics::ErroUsuario(
+                    kContasNaoAcertadas +
+                    "O banco de dados está somente para leitura: libere a gravação nele e tente "
+                    "de novo.");
+            gravando = true;
+            shell::ACERTA_CONTAS_BANCARIA(t, pendentes);
+        });
+    } catch (const db::ErroBanco& e) {
+        if (!gravando || e.falhaDeRede()) throw;
+        if (e.conflitoDeBloqueio())
+            throw diagnostics::ErroUsuario(
+                kContasNaoAcertadas +
+                "Outro programa está gravando nesses lançamentos ou no cadastro das entidades "
+                "(TABEMPRESA) e não os liberou a tempo: tente de novo em instantes.");
+        const std::string causa = e.causa();
+        throw diagnostics::ErroUsuario(kContasNaoAcertadas + "O banco recusou a gravação:\r" +
+                                       (causa.empty() ? std::string(e.what()) : causa));
+    }
+}
+
 framework::DefinicaoQuadro definicaoQuadro4() {
-    return framework::quadroDeLinhasMemorizadas(
+    auto d = framework::quadroDeLinhasMemorizadas(
         "4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV",
         "cdsQ4", &TEnsinoQ4::Linhas);
+    d.preparar = &acertarContasBancarias;
+    return d;
 }
 
 }  // namespace ensino::quadros

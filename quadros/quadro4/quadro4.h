@@ -53,7 +53,17 @@ class TEnsinoQ4 {
                             framework::ContextoImpressao& ctx);
 };
 
-// Quadro 4 for the catalogue: fills "cdsQ4".
+// The preparation of the Quadros that read the ledger's bank accounts (this one and those that
+// read its rows): bank postings that carry only the audit court's account code get their account
+// number from the register (shell::ACERTA_CONTAS_BANCARIA, the ledger locks lifted meanwhile),
+// else they would fall on a row without bank, branch and account. One short transaction of its
+// own (framework::gravarPreparacao) that writes nothing when nothing is pending. A database
+// that refuses the writing (read-only, rows another program holds, no right, a trigger) stops
+// the print before anything is computed, with diagnostics::ErroUsuario; a lost connection
+// stays a db::ErroBanco.
+void acertarContasBancarias(db::Conexao& conexao);
+
+// Quadro 4 for the catalogue: prepares with acertarContasBancarias and fills "cdsQ4".
 framework::DefinicaoQuadro definicaoQuadro4();
 
 }  // namespace ensino::quadros

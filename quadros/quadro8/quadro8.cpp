@@ -12,6 +12,7 @@
 #include "framework/arredonda.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
+#include "quadros/quadro4/quadro4.h"
 #include "quadros/quadro5/quadro5.h"
 #include "quadros/quadro51/quadro51.h"
 #include "quadros/quadro6/quadro6.h"
@@ -243,6 +244,8 @@ framework::DefinicaoQuadro definicaoQuadro8() {
     d.titulo = "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO";
     d.sigla = "QUADRO 8_ENSINO";
     d.anexo = "Anexo IX";
+    // The linked-resources table reads Quadro 4's rows.
+    d.preparar = &acertarContasBancarias;
     d.gerar = [](ContextoImpressao& ctx) {
         // Both halves from the complete table at every print.
         const TEnsinoQ9::Resultado& r = TEnsinoQ9::Linhas(ctx);

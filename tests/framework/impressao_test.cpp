@@ -358,5 +358,29 @@ TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     }
 }
 
+int vezesPreparado = 0;
+void prepararContando(db::Conexao&) {
+    ++vezesPreparado;
+}
+
+// Quadros computed together that share a preparation (the same function) run it once; another
+// one of their own runs as well.
+TEST_F(Impressao, QuadrosComputedTogetherRunASharedPreparationOnce) {
+    lancar(con, {"62120101", "171151", "0", "1", {2024, 3, 10}});
+    auto quadro = [](std::string numero) {
+        DefinicaoQuadro q;
+        q.numero = std::move(numero);
+        q.preparar = &prepararContando;
+        q.gerar = [](ContextoImpressao&) { return std::vector<TabelaLinhas>{}; };
+        return q;
+    };
+    int proprias = 0;
+    DefinicaoQuadro outro = quadro("3");
+    outro.preparar = [&](db::Conexao&) { ++proprias; };
+    calcularQuadros(con, {quadro("1"), quadro("2"), outro}, Periodo::trimestre(2024, 1));
+    EXPECT_EQ(vezesPreparado, 1);
+    EXPECT_EQ(proprias, 1);
+}
+
 }  // namespace
 }  // namespace ensino::framework

@@ -1,7 +1,9 @@
-// Printing Quadros 1, 2 and 8 from the selection dialog on the demo database: the preview opens
-// with the report's pages, pages and zoom move, and "Salvar PDF" writes the same report.
+// Printing Quadros 1, 2, 4 and 8 from the selection dialog on the demo database: the preview
+// opens with the report's pages, pages and zoom move, "Salvar PDF" writes the same report, and
+// the tables are the command line's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -12,8 +14,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "framework/exportacao.h"
 #include "gui/campo_data.h"
 #include "gui/modulo_motor.h"
+#include "gui/principal.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
 #include "gui/visualizador.h"
@@ -194,4 +198,39 @@ TEST(ImpressaoQuadro8, CatalogoImprimeOResumo) {
     for (const char* esperado : {"Anexo IX", "Quadro Resumo da Aplicação Em Educação",
                                  "Receitas e Aplicações Mínimas", "FUNDEF EXERC.ANTERIORES"})
         EXPECT_NE(texto.out.find(esperado), std::string::npos) << esperado;
+}
+
+// On a database no program has opened yet, the desktop (the catalogue opened from the main
+// window, the Quadro printed from its dialog) and the command line give the same tables, byte
+// for byte: the demo ledger has bank postings that carry only the court's account code, and
+// Quadro 4 and the summary that reads it would split those postings into a row of their own.
+TEST(ImpressaoECli, Quadros4E8IguaisAosDaLinhaDeComandoNumBancoNuncaAberto) {
+    teste::BaseSuite base(2024, teste::BaseSuite::Demo{});
+    teste::PastaTemporaria saida;
+    const std::vector<std::pair<int, std::string>> quadros = {{3, "4"}, {8, "8"}};
+    for (const auto& [indice, numero] : quadros)
+        std::filesystem::copy_file(base.arquivoBanco(), saida / ("q" + numero + ".fdb"));
+
+    gui::TFrmPrincipalEnsino principal(base.servicos());
+    principal.show();
+    principal.btnAnexos()->click();
+    for (const auto& [indice, numero] : quadros) {
+        ImpressaoDoCatalogo impressao(base, indice, saida / ("q" + numero + ".pdf"));
+        ASSERT_TRUE(impressao.abriu) << numero;
+        ASSERT_TRUE(impressao.erros.empty()) << impressao.erros[0].texto.toStdString();
+        ASSERT_NE(impressao.modulo->motor().quadro(), nullptr);
+        const std::string noPrograma = framework::textoJson(*impressao.modulo->motor().quadro());
+
+        const auto cli = teste::executarCli({"quadro", numero, "--banco",
+                                             (saida / ("q" + numero + ".fdb")).string(),
+                                             "--trimestre", "4", "--json", "-"});
+        ASSERT_EQ(cli.status, 0) << cli.err;
+        const auto [a, b] =
+            std::mismatch(cli.out.begin(), cli.out.end(), noPrograma.begin(), noPrograma.end());
+        EXPECT_TRUE(a == cli.out.end() && b == noPrograma.end())
+            << "Quadro " << numero << ", linha de comando | programa a partir do byte "
+            << (a - cli.out.begin()) << ":\n"
+            << std::string(a, a + std::min<std::ptrdiff_t>(300, cli.out.end() - a)) << "\n|\n"
+            << std::string(b, b + std::min<std::ptrdiff_t>(300, noPrograma.end() - b));
+    }
 }

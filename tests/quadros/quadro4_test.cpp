@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/esquema.h"
 #include "framework/contexto.h"
+#include "framework/impressao.h"
+#include "shell/contas_bancarias.h"
 #include "tests/apoio/apoio.h"
 
 namespace ensino::quadros {
@@ -28,6 +34,7 @@ struct Lancamento {
     std::string fongrupo = "01";
     int ug = 1;
     db::Data data{2024, 2, 10};
+    std::optional<std::string> contaXml = std::nullopt, dvContaXml = std::nullopt;
 };
 
 // A row: section, block, keys, amounts and their types. Null FONGRUPO shows as "-".
@@ -95,10 +102,36 @@ class Quadro4 : public ::testing::TestWithParam<bool> {
         };
         con.executar(
             "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG, CONTA, FONGRUPO, "
-            "VINGRUPO, VINCODIGO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            "VINGRUPO, VINCODIGO, CONTA_XML, DVCONTA_XML) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?)",
             {l.balco, db::Decimal::deTexto(l.debito), db::Decimal::deTexto(l.credito), l.data,
              int64_t{l.ie}, int64_t{l.ug}, opcional(l.conta), l.fongrupo, opcional(l.vingrupo),
-             opcional(l.vincodigo)});
+             opcional(l.vincodigo), opcional(l.contaXml), opcional(l.dvContaXml)});
+    }
+
+    // Account 100-1 as the court knows it (100, digit 1), the entity's ledger locked up to the
+    // year's end, an opening on the account and a movement of March that came with the court's
+    // code only.
+    void movimentoSoComOCodigoDoTribunal() {
+        con.executar("UPDATE DESCON SET CONTA_XML = '100', DV_CONTA_XML = '1'");
+        con.executar("UPDATE TABEMPRESA SET TRAVADIARIO = '2024-12-31'");
+        lancar({"111110200", "1000", "0", 1});
+        Lancamento l{"111110200", "500", "0", 4, std::nullopt};
+        l.data = {2024, 3, 5};
+        l.contaXml = "100";
+        l.dvContaXml = "1";
+        lancar(l);
+    }
+    // The posting of that movement's account and the entity's lock and its saved copy.
+    std::vector<std::optional<std::string>> contaETravas() {
+        auto t = con.iniciar();
+        db::Comando q(t,
+                      "SELECT P.CONTA, CAST(E.TRAVADIARIO AS VARCHAR(10)), "
+                      "CAST(E.BKP_TRAVADIARIO AS VARCHAR(10)) FROM CONDIA_TCE P JOIN TABEMPRESA E "
+                      "ON E.EMPRESA = P.UG WHERE P.CONTA_XML = '100'");
+        q.executar();
+        EXPECT_TRUE(q.proxima());
+        return {q.texto(0), q.texto(1), q.texto(2)};
     }
 
     TabelaLinhas gerar(int divisor = 1) {
@@ -272,6 +305,77 @@ TEST_P(Quadro4, GeneratorNamesItsFieldsAsTheReportReadsThem) {
     EXPECT_EQ(t.texto(0, "GRUPO"), "DISPONIBILIDADES");
     EXPECT_EQ(t.texto(0, "TITULO"), "BANCOS");
 }
+
+// A print fills the account number of the postings that carry only the court's code before its
+// snapshot: their movement joins the account's row instead of a row without bank and account.
+TEST_P(Quadro4, CourtCodeOnlyPostingsJoinTheirAccountsRowAndTheLockIsKept) {
+    movimentoSoComOCodigoDoTribunal();
+    const auto r = framework::calcularQuadro(con, definicaoQuadro4(),
+                                             Periodo::intervalo(2024, {2024, 1, 1}, {2024, 3, 31}));
+    EXPECT_EQ(linhas(r.tabela("cdsQ4")),
+              (std::vector<Linha>{
+                  {1, 2, 1, "D", "-", "220", "000", "100-1", 1000, 500, 0, 1500, "D", "D"}}));
+    using T = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(contaETravas(), (T{"100-1", "2024-12-31", "2024-12-31"}));
+}
+
+// Two prints at once: the one that waited on the other's reconciliation runs again and finds
+// nothing left to fill, instead of failing on rows the other held.
+TEST_P(Quadro4, APrintThatWaitedOnAnotherReconciliationFindsNothingLeft) {
+    movimentoSoComOCodigoDoTribunal();
+    db::Conexao outra(con.parametros());
+    std::promise<void> segurando;
+    std::thread outraImpressao([&] {
+        auto t = outra.iniciar();
+        shell::ACERTA_CONTAS_BANCARIA(t, shell::contasBancariasPendentes(t));
+        segurando.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        t.commit();
+    });
+    segurando.get_future().wait();
+    EXPECT_NO_THROW(acertarContasBancarias(con));
+    outraImpressao.join();
+    using T = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(contaETravas(), (T{"100-1", "2024-12-31", "2024-12-31"}));
+}
+
+// A read-only database prints while nothing is pending; with a pending account the command
+// line refuses in Portuguese and writes nothing. (The client record of one schema is enough.)
+class Quadro4SomenteLeitura : public Quadro4 {};
+
+TEST_P(Quadro4SomenteLeitura, RefusesOnlyWhenAnAccountIsPending) {
+    con.executar("INSERT INTO CADCLI (CLNT1, MEXER, EMPRESA) VALUES ('Município', '2024', 1)");
+    lancar({"111110200", "1000", "0", 1, "100-1", "220", "000", "01", 1, {2024, 3, 1}});
+    const std::string banco = (pasta / "q4.fdb").string();
+    const std::string json = (pasta / "q4.json").string();
+    // The database alone in its mode, then the command line on it.
+    auto quadro4 = [&](const char* modo) {
+        con.fechar();
+        const auto s = teste::executar({"/usr/bin/gfix", "-mode", modo, banco});
+        EXPECT_EQ(s.status, 0) << s.err;
+        return teste::executarCli(
+            {"quadro", "4", "--banco", banco, "--trimestre", "1", "--json", json});
+    };
+
+    auto s = quadro4("read_only");
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_TRUE(std::filesystem::exists(json));
+    std::filesystem::remove(json);
+
+    ASSERT_EQ(teste::executar({"/usr/bin/gfix", "-mode", "read_write", banco}).status, 0);
+    con.abrir();
+    movimentoSoComOCodigoDoTribunal();
+    s = quadro4("read_only");
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find("As contas bancárias do diário não puderam ser acertadas, e nada foi "
+                         "calculado"),
+              std::string::npos)
+        << s.err;
+    EXPECT_NE(s.err.find("O banco de dados está somente para leitura"), std::string::npos) << s.err;
+    EXPECT_FALSE(std::filesystem::exists(json));
+}
+
+INSTANTIATE_TEST_SUITE_P(Estrutura, Quadro4SomenteLeitura, ::testing::Values(false));
 
 INSTANTIATE_TEST_SUITE_P(Estruturas, Quadro4, ::testing::Values(false, true), [](const auto& i) {
     return i.param ? "MultiEntidade" : "SemMultiEntidade";
