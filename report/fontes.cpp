@@ -146,16 +146,42 @@ double MedidorFixo::alturaLinha(const Fonte& f) const {
     return f.tamanho * kMmPorPonto * 1.2;
 }
 
+std::string emUmaLinha(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texto[i]);
+        const auto proximo = [&](std::size_t k) {
+            return i + k < texto.size() ? static_cast<unsigned char>(texto[i + k]) : 0;
+        };
+        if (c < 0x20 || c == 0x7F) {
+            if (c == '\r' && proximo(1) == '\n') ++i;
+            r += ' ';
+        } else if (c == 0xC2 && proximo(1) == 0x85) {  // next line, U+0085
+            ++i;
+            r += ' ';
+        } else if (c == 0xE2 && proximo(1) == 0x80 && (proximo(2) == 0xA8 || proximo(2) == 0xA9)) {
+            i += 2;  // line and paragraph separators, U+2028 and U+2029
+            r += ' ';
+        } else {
+            r += static_cast<char>(c);
+        }
+    }
+    return r;
+}
+
 std::vector<std::string> quebrarLinhas(std::string_view texto, double largura, const Fonte& f,
                                        const Medidor& m) {
     std::vector<std::string> linhas;
     std::size_t inicioParagrafo = 0;
     while (true) {
         std::size_t nl = texto.find('\n', inicioParagrafo);
-        std::string_view par =
+        std::string_view bruto =
             texto.substr(inicioParagrafo, nl == std::string_view::npos ? std::string_view::npos
                                                                        : nl - inicioParagrafo);
-        if (!par.empty() && par.back() == '\r') par.remove_suffix(1);
+        if (!bruto.empty() && bruto.back() == '\r') bruto.remove_suffix(1);
+        const std::string umaLinha = emUmaLinha(bruto);
+        const std::string_view par = umaLinha;
         std::string atual;
         std::size_t i = 0;
         bool algo = false;

@@ -56,8 +56,13 @@ class MedidorFixo : public Medidor {
     double fracao_;
 };
 
+// The text as the one line a text box prints: every line or paragraph break (CR LF counting as
+// one), tab and other control character becomes a blank. A text drawn as it is would go on below
+// its box, over whatever lies there.
+std::string emUmaLinha(std::string_view texto);
+
 // Breaks a text into lines no wider than `largura` at blanks (a word longer than a line is
-// cut between characters); line breaks in the text are kept.
+// cut between characters); line feeds in the text are kept, any other break is a blank.
 std::vector<std::string> quebrarLinhas(std::string_view texto, double largura, const Fonte& f,
                                        const Medidor& m);
 

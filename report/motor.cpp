@@ -229,8 +229,11 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
     }
     if (el.tipo == TipoElemento::NumeroPagina) saida.numerados.push_back(saida.itens.size());
     if (!el.quebraLinhas) {
-        saida.itens.push_back(ItemTexto{
-            {x, y, el.caixa.largura, el.caixa.altura}, t, el.fonte, el.alinhamento, el.cor});
+        saida.itens.push_back(ItemTexto{{x, y, el.caixa.largura, el.caixa.altura},
+                                        emUmaLinha(t),
+                                        el.fonte,
+                                        el.alinhamento,
+                                        el.cor});
         return el.caixa.altura;
     }
     const double lh = medidor_.alturaLinha(el.fonte);

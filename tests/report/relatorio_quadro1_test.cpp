@@ -9,6 +9,7 @@
 #include "framework/layout_comum.h"
 #include "framework/modulo_relatorio.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
+#include "report/motor.h"
 #include "report/render.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
@@ -49,6 +50,35 @@ TEST(LayoutComum, TextosDoRodapeDoPeriodoEDaUnidade) {
               "Período: 01/01/2024  até  31/03/2024");
     EXPECT_EQ(framework::textoUnidade(0), "R$ 1");
     EXPECT_EQ(framework::textoUnidade(1), "R$ 1000");
+}
+
+// A line break or tab in the client's name prints as a blank: the name stays on its line of the
+// header instead of running over the address below it.
+TEST(LayoutComum, QuebraNoNomeDoClienteNaoInvadeOEndereco) {
+    teste::PastaTemporaria pasta;
+    for (const std::string quebra : {"\n", "\r\n", "\r", "\t", "\u2028"}) {
+        framework::CabecalhoQuadro cabecalho;
+        cabecalho.titulo = "Receitas de Impostos";
+        report::Relatorio r = framework::layoutComum(cabecalho);
+        r.corpo.detalhe.altura = 4;
+        r.corpo.detalhe.com(report::campo("X", {19, 0, 20, 4}));
+        report::TabelaDados dados({"X"});
+        dados.adicionar({std::string("linha")});
+        framework::DadosCliente c;
+        c.CLNT1 = "PREFEITURA MUNICIPAL" + quebra + "DE VILA TESTE";
+        c.ENDERE = "RUA UM, 100";
+        const report::TabelaDados cliente = framework::tabelaCliente(c);
+        const auto pdf = pasta / "cabecalho.pdf";
+        report::salvarPdf(report::montar(r, {{"Dados", &dados}, {"Cliente", &cliente}}), pdf);
+
+        const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+        ASSERT_EQ(texto.status, 0) << texto.err;
+        const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");
+        EXPECT_NE(t.find("PREFEITURA MUNICIPAL DE VILA TESTE"), std::string::npos) << t;
+        std::smatch endereco;
+        ASSERT_TRUE(std::regex_search(t, endereco, std::regex(".*RUA UM, 100.*"))) << t;
+        EXPECT_EQ(endereco.str().find("VILA"), std::string::npos) << endereco.str();
+    }
 }
 
 TEST(FonteTabela, LinhasNaOrdemDoIndiceComFiltroENulos) {
