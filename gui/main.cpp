@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gui/analytics_janelas.h"
@@ -14,6 +17,71 @@
 #include "shell/dados.h"
 #include "shell/sessao.h"
 #include "shell/sinais.h"
+
+namespace {
+
+// Why no window system could be reached, from the settings Qt chose it by.
+std::string semTela() {
+    auto variavel = [](const char* nome) {
+        const char* v = std::getenv(nome);
+        return std::string(v ? v : "");
+    };
+    const std::string plataforma = variavel("QT_QPA_PLATFORM");
+    const std::string x = variavel("DISPLAY"), wayland = variavel("WAYLAND_DISPLAY");
+    std::string motivo;
+    if (!plataforma.empty() && !plataforma.starts_with("xcb") && !plataforma.starts_with("wayland"))
+        motivo =
+            "a plataforma gráfica \"" + plataforma + "\" (QT_QPA_PLATFORM) não pôde ser iniciada";
+    else if (x.empty() && wayland.empty())
+        motivo = "não há tela gráfica nesta sessão (DISPLAY e WAYLAND_DISPLAY não estão definidas)";
+    else
+        motivo = "a tela gráfica " +
+                 (x.empty() ? "\"" + wayland + "\" (WAYLAND_DISPLAY)" : "\"" + x + "\" (DISPLAY)") +
+                 " não respondeu";
+    return "ensino: o programa de mesa não pôde abrir suas janelas: " + motivo +
+           ". Rode-o numa sessão gráfica, ou use o ensino-cli para calcular e imprimir os Quadros "
+           "sem janelas.\n";
+}
+
+// While the application object is being made, Qt ends the process (a fatal message, then abort)
+// when it reaches no window system, after warnings of its own in English. Those messages are
+// held here meanwhile (Qt's handler is a plain function): a fatal one becomes our message and
+// status 1; otherwise they go on to Qt's handler once the application exists.
+struct MensagemRetida {
+    QtMsgType tipo;
+    std::string categoria;
+    QString texto;
+};
+std::vector<MensagemRetida>* retidas = nullptr;
+
+void reterMensagem(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (tipo == QtFatalMsg) {
+        const std::string m = semTela();
+        std::fputs(m.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    retidas->push_back({tipo, contexto.category ? contexto.category : "", texto});
+}
+
+std::unique_ptr<ensino::gui::AplicacaoEnsino> criarAplicacao(int& argc, char** argv) {
+    std::vector<MensagemRetida> mensagens;
+    retidas = &mensagens;
+    const QtMessageHandler anterior = qInstallMessageHandler(reterMensagem);
+    auto app = std::make_unique<ensino::gui::AplicacaoEnsino>(argc, argv);
+    qInstallMessageHandler(anterior);
+    retidas = nullptr;
+    for (const auto& m : mensagens) {
+        const QMessageLogContext contexto(nullptr, 0, nullptr, m.categoria.c_str());
+        if (anterior)
+            anterior(m.tipo, contexto, m.texto);
+        else
+            qt_message_output(m.tipo, contexto, m.texto);
+    }
+    return app;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ensino;
@@ -31,7 +99,8 @@ int main(int argc, char** argv) {
             },
             Qt::QueuedConnection);
     });
-    gui::AplicacaoEnsino app(argc, argv);
+    const auto aplicacao = criarAplicacao(argc, argv);
+    gui::AplicacaoEnsino& app = *aplicacao;
     QApplication::setApplicationName(QStringLiteral("Módulo Ensino (Plano de Contas Audesp)"));
     const std::vector<std::string> argumentos(argv, argv + argc);
 
