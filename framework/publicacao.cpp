@@ -345,40 +345,39 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
 
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra) {
-    try {
-        bool cliente = false;
-        {
-            auto t = conexao.iniciar();
-            db::Comando c(t, "SELECT TRANSP_WEB FROM CADCLI " + cadcli.FiltraDB("", "WHERE"));
-            c.executar();
-            if (c.proxima()) cliente = aparado(c.texto(0).value_or("")) == "S";
-            t.commit();
-        }
-        if (!cliente) return false;
-
-        shell::TEvCriptografa cifra{std::string(chaveCifra)};
-        const std::string codigo = shell::decodificarEspacos(std::string(codigoUsuario));
-        const std::string cifrado = cifra.cifrar(db::utf8ParaWin1252(codigo));
+    // Only what the database answers decides; a failure to ask (a lost connection, a missing
+    // grant, no cipher key) is not a missing right and goes to the caller as the error it is.
+    bool cliente = false;
+    {
         auto t = conexao.iniciar();
-        // The enciphered code is bytes (it may hold an apostrophe or a NUL): it travels as
-        // octets and is compared as the column's own text.
-        db::Comando c(t,
-                      "SELECT CODIGO, CAST(PERMISSAO AS VARCHAR(4000) CHARACTER SET OCTETS) "
-                      "FROM SENHA WHERE CODIGO = CAST(CAST(? AS VARCHAR(255) CHARACTER SET "
-                      "OCTETS) AS VARCHAR(255) CHARACTER SET WIN1252) " +
-                          cadcli.FiltraDB("", "AND"));
-        c.parametro(0, cifrado);
+        db::Comando c(t, "SELECT TRANSP_WEB FROM CADCLI " + cadcli.FiltraDB("", "WHERE"));
         c.executar();
-        bool usuario = false;
-        if (c.proxima()) {
-            const std::string permissao = cifra.decifrar(c.texto(1).value_or(""));
-            usuario = permissao.size() >= 20 && permissao[19] == 'S';
-        }
+        if (c.proxima()) cliente = aparado(c.texto(0).value_or("")) == "S";
         t.commit();
-        return usuario;
-    } catch (const std::exception&) {
-        return false;
     }
+    if (!cliente) return false;
+
+    shell::TEvCriptografa cifra{std::string(chaveCifra)};
+    const std::string codigo = shell::decodificarEspacos(std::string(codigoUsuario));
+    const std::string cifrado = cifra.cifrar(db::utf8ParaWin1252(codigo));
+    if (cifrado.size() > 255) return false;  // longer than any code the user table holds
+    auto t = conexao.iniciar();
+    // The enciphered code is bytes (it may hold an apostrophe or a NUL): it travels as
+    // octets and is compared as the column's own text.
+    db::Comando c(t,
+                  "SELECT CODIGO, CAST(PERMISSAO AS VARCHAR(4000) CHARACTER SET OCTETS) "
+                  "FROM SENHA WHERE CODIGO = CAST(CAST(? AS VARCHAR(255) CHARACTER SET "
+                  "OCTETS) AS VARCHAR(255) CHARACTER SET WIN1252) " +
+                      cadcli.FiltraDB("", "AND"));
+    c.parametro(0, cifrado);
+    c.executar();
+    bool usuario = false;
+    if (c.proxima()) {
+        const std::string permissao = cifra.decifrar(c.texto(1).value_or(""));
+        usuario = permissao.size() >= 20 && permissao[19] == 'S';
+    }
+    t.commit();
+    return usuario;
 }
 
 void ExportaPDF(const report::Documento& relatorio, const fs::path& arquivo) {

@@ -59,7 +59,7 @@ struct ContextoPublicacao {
 };
 
 enum class ResultadoPublicacao {
-    NaoPermitido,   // client not enabled, user without the right, or the look-up failed
+    NaoPermitido,   // client not enabled, no such user or user without the right
     NaoConfirmado,  // the question was answered No
     Publicado,      // the PDF is stored
     SemArquivo,     // the export produced no file: nothing stored
@@ -68,7 +68,9 @@ enum class ResultadoPublicacao {
 };
 
 // `PodePublicar`: CADCLI.TRANSP_WEB is "S" and the user's enciphered permissions in SENHA have
-// "S" at position 20. Any failure (no such user, no such column, no key) answers false.
+// "S" at position 20. False only for a client not enabled, no such user or the right not
+// granted; a failure to find out throws (db::ErroBanco for the database's, such as a lost
+// connection or a missing grant; diagnostics::ErroUsuario without a cipher key).
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra);
 
@@ -89,7 +91,8 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo);
 
-// `SALVA_WEB`: silent when publishing is not allowed; on a multi-entity database without the
+// `SALVA_WEB`: silent when publishing is not allowed (a failure of that check throws, as
+// `PodePublicar` does); on a multi-entity database without the
 // entity database number, refuses with kSemNumeroDoBanco (Erro); asks "PUBLICAR WEB ?" unless
 // `vPublicaPortal`; entity = `Entidade` or the client record's; then `PublicaPortal`.
 ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,

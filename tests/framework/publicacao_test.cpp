@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "diagnostics/erros.h"
 #include "diagnostics/log_db.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
@@ -245,6 +246,34 @@ TEST_P(Publicacao, SemDireitoOuClienteDesabilitadoNadaPublicaENadaDiz) {
     ctx.vPublicaPortal = true;  // publishes without asking
     EXPECT_EQ(publicar(kT1, "X"), ResultadoPublicacao::Publicado);
     EXPECT_EQ(i.perguntas.size(), 1u);
+}
+
+// Only "client not enabled, no such user, right not granted" mean "may not publish"; a failure
+// while finding out is an error of its own, reported as one.
+TEST_P(Publicacao, FalhaAoVerificarODireitoNaoPassaPorFaltaDeDireito) {
+    // An operating-system user the database gives the client record but not the user table.
+    banco.con.executar("GRANT SELECT ON CADCLI TO INTRUSO");
+    db::ParametrosConexao p = banco.con.parametros();
+    p.usuario = "INTRUSO";
+    db::Conexao intruso(p);
+    ctx.conexao = &intruso;
+    EXPECT_THROW(PodePublicar(intruso, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra),
+                 db::ErroBanco);
+    EXPECT_THROW(publicar(kT1, "X"), db::ErroBanco);
+
+    // A connection lost before the check.
+    ctx.conexao = &banco.con;
+    db::Conexao perdida(banco.con.parametros());
+    perdida.fechar();
+    EXPECT_THROW(PodePublicar(perdida, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra),
+                 db::ErroBanco);
+
+    // No cipher key set up: nothing could be compared.
+    ctx.chaveCifra.clear();
+    EXPECT_THROW(publicar(kT1, "X"), diagnostics::ErroUsuario);
+
+    EXPECT_TRUE(i.perguntas.empty());
+    EXPECT_TRUE(linhas().empty());
 }
 
 TEST_P(Publicacao, Auditoria) {
