@@ -164,6 +164,47 @@ bool entidadeConhecida(ContextoPublicacao& ctx, Interacao& interacao) {
     return false;
 }
 
+// The columns a portal row is found by, its title and the report itself.
+constexpr const char* kColunasPortal[] = {"EXERCICIO", "ENTIDADE",  "GRUPO",
+                                          "SUBGRUPO",  "RELATORIO", "CODIGOREL",
+                                          "ITEM",      "PERIODO",   "PDF"};
+
+// A portal table of an older structure would take a row the portal cannot show (without PDF,
+// a row without the report): refused before anything is asked or stored.
+bool tabelaPortalCompleta(ContextoPublicacao& ctx, Interacao& interacao) {
+    std::vector<std::string> existentes;
+    {
+        auto t = ctx.conexao->iniciar();
+        db::Comando c(t,
+                      "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                      "WHERE RDB$RELATION_NAME = ?");
+        c.parametro(0, std::string(kTabela));
+        c.executar();
+        while (c.proxima()) existentes.push_back(maiusculas(c.texto(0).value_or("")));
+        t.commit();
+    }
+    std::vector<std::string> faltam;
+    for (const char* nome : kColunasPortal)
+        if (std::find(existentes.begin(), existentes.end(), nome) == existentes.end())
+            faltam.emplace_back(nome);
+    if (faltam.empty()) return true;
+    std::string texto;
+    if (existentes.empty()) {
+        texto = std::string("A tabela ") + kTabela +
+                " do Portal da Transparência não existe neste banco de dados.";
+    } else {
+        std::string lista;
+        for (size_t n = 0; n < faltam.size(); ++n)
+            lista += (n == 0 ? "" : (n + 1 == faltam.size() ? " e " : ", ")) + faltam[n];
+        texto = std::string("A tabela ") + kTabela + " do Portal da Transparência não tem " +
+                (faltam.size() == 1 ? "a coluna " : "as colunas ") + lista +
+                ": atualize a estrutura do banco de dados pelo Módulo Principal (Utilitários - "
+                "Atualização da Base de Dados).";
+    }
+    interacao.mensagem(texto + " Nada foi publicado.", "Atenção", Icone::Aviso);
+    return false;
+}
+
 struct Chave {
     std::string exercicio, entidade, grupo, subgrupo, codigoRel, periodo, titulo, item;
 };
@@ -417,7 +458,8 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::optional<fs::path>& arquivoPdf,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo) {
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     try {
         std::optional<PastaPrivada> temporaria;
         fs::path arquivo;
@@ -447,7 +489,8 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& PSUBGRUPO, const std::string& ITEM) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     if (!ctx.vPublicaPortal && !interacao.pergunta(kPerguntaPublicar, kTituloPublicar, false))
         return ResultadoPublicacao::NaoConfirmado;
     const std::string entidade = !Entidade.empty() ? Entidade : ctx.cadcli->Empresa();
@@ -466,7 +509,8 @@ ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao
                                    const std::vector<PedidoPublicacao>& pedidos) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     try {
         PastaPrivada temporaria;
         std::vector<std::pair<Chave, db::Bytes>> linhas;

@@ -93,7 +93,9 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
 
 // `SALVA_WEB`: silent when publishing is not allowed (a failure of that check throws, as
 // `PodePublicar` does); on a multi-entity database without the
-// entity database number, refuses with kSemNumeroDoBanco (Erro); asks "PUBLICAR WEB ?" unless
+// entity database number, refuses with kSemNumeroDoBanco (Erro); a portal table without a
+// column a row needs (its keys, title, item, period, the PDF) is refused with a message naming
+// them (Erro), before the question; asks "PUBLICAR WEB ?" unless
 // `vPublicaPortal`; entity = `Entidade` or the client record's; then `PublicaPortal`.
 ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& Entidade, const std::string& SIGLA,
@@ -110,7 +112,8 @@ ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao
 
 // Several reports of one run published together: every row is stored or none is (one
 // transaction, with the audit entry of each row). Refused silently as `SALVA_WEB` is when
-// publishing is not allowed; asks nothing (the caller's request to publish is the answer).
+// publishing is not allowed, and as it refuses an incomplete portal table; asks nothing (the
+// caller's request to publish is the answer).
 // A refusal of the database is shown as `PublicaPortal` shows it and stores nothing.
 ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
                                    const std::vector<PedidoPublicacao>& pedidos);

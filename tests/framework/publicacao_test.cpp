@@ -276,6 +276,33 @@ TEST_P(Publicacao, FalhaAoVerificarODireitoNaoPassaPorFaltaDeDireito) {
     EXPECT_TRUE(linhas().empty());
 }
 
+// A portal table of an older structure without the report's column: nothing is said to be
+// published that the portal could not show, by a single print or by several together.
+TEST_P(Publicacao, TabelaSemAColunaDoRelatorioNadaPublica) {
+    banco.con.executar("ALTER TABLE TAB_TRANSP_WEB DROP PDF");
+    banco.con.fechar();
+    banco.con.abrir();
+    const report::Documento doc = documento("SEM ONDE GUARDAR");
+    PedidoPublicacao pedido;
+    pedido.entidade = "1";
+    pedido.sigla = kSigla;
+    pedido.titulo = kTitulo;
+    pedido.periodo = kT1;
+    pedido.documento = &doc;
+    for (const bool juntos : {false, true}) {
+        i.mensagens.clear();
+        const auto r = juntos ? publicarJuntos(ctx, i, {pedido}) : publicar(kT1, "X");
+        EXPECT_EQ(r, ResultadoPublicacao::Erro) << juntos;
+        ASSERT_EQ(i.mensagens.size(), 1u) << juntos;
+        EXPECT_NE(i.mensagens[0].second.find("TAB_TRANSP_WEB"), std::string::npos);
+        EXPECT_NE(i.mensagens[0].second.find("PDF"), std::string::npos);
+        EXPECT_NE(i.mensagens[0].second.find("Nada foi publicado"), std::string::npos)
+            << i.mensagens[0].second;
+    }
+    EXPECT_TRUE(i.perguntas.empty());  // nothing to ask when it cannot be stored
+    EXPECT_EQ(banco.contar("SELECT COUNT(*) FROM TAB_TRANSP_WEB"), 0);
+}
+
 TEST_P(Publicacao, Auditoria) {
     publicar(kT1, "A");
     publicar(kT1, "B");
