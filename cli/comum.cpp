@@ -72,7 +72,7 @@ std::string pastaDados(const OpcoesImpressao& o) {
 }  // namespace
 
 void InteracaoCli::mensagem(const std::string& texto, const std::string& titulo, framework::Icone) {
-    std::cerr << titulo << ": " << semRetornos(texto) << "\n";
+    std::cerr << semRetornos(framework::linhaDeMensagem(titulo, texto)) << "\n";
 }
 
 bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {

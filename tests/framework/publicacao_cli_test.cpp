@@ -87,6 +87,21 @@ TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
     const auto texto = teste::executar({"/usr/bin/pdftotext", armazenado.string(), "-"});
     // pdftotext joins the caption's double blanks.
     EXPECT_NE(texto.out.find("Período: 01/01/2024 até 31/03/2024"), std::string::npos);
+
+    // A refusal of the database is told once, under its title, not "Atenção: Atenção: ...".
+    con.executar("CREATE EXCEPTION E_RECUSA 'portal fechado para manutenção'");
+    con.executar(
+        "CREATE TRIGGER T_RECUSA FOR TAB_TRANSP_WEB BEFORE UPDATE AS BEGIN EXCEPTION E_RECUSA; "
+        "END");
+    t.commit();
+    con.fechar();
+    auto recusa = quadro({"--publicar", "--usuario", "DEMO", "--sim", "--assinaturas", "nao"});
+    EXPECT_EQ(recusa.status, 1);
+    EXPECT_NE(recusa.err.find("Atenção: O seguinte erro ocorreu: \n\n"), std::string::npos)
+        << recusa.err;
+    EXPECT_NE(recusa.err.find("portal fechado para manutenção"), std::string::npos);
+    EXPECT_EQ(recusa.err.find("Atenção: Atenção"), std::string::npos) << recusa.err;
+    EXPECT_EQ(recusa.out.find("Publicado"), std::string::npos) << recusa.out;
 }
 
 }  // namespace
