@@ -9,12 +9,14 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "diagnostics/erros.h"
+#include "diagnostics/mensagens.h"
 #include "framework/interacao.h"
 #include "report/render.h"
 #include "shell/chaves.h"
@@ -144,10 +146,14 @@ bool iguais(const std::optional<ValorLog>& a, const ValorLog& b) {
 }
 
 // What the database refused: message through the message routine, generator repair after a
-// duplicate number.
+// duplicate number. The engine's text is followed by what it means where that is known: a row
+// held by another program is "in use", not a lost connection.
 void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBanco& erro) {
+    const std::string causa = erro.conflitoDeBloqueio()
+                                  ? diagnostics::mensagemDe(std::make_exception_ptr(erro)).texto
+                                  : erro.causa();
     interacao.mensagem("Atenção: O seguinte erro ocorreu: \r\r" + std::string(erro.what()) +
-                           "\r\rOperação Cancelada !!!",
+                           (causa.empty() ? "" : "\r\r" + causa) + "\r\rOperação Cancelada !!!",
                        "Atenção", Icone::Informacao);
     if (maiusculas(erro.what()).find("UNIQUE KEY") != std::string::npos) {
         corrigirGeradorPortal(conexao);
@@ -363,9 +369,16 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
                            const std::vector<std::pair<Chave, db::Bytes>>& linhas) {
     // The database's own logging (trigger) learns who changes the row before the change.
     if (ctx.log) ctx.log->logPorTriggers();
+    // A row another program holds is waited for a bounded time, in all the attempts together:
+    // a wait without end would hang the print, or be cut off as a lost connection.
+    using Relogio = std::chrono::steady_clock;
+    const auto limite =
+        Relogio::now() + std::chrono::seconds(std::max(1, ctx.esperaBloqueioSegundos));
     for (int tentativa = 1;; ++tentativa) {
+        const auto resta = std::chrono::ceil<std::chrono::seconds>(limite - Relogio::now());
         try {
-            auto t = ctx.conexao->iniciar();
+            auto t = ctx.conexao->iniciar(db::Isolamento::LeituraConfirmada,
+                                          std::max<int>(1, static_cast<int>(resta.count())));
             for (const auto& [k, pdf] : linhas) {
                 auto [tipo, registro] = aplicar(t, ctx, k, pdf);
                 // The audit entry goes in the same transaction: a change that cannot be audited
@@ -375,7 +388,9 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
             t.commit();
             return ResultadoPublicacao::Publicado;
         } catch (const db::ErroBanco& erro) {
-            if (erro.conflitoDeBloqueio() && tentativa < kTentativas) continue;
+            // Another publisher committed first: the change is worked out again on its row.
+            if (erro.conflitoDeBloqueio() && tentativa < kTentativas && Relogio::now() < limite)
+                continue;
             erroAplicacao(*ctx.conexao, interacao, erro);
             return ResultadoPublicacao::ErroAplicacao;
         }

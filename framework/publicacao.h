@@ -56,6 +56,9 @@ struct ContextoPublicacao {
     std::string usuario;                 // user name for the audit log (`getVORA_Usuario`)
     std::string chaveCifra;              // user-table cipher key (a setting)
     bool vPublicaPortal = false;         // publish without asking
+    // How long a publication waits, in all, for rows another program or publisher holds (the
+    // client record, the portal row) before it says they are in use.
+    int esperaBloqueioSegundos = 30;
 };
 
 enum class ResultadoPublicacao {

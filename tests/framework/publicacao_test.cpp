@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -421,6 +422,46 @@ TEST_P(Publicacao, DuasPublicacoesSimultaneasDeixamUmaLinha) {
     EXPECT_EQ(resultados[1], ResultadoPublicacao::Publicado);
     EXPECT_EQ(linhas().size(), 1u);
     EXPECT_TRUE(fs::exists(arquivoPdf));  // a file given by the caller stays
+}
+
+// Another program holds a row the publication must change (the client record it locks
+// against other publishers, or the portal row itself): after a bounded wait the publication
+// says the record is in use, stores nothing, and goes through once the row is free.
+TEST_P(Publicacao, RegistroTravadoPorOutroProgramaEDitoEmUso) {
+    ASSERT_EQ(publicar(kT1, "PRIMEIRA"), ResultadoPublicacao::Publicado);
+    ctx.esperaBloqueioSegundos = 1;
+    for (const std::string trava :
+         {"SELECT * FROM CADCLI WITH LOCK", "UPDATE TAB_TRANSP_WEB SET RELATORIO = RELATORIO"}) {
+        db::Conexao outro(banco.con.parametros());
+        auto segura = outro.iniciar();
+        {
+            db::Comando c(segura, trava);
+            c.executar();
+            while (trava.starts_with("SELECT") && c.proxima()) {
+            }
+        }
+        i.mensagens.clear();
+        std::atomic<bool> pronto{false};
+        ResultadoPublicacao r{};
+        std::thread publicador([&] {
+            r = publicar(kT1, "SEGUNDA");
+            pronto = true;
+        });
+        // A publication that waited for ever would hang here: the holder lets go after a
+        // while, and the result shows what happened.
+        for (int n = 0; n < 200 && !pronto; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        segura.rollback();
+        publicador.join();
+        EXPECT_EQ(r, ResultadoPublicacao::ErroAplicacao) << trava;
+        ASSERT_FALSE(i.mensagens.empty()) << trava;
+        EXPECT_NE(i.mensagens[0].second.find("em uso por outro usuário"), std::string::npos)
+            << i.mensagens[0].second;
+        EXPECT_EQ(i.mensagens[0].second.find("CONEXÃO"), std::string::npos);
+        EXPECT_NE(lerPdf(linhas().at(0).pdf).texto.find("PRIMEIRA"), std::string::npos);
+    }
+    EXPECT_EQ(publicar(kT1, "TERCEIRA"), ResultadoPublicacao::Publicado);
+    EXPECT_NE(lerPdf(linhas().at(0).pdf).texto.find("TERCEIRA"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Estruturas, Publicacao,
