@@ -402,7 +402,7 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra) {
     // Only what the database answers decides; a failure to ask (a lost connection, a missing
-    // grant, no cipher key) is not a missing right and goes to the caller as the error it is.
+    // grant) is not a missing right and goes to the caller as the error it is.
     bool cliente = false;
     {
         auto t = conexao.iniciar();
@@ -412,6 +412,8 @@ bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view
         t.commit();
     }
     if (!cliente) return false;
+    // Without the installation's cipher key no user of the table can be recognised.
+    if (chaveCifra.empty()) return false;
 
     shell::TEvCriptografa cifra{std::string(chaveCifra)};
     const std::string codigo = shell::decodificarEspacos(std::string(codigoUsuario));

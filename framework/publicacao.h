@@ -71,9 +71,9 @@ enum class ResultadoPublicacao {
 };
 
 // `PodePublicar`: CADCLI.TRANSP_WEB is "S" and the user's enciphered permissions in SENHA have
-// "S" at position 20. False only for a client not enabled, no such user or the right not
-// granted; a failure to find out throws (db::ErroBanco for the database's, such as a lost
-// connection or a missing grant; diagnostics::ErroUsuario without a cipher key).
+// "S" at position 20. False for a client not enabled, no such user (none can be recognised
+// without the cipher key) or the right not granted; a failure of the database to answer (a lost
+// connection, a missing grant) throws db::ErroBanco.
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra);
 

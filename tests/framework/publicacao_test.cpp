@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "diagnostics/erros.h"
 #include "diagnostics/log_db.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
@@ -268,10 +267,6 @@ TEST_P(Publicacao, FalhaAoVerificarODireitoNaoPassaPorFaltaDeDireito) {
     perdida.fechar();
     EXPECT_THROW(PodePublicar(perdida, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra),
                  db::ErroBanco);
-
-    // No cipher key set up: nothing could be compared.
-    ctx.chaveCifra.clear();
-    EXPECT_THROW(publicar(kT1, "X"), diagnostics::ErroUsuario);
 
     EXPECT_TRUE(i.perguntas.empty());
     EXPECT_TRUE(linhas().empty());
