@@ -1,5 +1,6 @@
 #include "analytics/google_analytics.h"
 
+#include <cctype>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -64,8 +65,7 @@ std::optional<Requisicao> preparar(const Hit& h, std::atomic<uint64_t>& contador
     definir(p, "en", h.en);
     for (const auto& [nome, valor] : h.proprios) definir(p, nome, valor);
 
-    const std::string usuario = aparar(h.uid);
-    if (usuario.empty() || usuario == "MASTER") return std::nullopt;
+    if (loginSemMedicao(h.uid)) return std::nullopt;
     for (const auto& [nome, valor] : h.eventos) definir(p, "ep." + nome, valor);
 
     Requisicao r;
@@ -80,7 +80,7 @@ std::optional<Requisicao> preparar(const Hit& h, std::atomic<uint64_t>& contador
         "sec-ch-ua: \"" + limparCabecalho(h.appName) + "\";v=\"" + limparCabecalho(h.appVersion) +
             "\"",
         "sec-ch-ua-mobile: ?0",
-        "sec-ch-ua-platform: \"Windows\"",
+        "sec-ch-ua-platform: \"" + plataformaDoCabecalho(h.uap) + "\"",
         "sec-fetch-mode: no-cors",
         "sec-fetch-site: cross-site",
     };
@@ -114,6 +114,18 @@ int64_t segundosUnixLocais() {
 #endif
 }
 
+bool loginSemMedicao(std::string_view login) {
+    std::string u = aparar(login);
+    for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u.empty() || u == "MASTER";
+}
+
+std::string plataformaDoCabecalho(std::string_view nomeSistema) {
+    if (nomeSistema == "Windows" || nomeSistema == "Linux") return std::string(nomeSistema);
+    if (nomeSistema == "Darwin") return "macOS";
+    return "Unknown";
+}
+
 Plataforma plataformaDoSistema() {
     Plataforma p;
 #ifdef _WIN32
@@ -144,14 +156,17 @@ TGoogleAnalytics::TGoogleAnalytics(const ConfiguracaoAnalytics& configuracao, st
     cid_ = digitosCliente() + "." + std::to_string(agora);
     sid_ = agora;
 
-    // The `analytics` keys: a missing one is written (keeping the file's other lines); a read
-    // error leaves the value empty and counts as a first open.
+    // The `analytics` keys: a missing one is written (keeping the file's other lines), unless
+    // the login is one that is never reported; a read error leaves the value empty and counts
+    // as a first open.
+    const bool grava = !loginSemMedicao(uid_);
     primeiraAbertura_ = true;
     try {
         shell::ArquivoIni ini(dados.arquivoIni);
         auto chave = [&](const char* nome, const std::string& padrao) -> std::string {
             try {
                 if (ini.tem(kSecaoAnalytics, nome)) return ini.ler(kSecaoAnalytics, nome);
+                if (!grava) return padrao;
                 try {
                     ini.gravar(kSecaoAnalytics, nome, padrao);
                 } catch (...) {

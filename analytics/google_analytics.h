@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "analytics/codificacao.h"
 #include "analytics/configuracao_analytics.h"
@@ -26,6 +27,14 @@ struct Plataforma {
 
 // Name and build of the running system (screen left at zero: the windows know it).
 Plataforma plataformaDoSistema();
+
+// A login that is never reported: empty, or the suite's administrator "MASTER" in any case (as
+// user codes compare). Its hits are counted but not sent, and nothing is written for it.
+bool loginSemMedicao(std::string_view login);
+
+// The `sec-ch-ua-platform` value for a system name (`uap`), as browsers say it: "Windows",
+// "Linux", "macOS"; "Unknown" for any other.
+std::string plataformaDoCabecalho(std::string_view nomeSistema);
 
 // Unix seconds of the local wall clock read as if it were UTC.
 int64_t segundosUnixLocais();
@@ -55,8 +64,9 @@ inline constexpr const char* kSemMedicao = "Google Property ID \"TID\" não info
 
 class TGoogleAnalytics {
   public:
-    // Reads (and writes when missing) the `analytics` keys of VORA.INI, makes the client and
-    // session ids. Never fails: configuration-file errors leave city, region or country empty.
+    // Reads (and writes when missing, unless `userId` is a login never reported) the
+    // `analytics` keys of VORA.INI, makes the client and session ids. Never fails:
+    // configuration-file errors leave city, region or country empty.
     TGoogleAnalytics(const ConfiguracaoAnalytics& configuracao, std::string userId,
                      DadosCriacao dados);
     // Gives hits in flight the grace to finish, then abandons them.

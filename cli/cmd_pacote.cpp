@@ -49,7 +49,8 @@ Opções:
                       como em "ensino-cli quadro": sem a opção, os relatórios saem com as
                       assinaturas definidas para a entidade, se houver
   --publicar          publica cada Quadro no Portal da Transparência (TAB_TRANSP_WEB) como a
-                      sua impressão do trimestre o publicaria: todos ou nenhum
+                      sua impressão do trimestre o publicaria: todos ou nenhum; pede a
+                      sessão do sistema (VORA_CODIGO, VORA_LOGIN e VORA_USUARIO)
   --usuario <código>  código do usuário que publica (direito de manter os relatórios do
                       portal e cliente habilitado)
   -h, --help          mostra esta ajuda

@@ -76,7 +76,8 @@ Opções:
                       pergunta "Definir Assinaturas?" e a responde Sim (o relatório sai sem
                       assinaturas: defina-as no programa); "nao" imprime sem assinaturas
   --publicar          depois de imprimir o trimestre (--trimestre), oferece a publicação do
-                      relatório no Portal da Transparência (TAB_TRANSP_WEB), como o programa
+                      relatório no Portal da Transparência (TAB_TRANSP_WEB), como o programa;
+                      pede a sessão do sistema (VORA_CODIGO, VORA_LOGIN e VORA_USUARIO)
   --usuario <código>  código do usuário que publica; precisa do direito de manter os
                       relatórios do portal (SENHA) e de um cliente habilitado (TRANSP_WEB)
   --sim               responde Sim à pergunta "PUBLICAR WEB ?" (sem ela, a resposta é Não)

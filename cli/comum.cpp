@@ -72,7 +72,7 @@ std::string pastaDados(const OpcoesImpressao& o) {
 }  // namespace
 
 void InteracaoCli::mensagem(const std::string& texto, const std::string& titulo, framework::Icone) {
-    std::cerr << titulo << ": " << semRetornos(texto) << "\n";
+    std::cerr << semRetornos(framework::linhaDeMensagem(titulo, texto)) << "\n";
 }
 
 bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {
@@ -100,12 +100,18 @@ ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
 
     // Publication after the trimester print: the user's right, the question, the audit log.
     if (o.publicar) {
+        // The audit log names the session's user, as the desktop program's does: without the
+        // session nothing is printed nor published.
+        if (!sessao_)
+            throw diagnostics::ErroUsuario(
+                "A publicação no Portal da Transparência pede a sessão do sistema (VORA_CODIGO, "
+                "VORA_LOGIN e VORA_USUARIO), que o Módulo Principal fornece: o log de auditoria "
+                "registra o nome do usuário. Nada foi publicado.");
         // With --ini, VORA.INI also gives the connection kind (key `Tipo`) of the audit context.
         if (!o.ini.empty()) configuracao_.emplace(shell::configuracaoCli(o.ini));
         const shell::Credenciais cred =
             configuracao_ ? configuracao_->credenciais() : shell::credenciaisInstalacao();
-        const std::string usuario =
-            sessao_ ? sessao_->usuario : shell::decodificarEspacos(o.usuario);
+        const std::string usuario = sessao_->usuario;
         log_.emplace(diagnostics::DependenciasLog{&con, &cadcli_,
                                                   configuracao_ ? &*configuracao_ : nullptr,
                                                   usuario, diagnostics::ProcessoLog::atual()});

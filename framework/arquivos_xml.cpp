@@ -1,6 +1,13 @@
 #include "framework/arquivos_xml.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+#endif
+
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -36,11 +43,35 @@ std::optional<db::Bytes> lerDocumento(db::Conexao& conexao, const std::string& n
     return r;
 }
 
-void moverImportado(const fs::path& arquivo) {
-    const fs::path destino =
-        arquivo.parent_path() / (std::string(kPrefixoImportado) + arquivo.filename().string());
+// Renames without replacing what holds the new name (the name is taken or the file stays).
+std::error_code renomearSemSubstituir(const fs::path& de, const fs::path& para) {
+#ifdef _WIN32
     std::error_code erro;
-    fs::rename(arquivo, destino, erro);
+    if (fs::exists(para, erro)) return std::make_error_code(std::errc::file_exists);
+    fs::rename(de, para, erro);
+    return erro;
+#else
+    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return {errno, std::generic_category()};
+    // A file system without that kind of rename: a second link fails on a taken name too.
+    if (::link(de.c_str(), para.c_str()) != 0) return {errno, std::generic_category()};
+    ::unlink(de.c_str());
+    return {};
+#endif
+}
+
+// An earlier import is never replaced: "_IMPORTADO_X.XML", then "_IMPORTADO_X_2.XML" ...
+void moverImportado(const fs::path& arquivo) {
+    const std::string nome = std::string(kPrefixoImportado) + arquivo.filename().string();
+    const fs::path base = fs::path(nome).stem();
+    const std::string extensao = fs::path(nome).extension().string();
+    fs::path destino = arquivo.parent_path() / nome;
+    std::error_code erro;
+    for (int n = 2; n <= 1000; ++n) {
+        erro = renomearSemSubstituir(arquivo, destino);
+        if (erro != std::errc::file_exists) break;
+        destino = arquivo.parent_path() / (base.string() + "_" + std::to_string(n) + extensao);
+    }
     if (erro)
         throw diagnostics::ErroUsuario("Não foi possível renomear o arquivo " + arquivo.string() +
                                        " para " + destino.string() + ": " + erro.message());
@@ -60,7 +91,7 @@ std::string nomeDocumentoXml(const fs::path& arquivo) {
     return nome;
 }
 
-bool importarArquivoXml(db::Conexao& conexao, const fs::path& arquivo) {
+bool importarArquivoXml(db::Conexao& conexao, const fs::path& arquivo, const LeiauteXml& leiaute) {
     if (!arquivoPresente(arquivo)) return false;
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) throw diagnostics::ErroUsuario("Não foi possível ler o arquivo " + arquivo.string());
@@ -70,14 +101,24 @@ bool importarArquivoXml(db::Conexao& conexao, const fs::path& arquivo) {
     f.close();
     // Only a readable data packet replaces the stored document: anything else would stop every
     // later print that loads it.
+    std::optional<PacoteDados> pacote;
     try {
-        PacoteDados::lerXml(
+        pacote = PacoteDados::lerXml(
             std::string_view(reinterpret_cast<const char*>(conteudo.data()), conteudo.size()));
     } catch (const diagnostics::ErroConversao&) {
         throw ArquivoXmlInvalido("O arquivo " + arquivo.string() +
                                  " não é um documento de dados válido e não foi importado: ele "
                                  "ficou na pasta para ser corrigido ou removido.");
     }
+    // A packet of another layout under the same name (another module's document) would take
+    // the place of the stored one and then be of no use: it is not taken either.
+    if (leiaute)
+        if (const auto falta = leiaute(*pacote))
+            throw ArquivoXmlInvalido("O arquivo " + arquivo.string() +
+                                     " não tem o leiaute deste documento (" + *falta +
+                                     ") e não foi importado: ele ficou na pasta para ser "
+                                     "corrigido ou removido, e o documento gravado no banco "
+                                     "continua valendo.");
     gravarDocumento(conexao, nomeDocumentoXml(arquivo), std::move(conteudo));
     moverImportado(arquivo);
     return true;
@@ -92,8 +133,8 @@ bool tabelaXmlExiste(db::Conexao& conexao) {
     return existe;
 }
 
-bool XML_DB_EXISTE(db::Conexao& conexao, const fs::path& arquivo) {
-    importarArquivoXml(conexao, arquivo);
+bool XML_DB_EXISTE(db::Conexao& conexao, const fs::path& arquivo, const LeiauteXml& leiaute) {
+    importarArquivoXml(conexao, arquivo, leiaute);
     return lerDocumento(conexao, nomeDocumentoXml(arquivo)).has_value();
 }
 
@@ -106,14 +147,20 @@ void SAVE_XML_DB(db::Conexao& conexao, const PacoteDados& cds, const fs::path& a
     if (arquivoPresente(arquivo)) moverImportado(arquivo);
 }
 
-std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const fs::path& arquivo,
-                                       std::vector<std::string>* avisos) {
-    try {
-        importarArquivoXml(conexao, arquivo);
-    } catch (const ArquivoXmlInvalido& e) {
-        if (!avisos) throw;
-        avisos->push_back(e.what());
-    }
+std::optional<std::string> versaoDocumentoXml(db::Conexao& conexao, const fs::path& arquivo) {
+    auto t = conexao.iniciar();
+    db::Comando c(t,
+                  "SELECT RDB$RECORD_VERSION, RDB$DB_KEY FROM XMLFORFILES WHERE NOMEARQUIVO = ?");
+    c.parametro(0, nomeDocumentoXml(arquivo));
+    c.executar();
+    std::optional<std::string> versao;
+    if (c.proxima())
+        versao = std::to_string(c.inteiro(0).value_or(0)) + "/" + c.texto(1).value_or("");
+    t.commit();
+    return versao;
+}
+
+std::optional<PacoteDados> lerDocumentoXml(db::Conexao& conexao, const fs::path& arquivo) {
     const std::string nome = nomeDocumentoXml(arquivo);
     const auto bytes = lerDocumento(conexao, nome);
     if (!bytes) return std::nullopt;
@@ -127,6 +174,18 @@ std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const fs::path& arq
         return std::nullopt;
     }
     return pacote;
+}
+
+std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const fs::path& arquivo,
+                                       std::vector<std::string>* avisos,
+                                       const LeiauteXml& leiaute) {
+    try {
+        importarArquivoXml(conexao, arquivo, leiaute);
+    } catch (const ArquivoXmlInvalido& e) {
+        if (!avisos) throw;
+        avisos->push_back(e.what());
+    }
+    return lerDocumentoXml(conexao, arquivo);
 }
 
 }  // namespace ensino::framework

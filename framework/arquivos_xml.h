@@ -1,9 +1,11 @@
 // Documents the suite keeps in its database instead of in files: table XMLFORFILES, one row per
 // upper-cased file name (NOMEARQUIVO) holding the document (ARQUIVO). A file of that name left
-// in the data folder is taken into the table and then moved aside with the prefix "_IMPORTADO_".
+// in the data folder is taken into the table and then moved aside with the prefix "_IMPORTADO_",
+// when it is a data packet of the document's layout.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,19 +30,39 @@ class ArquivoXmlInvalido : public diagnostics::ErroUsuario {
     using diagnostics::ErroUsuario::ErroUsuario;
 };
 
+// What a packet must hold to replace the stored document of its name, besides being a data
+// packet: nullopt when it will do, otherwise what it lacks (named in the refusal). Empty: any
+// packet will do.
+using LeiauteXml = std::function<std::optional<std::string>(const PacoteDados&)>;
+
 // Takes a file found at `arquivo` into the table (update or insert, one transaction) and then
-// renames it to its folder + "_IMPORTADO_" + its name. Without a file, does nothing and returns
-// false. A file that cannot be read as a data packet throws ArquivoXmlInvalido and is left as it
-// is, the stored document untouched. A database failure is rolled back and rethrown, and the
-// file stays where it was, so the next load tries again; a failure to rename is reported as
-// diagnostics::ErroUsuario after the document is stored.
-bool importarArquivoXml(db::Conexao& conexao, const std::filesystem::path& arquivo);
+// renames it to its folder + "_IMPORTADO_" + its name (+ "_2", "_3" ... before the extension
+// when an earlier import holds that name: none is ever replaced). Without a file, does nothing
+// and returns false. A file that cannot be read as a data packet, or whose packet `leiaute`
+// refuses, throws ArquivoXmlInvalido and is left as it is, the stored document untouched. A
+// database failure is rolled back and rethrown, and the file stays where it was, so the next
+// load tries again; a failure to rename is reported as diagnostics::ErroUsuario after the
+// document is stored.
+bool importarArquivoXml(db::Conexao& conexao, const std::filesystem::path& arquivo,
+                        const LeiauteXml& leiaute = {});
 
 // True when the database has the table XMLFORFILES (older or partial databases may not).
 bool tabelaXmlExiste(db::Conexao& conexao);
 
 // `XML_DB_EXISTE`: imports a file at that path, then tells whether the table holds the document.
-bool XML_DB_EXISTE(db::Conexao& conexao, const std::filesystem::path& arquivo);
+bool XML_DB_EXISTE(db::Conexao& conexao, const std::filesystem::path& arquivo,
+                   const LeiauteXml& leiaute = {});
+
+// The version of the stored document of that file's name: a text that changes whenever its row
+// is written; nullopt when none is stored. Cheap: the document itself is not read.
+std::optional<std::string> versaoDocumentoXml(db::Conexao& conexao,
+                                              const std::filesystem::path& arquivo);
+
+// The stored document of that file's name, without importing anything; nullopt when there is
+// none. A signature document of the older layout (without the field CODLO) is deleted and reads
+// as none. A document that cannot be read throws diagnostics::ErroConversao.
+std::optional<PacoteDados> lerDocumentoXml(db::Conexao& conexao,
+                                           const std::filesystem::path& arquivo);
 
 // `SAVE_XML_DB`: stores the dataset as the document of that name (update or insert, one
 // transaction), then moves a file at that path aside. An empty dataset is not stored.
@@ -48,12 +70,12 @@ bool XML_DB_EXISTE(db::Conexao& conexao, const std::filesystem::path& arquivo);
 void SAVE_XML_DB(db::Conexao& conexao, const PacoteDados& cds,
                  const std::filesystem::path& arquivo);
 
-// `LOAD_XML_DB`: imports a file at that path, then reads the stored document. nullopt when there
-// is none. A signature document of the older layout (without the field CODLO) is deleted and
-// reads as none. A stored document that cannot be read throws diagnostics::ErroConversao.
-// With `avisos`, a waiting file that is not a data packet is told there (ArquivoXmlInvalido's
-// text) and the stored document is read as if there were no file; without it, it throws.
+// `LOAD_XML_DB`: imports a file at that path, then reads the stored document (lerDocumentoXml).
+// With `avisos`, a waiting file that is not a data packet of the layout is told there
+// (ArquivoXmlInvalido's text) and the stored document is read as if there were no file; without
+// it, it throws.
 std::optional<PacoteDados> LOAD_XML_DB(db::Conexao& conexao, const std::filesystem::path& arquivo,
-                                       std::vector<std::string>* avisos = nullptr);
+                                       std::vector<std::string>* avisos = nullptr,
+                                       const LeiauteXml& leiaute = {});
 
 }  // namespace ensino::framework

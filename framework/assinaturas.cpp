@@ -150,14 +150,68 @@ fs::path arquivoAssinaturas(const std::string& pastaDados) {
 
 // --- CdsAssinatura -----------------------------------------------------------------------
 
+std::optional<std::string> faltaNoLeiauteAssinaturas(const PacoteDados& pacote) {
+    std::vector<std::string> campos{"COD_EMPRESA"};
+    for (const char* s : kSufixoBloco)
+        for (const char* c : {"FAZ_", "NOME_", "CARGO_", "CPF_"})
+            campos.push_back(c + std::string(s));
+    campos.emplace_back("CODLO");
+    std::string faltam;
+    for (const auto& c : campos)
+        if (!pacote.temCampo(c)) faltam += (faltam.empty() ? "" : ", ") + c;
+    if (faltam.empty()) return std::nullopt;
+    return "faltam os campos das assinaturas " + faltam;
+}
+
 CdsAssinatura::CdsAssinatura(db::Conexao& conexao, fs::path arquivo)
     : conexao_(&conexao), arquivo_(std::move(arquivo)) {}
 
+void CdsAssinatura::importar() {
+    // A file refused before and untouched since is neither read again nor told again.
+    std::error_code erro;
+    std::optional<EstadoArquivo> estado;
+    if (arquivo_.has_parent_path() && fs::is_regular_file(arquivo_, erro)) {
+        const auto tamanho = fs::file_size(arquivo_, erro);
+        const auto alteracao = fs::last_write_time(arquivo_, erro);
+        if (!erro) estado = EstadoArquivo{tamanho, alteracao};
+    }
+    if (estado && recusado_ && *estado == *recusado_) return;
+    try {
+        importarArquivoXml(*conexao_, arquivo_, faltaNoLeiauteAssinaturas);
+        recusado_.reset();
+    } catch (const ArquivoXmlInvalido& e) {
+        recusado_ = estado;
+        avisos_.push_back(e.what());
+    }
+}
+
 void CdsAssinatura::carregar() {
     avisos_.clear();
-    auto pacote = LOAD_XML_DB(*conexao_, arquivo_, &avisos_);
-    registros_ = pacote ? registrosAssinaturas(*pacote) : std::vector<RegistroAssinatura>{};
+    importar();
+    const auto versao = versaoDocumentoXml(*conexao_, arquivo_);
+    if (!versao || versao != versaoLida_) {
+        versaoLida_.reset();
+        lidos_.clear();
+        ilegivel_.reset();
+        ilegivelAvisado_ = false;
+        if (versao) ++leituras_;
+        try {
+            auto pacote = lerDocumentoXml(*conexao_, arquivo_);
+            if (pacote) lidos_ = registrosAssinaturas(*pacote);
+        } catch (const diagnostics::ErroConversao& e) {
+            ilegivel_ = e.what();
+        }
+        versaoLida_ = versao;
+    }
+    if (ilegivel_) throw diagnostics::ErroConversao(*ilegivel_);
+    registros_ = lidos_;
     aberto_ = true;
+}
+
+bool CdsAssinatura::avisarIlegivel() {
+    if (!ilegivel_ || ilegivelAvisado_) return false;
+    ilegivelAvisado_ = true;
+    return true;
 }
 
 void CdsAssinatura::abrirVazio() {
@@ -189,6 +243,7 @@ void CdsAssinatura::gravar(const RegistroAssinatura& registro) {
     SAVE_XML_DB(*conexao_, pacoteAssinaturas(novos), arquivo_);
     registros_ = std::move(novos);
     aberto_ = true;
+    versaoLida_.reset();  // the row changed: the next load reads it
 }
 
 // --- VerificaAssinatura ------------------------------------------------------------------
@@ -219,7 +274,8 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
     }
     for (const auto& a : cds.avisos()) interacao.mensagem(a, "Atenção", Icone::Aviso);
     if (ilegivel) {
-        interacao.mensagem(avisoAssinaturasIlegiveis(*ilegivel), "Atenção", Icone::Aviso);
+        if (cds.avisarIlegivel())
+            interacao.mensagem(avisoAssinaturasIlegiveis(*ilegivel), "Atenção", Icone::Aviso);
         return {};
     }
     if (aparado(codEmp).empty() || !cds.aberto()) return {};

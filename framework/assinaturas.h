@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,22 +54,37 @@ std::string normalizarCodigoEmpresa(std::string_view codigo);
 // empty folder (unknown, as for a database on a server) gives the bare name: nothing is imported.
 std::filesystem::path arquivoAssinaturas(const std::string& pastaDados);
 
-// `Tdm.CdsAssinatura`: the signature records loaded from the database.
+// What a packet must have to be taken as the signature document: every field a record is read
+// from (the entity, each block's flag, name, position and CPF, and the unit); nullopt when it
+// has them, otherwise the fields it lacks.
+std::optional<std::string> faltaNoLeiauteAssinaturas(const PacoteDados& pacote);
+
+// `Tdm.CdsAssinatura`: the signature records loaded from the database. Held for a whole run
+// (every print of the desktop program, every Quadro of a package): the stored document is read
+// again only when its row changed.
 class CdsAssinatura {
   public:
     // `arquivo`: the document's nominal file (arquivoAssinaturas); `conexao` is not owned.
     CdsAssinatura(db::Conexao& conexao, std::filesystem::path arquivo);
 
-    // Imports a waiting file, then loads the stored document (none: opens empty). An older
-    // layout is discarded. Throws diagnostics::ErroConversao for an unreadable document. A
-    // waiting file that is not a data packet is left in place and told in avisos().
+    // Imports a waiting file of the signature layout, then loads the stored document (none:
+    // opens empty); the records of the last load stand while the stored row is the same. An
+    // older layout is discarded. Throws diagnostics::ErroConversao for an unreadable document
+    // (every time, without reading it again while it stays the same). A waiting file that is
+    // not a data packet of the layout is left in place and told in avisos(), once while it
+    // stays as it is.
     void carregar();
     // What the last carregar() has to tell: files it would not import.
     const std::vector<std::string>& avisos() const { return avisos_; }
+    // True the first time it is asked after carregar() found the stored document unreadable,
+    // for that document: a run says it once.
+    bool avisarIlegivel();
     // Opens empty, as when no document is stored (used after an unreadable document).
     void abrirVazio();
     void fechar();
     bool aberto() const { return aberto_; }
+    // How many times the stored document was read and parsed.
+    int documentosLidos() const { return leituras_; }
 
     const std::vector<RegistroAssinatura>& registros() const { return registros_; }
     // The record of (entity, unit); nullopt when there is none.
@@ -82,11 +98,26 @@ class CdsAssinatura {
     db::Conexao& conexao() const { return *conexao_; }
 
   private:
+    // A waiting file as it was when it was refused: size and time of its last change.
+    struct EstadoArquivo {
+        std::uintmax_t tamanho = 0;
+        std::filesystem::file_time_type alteracao{};
+        bool operator==(const EstadoArquivo&) const = default;
+    };
+    void importar();
+
     db::Conexao* conexao_;
     std::filesystem::path arquivo_;
     std::vector<RegistroAssinatura> registros_;
     std::vector<std::string> avisos_;
     bool aberto_ = false;
+    // The stored document last read: its row's version, its records, or why it is unreadable.
+    std::optional<std::string> versaoLida_;
+    std::vector<RegistroAssinatura> lidos_;
+    std::optional<std::string> ilegivel_;
+    bool ilegivelAvisado_ = false;
+    std::optional<EstadoArquivo> recusado_;
+    int leituras_ = 0;
 };
 
 // What a print binds into its summary band.

@@ -47,6 +47,16 @@ class EsperaVisivel {
     Interacao& i_;
 };
 
+// A message on a terminal line: "title: text", or the text alone when it already opens with its
+// title ("Atenção: O seguinte erro ocorreu: ...", "Atenção!"), which a dialog shows apart.
+inline std::string linhaDeMensagem(const std::string& titulo, const std::string& texto) {
+    const size_t n = titulo.size();
+    if (n > 0 && texto.compare(0, n, titulo) == 0 &&
+        (texto.size() == n || texto[n] == ':' || texto[n] == '!'))
+        return texto;
+    return titulo + ": " + texto;
+}
+
 // Without windows: messages go to a stream (stderr in ensino-cli) and questions get a fixed
 // answer chosen on the command line. Everything said is also kept, for tests and logs.
 class InteracaoTexto : public Interacao {
@@ -58,7 +68,7 @@ class InteracaoTexto : public Interacao {
                   Icone icone = Icone::Informacao) override {
         (void)icone;
         mensagens_.push_back(texto);
-        if (saida_) *saida_ << titulo << ": " << semRetornos(texto) << "\n";
+        if (saida_) *saida_ << semRetornos(linhaDeMensagem(titulo, texto)) << "\n";
     }
     bool pergunta(const std::string& texto, const std::string& titulo, bool) override {
         perguntas_.push_back(texto);

@@ -9,12 +9,14 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
 
 #include "diagnostics/erros.h"
+#include "diagnostics/mensagens.h"
 #include "framework/interacao.h"
 #include "report/render.h"
 #include "shell/chaves.h"
@@ -144,10 +146,14 @@ bool iguais(const std::optional<ValorLog>& a, const ValorLog& b) {
 }
 
 // What the database refused: message through the message routine, generator repair after a
-// duplicate number.
+// duplicate number. The engine's text is followed by what it means where that is known: a row
+// held by another program is "in use", not a lost connection.
 void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBanco& erro) {
+    const std::string causa = erro.conflitoDeBloqueio()
+                                  ? diagnostics::mensagemDe(std::make_exception_ptr(erro)).texto
+                                  : erro.causa();
     interacao.mensagem("Atenção: O seguinte erro ocorreu: \r\r" + std::string(erro.what()) +
-                           "\r\rOperação Cancelada !!!",
+                           (causa.empty() ? "" : "\r\r" + causa) + "\r\rOperação Cancelada !!!",
                        "Atenção", Icone::Informacao);
     if (maiusculas(erro.what()).find("UNIQUE KEY") != std::string::npos) {
         corrigirGeradorPortal(conexao);
@@ -161,6 +167,47 @@ void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBan
 bool entidadeConhecida(ContextoPublicacao& ctx, Interacao& interacao) {
     if (!ctx.cadcli->EstruturaDB() || ctx.cadcli->DB() >= 0) return true;
     interacao.mensagem(kSemNumeroDoBanco, "Atenção", Icone::Aviso);
+    return false;
+}
+
+// The columns a portal row is found by, its title and the report itself.
+constexpr const char* kColunasPortal[] = {"EXERCICIO", "ENTIDADE",  "GRUPO",
+                                          "SUBGRUPO",  "RELATORIO", "CODIGOREL",
+                                          "ITEM",      "PERIODO",   "PDF"};
+
+// A portal table of an older structure would take a row the portal cannot show (without PDF,
+// a row without the report): refused before anything is asked or stored.
+bool tabelaPortalCompleta(ContextoPublicacao& ctx, Interacao& interacao) {
+    std::vector<std::string> existentes;
+    {
+        auto t = ctx.conexao->iniciar();
+        db::Comando c(t,
+                      "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                      "WHERE RDB$RELATION_NAME = ?");
+        c.parametro(0, std::string(kTabela));
+        c.executar();
+        while (c.proxima()) existentes.push_back(maiusculas(c.texto(0).value_or("")));
+        t.commit();
+    }
+    std::vector<std::string> faltam;
+    for (const char* nome : kColunasPortal)
+        if (std::find(existentes.begin(), existentes.end(), nome) == existentes.end())
+            faltam.emplace_back(nome);
+    if (faltam.empty()) return true;
+    std::string texto;
+    if (existentes.empty()) {
+        texto = std::string("A tabela ") + kTabela +
+                " do Portal da Transparência não existe neste banco de dados.";
+    } else {
+        std::string lista;
+        for (size_t n = 0; n < faltam.size(); ++n)
+            lista += (n == 0 ? "" : (n + 1 == faltam.size() ? " e " : ", ")) + faltam[n];
+        texto = std::string("A tabela ") + kTabela + " do Portal da Transparência não tem " +
+                (faltam.size() == 1 ? "a coluna " : "as colunas ") + lista +
+                ": atualize a estrutura do banco de dados pelo Módulo Principal (Utilitários - "
+                "Atualização da Base de Dados).";
+    }
+    interacao.mensagem(texto + " Nada foi publicado.", "Atenção", Icone::Aviso);
     return false;
 }
 
@@ -322,9 +369,16 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
                            const std::vector<std::pair<Chave, db::Bytes>>& linhas) {
     // The database's own logging (trigger) learns who changes the row before the change.
     if (ctx.log) ctx.log->logPorTriggers();
+    // A row another program holds is waited for a bounded time, in all the attempts together:
+    // a wait without end would hang the print, or be cut off as a lost connection.
+    using Relogio = std::chrono::steady_clock;
+    const auto limite =
+        Relogio::now() + std::chrono::seconds(std::max(1, ctx.esperaBloqueioSegundos));
     for (int tentativa = 1;; ++tentativa) {
+        const auto resta = std::chrono::ceil<std::chrono::seconds>(limite - Relogio::now());
         try {
-            auto t = ctx.conexao->iniciar();
+            auto t = ctx.conexao->iniciar(db::Isolamento::LeituraConfirmada,
+                                          std::max<int>(1, static_cast<int>(resta.count())));
             for (const auto& [k, pdf] : linhas) {
                 auto [tipo, registro] = aplicar(t, ctx, k, pdf);
                 // The audit entry goes in the same transaction: a change that cannot be audited
@@ -334,7 +388,9 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
             t.commit();
             return ResultadoPublicacao::Publicado;
         } catch (const db::ErroBanco& erro) {
-            if (erro.conflitoDeBloqueio() && tentativa < kTentativas) continue;
+            // Another publisher committed first: the change is worked out again on its row.
+            if (erro.conflitoDeBloqueio() && tentativa < kTentativas && Relogio::now() < limite)
+                continue;
             erroAplicacao(*ctx.conexao, interacao, erro);
             return ResultadoPublicacao::ErroAplicacao;
         }
@@ -345,40 +401,41 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
 
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra) {
-    try {
-        bool cliente = false;
-        {
-            auto t = conexao.iniciar();
-            db::Comando c(t, "SELECT TRANSP_WEB FROM CADCLI " + cadcli.FiltraDB("", "WHERE"));
-            c.executar();
-            if (c.proxima()) cliente = aparado(c.texto(0).value_or("")) == "S";
-            t.commit();
-        }
-        if (!cliente) return false;
-
-        shell::TEvCriptografa cifra{std::string(chaveCifra)};
-        const std::string codigo = shell::decodificarEspacos(std::string(codigoUsuario));
-        const std::string cifrado = cifra.cifrar(db::utf8ParaWin1252(codigo));
+    // Only what the database answers decides; a failure to ask (a lost connection, a missing
+    // grant) is not a missing right and goes to the caller as the error it is.
+    bool cliente = false;
+    {
         auto t = conexao.iniciar();
-        // The enciphered code is bytes (it may hold an apostrophe or a NUL): it travels as
-        // octets and is compared as the column's own text.
-        db::Comando c(t,
-                      "SELECT CODIGO, CAST(PERMISSAO AS VARCHAR(4000) CHARACTER SET OCTETS) "
-                      "FROM SENHA WHERE CODIGO = CAST(CAST(? AS VARCHAR(255) CHARACTER SET "
-                      "OCTETS) AS VARCHAR(255) CHARACTER SET WIN1252) " +
-                          cadcli.FiltraDB("", "AND"));
-        c.parametro(0, cifrado);
+        db::Comando c(t, "SELECT TRANSP_WEB FROM CADCLI " + cadcli.FiltraDB("", "WHERE"));
         c.executar();
-        bool usuario = false;
-        if (c.proxima()) {
-            const std::string permissao = cifra.decifrar(c.texto(1).value_or(""));
-            usuario = permissao.size() >= 20 && permissao[19] == 'S';
-        }
+        if (c.proxima()) cliente = aparado(c.texto(0).value_or("")) == "S";
         t.commit();
-        return usuario;
-    } catch (const std::exception&) {
-        return false;
     }
+    if (!cliente) return false;
+    // Without the installation's cipher key no user of the table can be recognised.
+    if (chaveCifra.empty()) return false;
+
+    shell::TEvCriptografa cifra{std::string(chaveCifra)};
+    const std::string codigo = shell::decodificarEspacos(std::string(codigoUsuario));
+    const std::string cifrado = cifra.cifrar(db::utf8ParaWin1252(codigo));
+    if (cifrado.size() > 255) return false;  // longer than any code the user table holds
+    auto t = conexao.iniciar();
+    // The enciphered code is bytes (it may hold an apostrophe or a NUL): it travels as
+    // octets and is compared as the column's own text.
+    db::Comando c(t,
+                  "SELECT CODIGO, CAST(PERMISSAO AS VARCHAR(4000) CHARACTER SET OCTETS) "
+                  "FROM SENHA WHERE CODIGO = CAST(CAST(? AS VARCHAR(255) CHARACTER SET "
+                  "OCTETS) AS VARCHAR(255) CHARACTER SET WIN1252) " +
+                      cadcli.FiltraDB("", "AND"));
+    c.parametro(0, cifrado);
+    c.executar();
+    bool usuario = false;
+    if (c.proxima()) {
+        const std::string permissao = cifra.decifrar(c.texto(1).value_or(""));
+        usuario = permissao.size() >= 20 && permissao[19] == 'S';
+    }
+    t.commit();
+    return usuario;
 }
 
 void ExportaPDF(const report::Documento& relatorio, const fs::path& arquivo) {
@@ -418,7 +475,8 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::optional<fs::path>& arquivoPdf,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo) {
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     try {
         std::optional<PastaPrivada> temporaria;
         fs::path arquivo;
@@ -448,7 +506,8 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& PSUBGRUPO, const std::string& ITEM) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     if (!ctx.vPublicaPortal && !interacao.pergunta(kPerguntaPublicar, kTituloPublicar, false))
         return ResultadoPublicacao::NaoConfirmado;
     const std::string entidade = !Entidade.empty() ? Entidade : ctx.cadcli->Empresa();
@@ -467,7 +526,8 @@ ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao
                                    const std::vector<PedidoPublicacao>& pedidos) {
     if (!PodePublicar(*ctx.conexao, *ctx.cadcli, ctx.codigoUsuario, ctx.chaveCifra))
         return ResultadoPublicacao::NaoPermitido;
-    if (!entidadeConhecida(ctx, interacao)) return ResultadoPublicacao::Erro;
+    if (!entidadeConhecida(ctx, interacao) || !tabelaPortalCompleta(ctx, interacao))
+        return ResultadoPublicacao::Erro;
     try {
         PastaPrivada temporaria;
         std::vector<std::pair<Chave, db::Bytes>> linhas;

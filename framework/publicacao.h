@@ -56,10 +56,13 @@ struct ContextoPublicacao {
     std::string usuario;                 // user name for the audit log (`getVORA_Usuario`)
     std::string chaveCifra;              // user-table cipher key (a setting)
     bool vPublicaPortal = false;         // publish without asking
+    // How long a publication waits, in all, for rows another program or publisher holds (the
+    // client record, the portal row) before it says they are in use.
+    int esperaBloqueioSegundos = 30;
 };
 
 enum class ResultadoPublicacao {
-    NaoPermitido,   // client not enabled, user without the right, or the look-up failed
+    NaoPermitido,   // client not enabled, no such user or user without the right
     NaoConfirmado,  // the question was answered No
     Publicado,      // the PDF is stored
     SemArquivo,     // the export produced no file: nothing stored
@@ -68,7 +71,9 @@ enum class ResultadoPublicacao {
 };
 
 // `PodePublicar`: CADCLI.TRANSP_WEB is "S" and the user's enciphered permissions in SENHA have
-// "S" at position 20. Any failure (no such user, no such column, no key) answers false.
+// "S" at position 20. False for a client not enabled, no such user (none can be recognised
+// without the cipher key) or the right not granted; a failure of the database to answer (a lost
+// connection, a missing grant) throws db::ErroBanco.
 bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view codigoUsuario,
                   std::string_view chaveCifra);
 
@@ -89,8 +94,11 @@ ResultadoPublicacao PublicaPortal(ContextoPublicacao& ctx, Interacao& interacao,
                                   const std::string& periodo, const std::string& titulo,
                                   const std::string& codigoRel, const std::string& subgrupo);
 
-// `SALVA_WEB`: silent when publishing is not allowed; on a multi-entity database without the
-// entity database number, refuses with kSemNumeroDoBanco (Erro); asks "PUBLICAR WEB ?" unless
+// `SALVA_WEB`: silent when publishing is not allowed (a failure of that check throws, as
+// `PodePublicar` does); on a multi-entity database without the
+// entity database number, refuses with kSemNumeroDoBanco (Erro); a portal table without a
+// column a row needs (its keys, title, item, period, the PDF) is refused with a message naming
+// them (Erro), before the question; asks "PUBLICAR WEB ?" unless
 // `vPublicaPortal`; entity = `Entidade` or the client record's; then `PublicaPortal`.
 ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& Entidade, const std::string& SIGLA,
@@ -107,7 +115,8 @@ ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao
 
 // Several reports of one run published together: every row is stored or none is (one
 // transaction, with the audit entry of each row). Refused silently as `SALVA_WEB` is when
-// publishing is not allowed; asks nothing (the caller's request to publish is the answer).
+// publishing is not allowed, and as it refuses an incomplete portal table; asks nothing (the
+// caller's request to publish is the answer).
 // A refusal of the database is shown as `PublicaPortal` shows it and stores nothing.
 ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
                                    const std::vector<PedidoPublicacao>& pedidos);

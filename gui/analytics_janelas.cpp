@@ -83,8 +83,9 @@ analytics::TGoogleAnalytics& AnalyticsJanelas::GetGoogleAnalytics() {
             dados.plataforma.bitsCor = tela->depth();
         }
         if (fontes_.relogio) dados.relogio = fontes_.relogio;
-        cliente_ = std::make_unique<analytics::TGoogleAnalytics>(configuracao_, std::string(),
-                                                                 std::move(dados));
+        // Made with the login of the moment: a login never reported writes nothing either.
+        cliente_ = std::make_unique<analytics::TGoogleAnalytics>(
+            configuracao_, ouVazio(fontes_.login), std::move(dados));
     }
     cliente_->AppInfo().AppName = configuracao_.aplicacao;
     cliente_->AppInfo().AppVersion = shell::textoVersao();

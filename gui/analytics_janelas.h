@@ -38,8 +38,8 @@ class AnalyticsJanelas : public QObject {
     // True for the classes that send no page view (compared case-sensitively).
     static bool excluida(const std::string& classe);
 
-    // `GetGoogleAnalytics`: the client (made on the first call with no user id), with the
-    // application label, the program's version and the current login set.
+    // `GetGoogleAnalytics`: the client (made on the first call, with the login of that moment),
+    // with the application label, the program's version and the current login set.
     analytics::TGoogleAnalytics& GetGoogleAnalytics();
 
     // The hook's work for a window whose class name (without namespace) is `classe`.

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "gui/mensagens.h"
 #include "gui/pacote.h"
@@ -38,6 +39,17 @@ constexpr LinhaCatalogo kLinhas[] = {
     {"07", "QUADRO 7", "CÁLCULO ESTIMADO DO REPASSE DECENDIAL"},
     {"08", "QUADRO 8", "RESUMO DA APLICAÇÃO EM EDUCAÇÃO"},
 };
+
+// URL_AUDESP comes from VORA.INI, and the system's opener would also run a program or open a
+// local file: only a web address (http:// or https://, with a host) is opened.
+std::optional<QUrl> enderecoDaWeb(const QString& texto) {
+    const QUrl url(texto.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) ||
+        url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    return url;
+}
 
 const QString kTextoLink = QStringLiteral(
     "Clique aqui para abrir página de download da Planilha disponibilizada no site da AUDESP "
@@ -127,7 +139,21 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     connect(link_, &QLabel::linkActivated, this, [this] {
         const QString endereco = servicos_.enderecoAudesp ? servicos_.enderecoAudesp() : QString();
         Q_EMIT abrirEndereco(endereco);
-        if (!endereco.isEmpty()) QDesktopServices::openUrl(QUrl(endereco));
+        if (endereco.isEmpty()) return;
+        if (const auto url = enderecoDaWeb(endereco)) {
+            QDesktopServices::openUrl(*url);
+            return;
+        }
+        // The address is shown as typed, unless it would be taken for markup.
+        const QString qual = endereco.contains(QLatin1Char('<'))
+                                 ? QString()
+                                 : QStringLiteral(": ") + endereco.trimmed();
+        MostraMensagem(this,
+                       QStringLiteral("O endereço da documentação da AUDESP (chave URL_AUDESP da "
+                                      "seção [ENSINO] do VORA.INI) não é um endereço da internet "
+                                      "(http:// ou https://)") +
+                           qual + QStringLiteral(".\rNada foi aberto."),
+                       TipoMensagem::Aviso);
     });
     connect(ajuda, &QToolButton::clicked, this, [this] {
         MostraMensagem(

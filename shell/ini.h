@@ -1,6 +1,7 @@
 // INI files in the Windows syntax (VORA.INI, the credentials file): section and key names compare
-// without regard to case, the first of repeated keys wins, and writing a key keeps every other
-// line. Values come back as UTF-8 whether the file is UTF-8 or the suite's WIN1252.
+// without regard to case, the first of repeated keys wins, and writing a key changes its line
+// alone (the file is shared with the suite's other modules, whose users keep alternatives in
+// commented-out lines). Values come back as UTF-8 whether the file is UTF-8 or the suite's WIN1252.
 #pragma once
 
 #include <filesystem>
@@ -29,8 +30,10 @@ class ArquivoIni {
                     std::string_view padrao = {}) const;
 
     // Sets one key and saves the file at once (replacing it whole only after the new text is
-    // written), keeping the other sections, keys and comments and the file's encoding and line
-    // ends. Failure: diagnostics::ErroUsuario naming the file.
+    // written). Only the key's own line changes (its first line in the section, the one read); a
+    // new key is one line after the section's last key line, a new section goes at the end:
+    // every other byte stays, comments, blank lines, encoding and line ends included. A value
+    // or name with a line break is refused. Failure: diagnostics::ErroUsuario naming the file.
     void gravar(std::string_view secao, std::string_view chave, std::string_view valor);
 
   private:

@@ -201,7 +201,7 @@ TEST(ClienteAnalytics, PageViewChegaComTodosOsParametrosNaOrdemEOsCabecalhos) {
         {"content-length", "0"},
         {"sec-ch-ua", "\"Contabilidade PúblicaX-Injetado: 1\";v=\"1.0.0.7\""},
         {"sec-ch-ua-mobile", "?0"},
-        {"sec-ch-ua-platform", "\"Windows\""},
+        {"sec-ch-ua-platform", "\"Linux\""},  // the system the program runs on
         {"sec-fetch-mode", "no-cors"},
         {"sec-fetch-site", "cross-site"},
     };
@@ -210,7 +210,8 @@ TEST(ClienteAnalytics, PageViewChegaComTodosOsParametrosNaOrdemEOsCabecalhos) {
 }
 
 TEST(ClienteAnalytics, LoginMasterOuVazioNaoEnviaMasAvancaOContador) {
-    for (const std::string login : {"MASTER", "", "   ", " MASTER "}) {
+    // The administrator's login in any case, as the suite compares user codes.
+    for (const std::string login : {"MASTER", "", "   ", " MASTER ", "master", "Master"}) {
         Cenario c(false, login);
         c.rodar([](auto& a) { a.PageView("TFDefineAssina", "TFDefineAssina"); });
         EXPECT_EQ(c.cliente->contador(), 1u) << "[" << login << "]";
@@ -413,6 +414,33 @@ TEST(VoraIniAnalytics, PrimeiraExecucaoGravaAsChavesEASeguinteAsLeSemMudar) {
     EXPECT_EQ(std::tuple(b.cidade(), b.regiao(), b.pais()),
               std::tuple("São José & Cia", "SP", "Brasil"));
     EXPECT_EQ(lerArquivo(ini), gravado);
+}
+
+// The platform header names the system, as a browser would ("Windows", "Linux", "macOS").
+TEST(PlataformaAnalytics, CabecalhoDizOSistemaEmQueOProgramaRoda) {
+    for (const auto& [sistema, cabecalho] :
+         std::vector<std::pair<std::string, std::string>>{{"Windows", "Windows"},
+                                                          {"Linux", "Linux"},
+                                                          {"Darwin", "macOS"},
+                                                          {"FreeBSD", "Unknown"},
+                                                          {"", "Unknown"}})
+        EXPECT_EQ(plataformaDoCabecalho(sistema), cabecalho) << sistema;
+#ifdef __linux__
+    EXPECT_EQ(plataformaDoCabecalho(plataformaDoSistema().nome), "Linux");
+#endif
+}
+
+// A login that sends nothing leaves nothing behind either: VORA.INI is not touched.
+TEST(VoraIniAnalytics, LoginSemMedicaoNaoGravaNada) {
+    const ConfiguracaoAnalytics cfg{"G-T", "https://coleta.exemplo", "coleta.exemplo", "App", false,
+                                    false};
+    for (const std::string login : {"MASTER", "master", ""}) {
+        teste::PastaTemporaria pasta;
+        const std::string original = "[VORA]\r\nano=2024\r\n";
+        escreverArquivo(pasta / "VORA.INI", original);
+        TGoogleAnalytics a(cfg, login, DadosCriacao{pasta / "VORA.INI", "Cidade", "SP", {}});
+        EXPECT_EQ(lerArquivo(pasta / "VORA.INI"), original) << "[" << login << "]";
+    }
 }
 
 TEST(VoraIniAnalytics, ChavesExistentesSaoLidasComoEstao) {

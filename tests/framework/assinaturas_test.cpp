@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "diagnostics/erros.h"
@@ -239,11 +240,21 @@ TEST_P(AssinaturasBanco, ArquivoMalFormadoNaoEImportadoENaoImpedeAImpressao) {
     SAVE_XML_DB(banco.con, pacoteAssinaturas({guardado}),
                 "/nada/" + std::string(kDocumentoAssinaturas));
     const std::string antes = documento();
+    // A well-formed data packet of another layout (another module's document under this name),
+    // and one of the older layout, which would be discarded as soon as it was stored.
+    PacoteDados alheio;
+    alheio.campos = {{"CODIGO", "i4", 0, 0, {}, false}, {"DESCRICAO", "string", 60, 0, {}, false}};
+    alheio.linhas = {{std::string("1"), std::string("OUTRA COISA")}};
+    PacoteDados antigo = pacoteAssinaturas({RegistroAssinatura{"9", {}, ""}});
+    antigo.campos.pop_back();
+    for (auto& l : antigo.linhas) l.pop_back();
     const std::string casos[] = {
         std::string("\x89PNG\r\n\x1a\n\0\xff\xfe lixo", 17),             // random bytes
         kDocumentoOriginal.substr(0, kDocumentoOriginal.size() / 2),     // truncated
         "<?xml version=\"1.0\"?><html><body>outra coisa</body></html>",  // foreign XML
         "",
+        alheio.escreverXml(),
+        antigo.escreverXml(),
     };
     for (const auto& conteudo : casos) {
         std::ofstream(arquivo(), std::ios::binary) << conteudo;
@@ -277,6 +288,77 @@ TEST_P(AssinaturasBanco, ArquivoMalFormadoNaoEImportadoENaoImpedeAImpressao) {
     EXPECT_EQ(i.mensagens[0].second.rfind("As assinaturas gravadas no banco", 0), 0u)
         << i.mensagens[0].second;
     EXPECT_EQ(documento(), "<DATA");
+}
+
+TEST_P(AssinaturasBanco, ImportacaoNaoSobrescreveUmImportadoAnterior) {
+    const fs::path pasta = banco.pasta.caminho();
+    const fs::path anterior = pasta / (std::string(kPrefixoImportado) + kDocumentoAssinaturas);
+    std::ofstream(anterior, std::ios::binary) << "IMPORTADO ANTES";
+    for (const std::string codigo : {"1", "2"}) {
+        const std::string xml =
+            pacoteAssinaturas({RegistroAssinatura{codigo, {}, ""}}).escreverXml();
+        std::ofstream(arquivo(), std::ios::binary) << xml;
+        CdsAssinatura cds(banco.con, arquivo());
+        cds.carregar();
+        ASSERT_EQ(cds.registros().size(), 1u);
+        EXPECT_EQ(cds.registros()[0].codEmpresa, codigo);
+        EXPECT_FALSE(fs::exists(arquivo()));
+    }
+    // Each import kept under a name of its own, the earlier ones as they were.
+    std::vector<std::string> conteudos;
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().filename().string().starts_with(kPrefixoImportado))
+            conteudos.push_back(teste::lerArquivo(e.path()));
+    std::sort(conteudos.begin(), conteudos.end());
+    ASSERT_EQ(conteudos.size(), 3u);
+    EXPECT_EQ(teste::lerArquivo(anterior), "IMPORTADO ANTES");
+    EXPECT_EQ(std::count(conteudos.begin(), conteudos.end(), "IMPORTADO ANTES"), 1);
+}
+
+// One run prints many reports (a package prints every Quadro): the stored document is read
+// once while it stays the same, and a document that cannot be read is told once.
+TEST_P(AssinaturasBanco, DocumentoLidoUmaVezEnquantoNaoMuda) {
+    SAVE_XML_DB(banco.con, pacoteAssinaturas({RegistroAssinatura{"5", {}, ""}}),
+                "/nada/" + std::string(kDocumentoAssinaturas));
+    CdsAssinatura cds(banco.con, arquivo());
+    InteracaoRegistrada i;
+    for (int n = 0; n < 3; ++n) {
+        const auto r = VerificaAssinatura(cds, "5", i);
+        ASSERT_TRUE(r.registro);
+        EXPECT_EQ(r.registro->codEmpresa, "5");
+    }
+    EXPECT_EQ(cds.documentosLidos(), 1);
+
+    // Another user stores other signatures: the next print reads them.
+    CdsAssinatura outro(banco.con, arquivo());
+    outro.carregar();
+    outro.gravar(RegistroAssinatura{"7", {}, ""});
+    EXPECT_TRUE(VerificaAssinatura(cds, "7", i).registro);
+    EXPECT_EQ(cds.documentosLidos(), 2);
+    EXPECT_TRUE(i.mensagens.empty());
+    EXPECT_TRUE(i.perguntas.empty());
+
+    // An unreadable document: said at the first print only, every print without signatures.
+    banco.con.executar("UPDATE XMLFORFILES SET ARQUIVO = ? WHERE NOMEARQUIVO = ?",
+                       {db::BlobParam{db::Bytes{'<', 'D', 'A', 'T', 'A'}, false},
+                        std::string(kDocumentoAssinaturas)});
+    for (int n = 0; n < 3; ++n) {
+        auto rel = layoutComum({});
+        EXPECT_FALSE(vincularAssinaturas(rel, cds, "7", i));
+        EXPECT_FALSE(algumaRegiaoVisivel(rel));
+    }
+    EXPECT_EQ(i.mensagens.size(), 1u);
+    EXPECT_EQ(cds.documentosLidos(), 3);
+
+    // A file of another layout waiting in the folder is told once too, while it stays as it is.
+    PacoteDados alheio;
+    alheio.campos = {{"CODIGO", "i4", 0, 0, {}, false}};
+    std::ofstream(arquivo(), std::ios::binary) << alheio.escreverXml();
+    i.mensagens.clear();
+    for (int n = 0; n < 3; ++n) VerificaAssinatura(cds, "7", i);
+    ASSERT_EQ(i.mensagens.size(), 1u);
+    EXPECT_NE(i.mensagens[0].second.find("não foi importado"), std::string::npos);
+    EXPECT_TRUE(fs::exists(arquivo()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Estruturas, AssinaturasBanco,

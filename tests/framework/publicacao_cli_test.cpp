@@ -18,14 +18,19 @@ TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
     auto demo =
         executarCli({"demo", "--banco", banco.string(), "--lancamentos", "7000", "--silencioso"});
     ASSERT_EQ(demo.status, 0) << demo.err;
-    const std::vector<std::pair<std::string, std::string>> ambiente{
-        {"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()}};
+    // The session the suite's main module hands over: the audit log names its user.
+    const teste::Ambiente ambiente{{"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()},
+                                   {"VORA_CODIGO", "DEMO"},
+                                   {"VORA_LOGIN", "demo"},
+                                   {"VORA_USUARIO", "Usuário de Demonstração"},
+                                   {"VORA_DB", "1"}};
     const std::string ini = (pasta / "VORA.INI").string();
-    auto quadro = [&](std::vector<std::string> extra) {
+    auto quadroCom = [&](std::vector<std::string> extra, const teste::Ambiente& amb) {
         std::vector<std::string> a{"quadro", "1", "--ini", ini, "--trimestre", "1"};
         a.insert(a.end(), extra.begin(), extra.end());
-        return executarCli(a, ambiente);
+        return executarCli(a, amb);
     };
+    auto quadro = [&](std::vector<std::string> extra) { return quadroCom(extra, ambiente); };
     auto linhas = [&] {
         db::ParametrosConexao p;
         p.banco = banco.string();
@@ -41,6 +46,22 @@ TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
     EXPECT_EQ(quadro({"--publicar"}).status, 2);
     EXPECT_EQ(quadro({"--sim", "--usuario", "DEMO"}).status, 2);
     EXPECT_EQ(quadro({"--assinaturas", "talvez"}).status, 2);
+
+    // Without the session there is no user name for the audit log: nothing is published (not
+    // even under the code of --usuario).
+    const teste::Ambiente semSessao{{"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()},
+                                    {"-VORA_CODIGO", ""},
+                                    {"-VORA_LOGIN", ""},
+                                    {"-VORA_USUARIO", ""},
+                                    {"-VORA_DB", ""}};
+    const auto pdfSemSessao = pasta / "sem-sessao.pdf";
+    auto sem = quadroCom(
+        {"--publicar", "--usuario", "DEMO", "--sim", "--pdf", pdfSemSessao.string()}, semSessao);
+    EXPECT_EQ(sem.status, 1) << sem.err;
+    EXPECT_NE(sem.err.find("VORA_USUARIO"), std::string::npos) << sem.err;
+    EXPECT_NE(sem.err.find("Nada foi publicado"), std::string::npos) << sem.err;
+    EXPECT_FALSE(std::filesystem::exists(pdfSemSessao));
+    EXPECT_EQ(linhas(), 0);
 
     // Without --sim the question is answered No.
     auto nao = quadro({"--publicar", "--usuario", "DEMO"});
@@ -67,6 +88,17 @@ TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
             << sim.out;
     }
     EXPECT_EQ(linhas(), 1);
+    {
+        db::ParametrosConexao p;
+        p.banco = banco.string();
+        db::Conexao con(p);
+        auto t = con.iniciar();
+        db::Comando c(t, "SELECT DISTINCT USUARIO FROM LOG_DB WHERE TABELA = 'TAB_TRANSP_WEB'");
+        c.executar();
+        ASSERT_TRUE(c.proxima());
+        EXPECT_EQ(c.texto(0), "Usuário de Demonstração");
+        EXPECT_FALSE(c.proxima());
+    }
     db::ParametrosConexao p;
     p.banco = banco.string();
     db::Conexao con(p);
@@ -87,6 +119,21 @@ TEST(PublicacaoCli, PublicaOTrimestreComOUsuarioDoPortal) {
     const auto texto = teste::executar({"/usr/bin/pdftotext", armazenado.string(), "-"});
     // pdftotext joins the caption's double blanks.
     EXPECT_NE(texto.out.find("Período: 01/01/2024 até 31/03/2024"), std::string::npos);
+
+    // A refusal of the database is told once, under its title, not "Atenção: Atenção: ...".
+    con.executar("CREATE EXCEPTION E_RECUSA 'portal fechado para manutenção'");
+    con.executar(
+        "CREATE TRIGGER T_RECUSA FOR TAB_TRANSP_WEB BEFORE UPDATE AS BEGIN EXCEPTION E_RECUSA; "
+        "END");
+    t.commit();
+    con.fechar();
+    auto recusa = quadro({"--publicar", "--usuario", "DEMO", "--sim", "--assinaturas", "nao"});
+    EXPECT_EQ(recusa.status, 1);
+    EXPECT_NE(recusa.err.find("Atenção: O seguinte erro ocorreu: \n\n"), std::string::npos)
+        << recusa.err;
+    EXPECT_NE(recusa.err.find("portal fechado para manutenção"), std::string::npos);
+    EXPECT_EQ(recusa.err.find("Atenção: Atenção"), std::string::npos) << recusa.err;
+    EXPECT_EQ(recusa.out.find("Publicado"), std::string::npos) << recusa.out;
 }
 
 }  // namespace

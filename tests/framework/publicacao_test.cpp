@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -247,6 +248,57 @@ TEST_P(Publicacao, SemDireitoOuClienteDesabilitadoNadaPublicaENadaDiz) {
     EXPECT_EQ(i.perguntas.size(), 1u);
 }
 
+// Only "client not enabled, no such user, right not granted" mean "may not publish"; a failure
+// while finding out is an error of its own, reported as one.
+TEST_P(Publicacao, FalhaAoVerificarODireitoNaoPassaPorFaltaDeDireito) {
+    // An operating-system user the database gives the client record but not the user table.
+    banco.con.executar("GRANT SELECT ON CADCLI TO INTRUSO");
+    db::ParametrosConexao p = banco.con.parametros();
+    p.usuario = "INTRUSO";
+    db::Conexao intruso(p);
+    ctx.conexao = &intruso;
+    EXPECT_THROW(PodePublicar(intruso, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra),
+                 db::ErroBanco);
+    EXPECT_THROW(publicar(kT1, "X"), db::ErroBanco);
+
+    // A connection lost before the check.
+    ctx.conexao = &banco.con;
+    db::Conexao perdida(banco.con.parametros());
+    perdida.fechar();
+    EXPECT_THROW(PodePublicar(perdida, *banco.cadcli, ctx.codigoUsuario, ctx.chaveCifra),
+                 db::ErroBanco);
+
+    EXPECT_TRUE(i.perguntas.empty());
+    EXPECT_TRUE(linhas().empty());
+}
+
+// A portal table of an older structure without the report's column: nothing is said to be
+// published that the portal could not show, by a single print or by several together.
+TEST_P(Publicacao, TabelaSemAColunaDoRelatorioNadaPublica) {
+    banco.con.executar("ALTER TABLE TAB_TRANSP_WEB DROP PDF");
+    banco.con.fechar();
+    banco.con.abrir();
+    const report::Documento doc = documento("SEM ONDE GUARDAR");
+    PedidoPublicacao pedido;
+    pedido.entidade = "1";
+    pedido.sigla = kSigla;
+    pedido.titulo = kTitulo;
+    pedido.periodo = kT1;
+    pedido.documento = &doc;
+    for (const bool juntos : {false, true}) {
+        i.mensagens.clear();
+        const auto r = juntos ? publicarJuntos(ctx, i, {pedido}) : publicar(kT1, "X");
+        EXPECT_EQ(r, ResultadoPublicacao::Erro) << juntos;
+        ASSERT_EQ(i.mensagens.size(), 1u) << juntos;
+        EXPECT_NE(i.mensagens[0].second.find("TAB_TRANSP_WEB"), std::string::npos);
+        EXPECT_NE(i.mensagens[0].second.find("PDF"), std::string::npos);
+        EXPECT_NE(i.mensagens[0].second.find("Nada foi publicado"), std::string::npos)
+            << i.mensagens[0].second;
+    }
+    EXPECT_TRUE(i.perguntas.empty());  // nothing to ask when it cannot be stored
+    EXPECT_EQ(banco.contar("SELECT COUNT(*) FROM TAB_TRANSP_WEB"), 0);
+}
+
 TEST_P(Publicacao, Auditoria) {
     publicar(kT1, "A");
     publicar(kT1, "B");
@@ -365,6 +417,46 @@ TEST_P(Publicacao, DuasPublicacoesSimultaneasDeixamUmaLinha) {
     EXPECT_EQ(resultados[1], ResultadoPublicacao::Publicado);
     EXPECT_EQ(linhas().size(), 1u);
     EXPECT_TRUE(fs::exists(arquivoPdf));  // a file given by the caller stays
+}
+
+// Another program holds a row the publication must change (the client record it locks
+// against other publishers, or the portal row itself): after a bounded wait the publication
+// says the record is in use, stores nothing, and goes through once the row is free.
+TEST_P(Publicacao, RegistroTravadoPorOutroProgramaEDitoEmUso) {
+    ASSERT_EQ(publicar(kT1, "PRIMEIRA"), ResultadoPublicacao::Publicado);
+    ctx.esperaBloqueioSegundos = 1;
+    for (const std::string trava :
+         {"SELECT * FROM CADCLI WITH LOCK", "UPDATE TAB_TRANSP_WEB SET RELATORIO = RELATORIO"}) {
+        db::Conexao outro(banco.con.parametros());
+        auto segura = outro.iniciar();
+        {
+            db::Comando c(segura, trava);
+            c.executar();
+            while (trava.starts_with("SELECT") && c.proxima()) {
+            }
+        }
+        i.mensagens.clear();
+        std::atomic<bool> pronto{false};
+        ResultadoPublicacao r{};
+        std::thread publicador([&] {
+            r = publicar(kT1, "SEGUNDA");
+            pronto = true;
+        });
+        // A publication that waited for ever would hang here: the holder lets go after a
+        // while, and the result shows what happened.
+        for (int n = 0; n < 200 && !pronto; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        segura.rollback();
+        publicador.join();
+        EXPECT_EQ(r, ResultadoPublicacao::ErroAplicacao) << trava;
+        ASSERT_FALSE(i.mensagens.empty()) << trava;
+        EXPECT_NE(i.mensagens[0].second.find("em uso por outro usuário"), std::string::npos)
+            << i.mensagens[0].second;
+        EXPECT_EQ(i.mensagens[0].second.find("CONEXÃO"), std::string::npos);
+        EXPECT_NE(lerPdf(linhas().at(0).pdf).texto.find("PRIMEIRA"), std::string::npos);
+    }
+    EXPECT_EQ(publicar(kT1, "TERCEIRA"), ResultadoPublicacao::Publicado);
+    EXPECT_NE(lerPdf(linhas().at(0).pdf).texto.find("TERCEIRA"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Estruturas, Publicacao,

@@ -122,6 +122,25 @@ TEST(AnalyticsJanelas, JanelaDoFormularioEnviaUmaPageViewEAsOutrasNada) {
     EXPECT_EQ(shell::lerIni(inst.arquivoIni(), "VORA", "ano"), "2024");
 }
 
+// The administrator's login, whatever its case, sends nothing and writes nothing.
+TEST(AnalyticsJanelas, LoginMasterNadaEnviaNemEscreve) {
+    Instalacao inst(false, "[ENSINO]\nGA_TID=G-TESTE12345\nGA_URL={URL}\n");
+    ASSERT_NE(inst.analytics, nullptr);
+    *inst.login = "master";
+    const std::string iniAntes = lerArquivo(inst.arquivoIni());
+    Assinaturas a;
+    a.janela.show();
+    QApplication::processEvents();
+    a.janela.hide();
+    analytics::TGoogleAnalytics* cliente = inst.analytics->cliente();
+    ASSERT_NE(cliente, nullptr);
+    ASSERT_TRUE(cliente->aguardarEnvios(kLimite));
+    EXPECT_EQ(cliente->contador(), 1u);
+    EXPECT_TRUE(inst.servidor.pedidos().empty());
+    EXPECT_EQ(inst.servidor.abandonos(), 0u);
+    EXPECT_EQ(lerArquivo(inst.arquivoIni()), iniAntes);
+}
+
 TEST(AnalyticsJanelas, SemMedicaoNadaECriadoEnviadoOuEscrito) {
     Assinaturas a;
     for (const std::string secao :

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
@@ -117,6 +119,53 @@ TEST(JanelaPrincipal, LegendaDeDemonstrativosLegivelQuandoEmFoco) {
                 claros += QColor(img.pixel(x, y)).lightness() > 200;
         // The white caption takes well under a third of the button; a light face takes most.
         EXPECT_LT(claros * 3, total) << "estado " << estado;
+    }
+}
+
+// URL_AUDESP of VORA.INI reaches the system's opener, which would also run a program or open a
+// local file: the catalogue's link opens web addresses only and says so for anything else.
+TEST(Catalogo, LinkAbreSoEnderecoDaWeb) {
+    gui::Servicos servicos;
+    QString endereco;
+    servicos.enderecoAudesp = [&endereco] { return endereco; };
+    gui::TFrmImprime cat(servicos);
+    cat.show();
+    const QStringList esquemas{QStringLiteral("http"),       QStringLiteral("https"),
+                               QStringLiteral("file"),       QStringLiteral("c"),
+                               QStringLiteral("javascript"), QStringLiteral("smb")};
+    struct Caso {
+        QString endereco;
+        QString aberto;  // empty: nothing opened, a message instead
+    };
+    const std::vector<Caso> casos{
+        {QStringLiteral("https://www.tce.sp.gov.br/audesp/documentacao"),
+         QStringLiteral("https://www.tce.sp.gov.br/audesp/documentacao")},
+        {QStringLiteral(" HTTP://exemplo.sp.gov.br/ensino "),
+         QStringLiteral("http://exemplo.sp.gov.br/ensino")},
+        {QStringLiteral("file:///etc/passwd"), {}},
+        {QStringLiteral("C:\\Windows\\System32\\calc.exe"), {}},
+        {QStringLiteral("javascript:alert(1)"), {}},
+        {QStringLiteral("smb://servidor/pasta"), {}},
+        {QStringLiteral("https://"), {}},
+    };
+    for (const auto& c : casos) {
+        // Stands in for the system's opener: it records what it was asked to open.
+        QTextBrowser abridor;
+        for (const auto& e : esquemas) QDesktopServices::setUrlHandler(e, &abridor, "setSource");
+        endereco = c.endereco;
+        auto lida = std::make_shared<teste::CaixaLida>();
+        AoAbrirModal caixa([lida](QWidget* w) { teste::fecharCaixa(w, lida.get()); }, 300);
+        Q_EMIT cat.rotuloLink()->linkActivated(QStringLiteral("audesp"));
+        QTest::qWait(350);  // the watcher of this case ends before the next one starts
+        EXPECT_EQ(abridor.source().toString().toStdString(), c.aberto.toStdString())
+            << c.endereco.toStdString();
+        EXPECT_EQ(caixa.abriu(), c.aberto.isEmpty()) << c.endereco.toStdString();
+        if (c.aberto.isEmpty()) {
+            EXPECT_TRUE(lida->texto.contains(QStringLiteral("URL_AUDESP")))
+                << lida->texto.toStdString();
+            EXPECT_TRUE(lida->texto.contains(QStringLiteral("Nada foi aberto")));
+        }
+        for (const auto& e : esquemas) QDesktopServices::unsetUrlHandler(e);
     }
 }
 

@@ -68,8 +68,12 @@ class PacoteDemo : public teste::SuiteDemo {
         return copia;
     }
 
+    // The installation's credentials and the session a publication needs.
     static teste::Ambiente credenciais() {
-        return {{"ENSINO_CREDENCIAIS", (*pasta / "ensino-demo.ini").string()}};
+        return {{"ENSINO_CREDENCIAIS", (*pasta / "ensino-demo.ini").string()},
+                {"VORA_CODIGO", "DEMO"},
+                {"VORA_LOGIN", "demo"},
+                {"VORA_USUARIO", "Usuário de Demonstração"}};
     }
 };
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "diagnostics/erros.h"
 #include "shell/configuracao.h"
 #include "tests/apoio/apoio.h"
 
@@ -224,4 +225,52 @@ TEST(ArquivoIni, ArquivoEmWin1252) {
     gravarIni(arq, "VORA", "Servidor", "São Paulo");
     EXPECT_NE(ensino::teste::lerArquivo(arq).find("Servidor=S\xE3o Paulo"), std::string::npos);
     EXPECT_EQ(lerIni(arq, "VORA", "Servidor"), "São Paulo");
+}
+
+// VORA.INI is shared with the suite's other modules, where a commented-out line keeps an
+// alternative: a write touches the line of its key (or adds one line) and nothing else.
+TEST(ArquivoIni, GravarMudaSoALinhaDaChaveOuAcrescentaUmaLinha) {
+    struct Caso {
+        const char* nome;
+        std::string antes, secao, chave, valor, depois;
+    };
+    const std::string suite =
+        "; configuração da suíte\r\n[VORA]\r\nano=2024\r\n;Servidor=srv-antigo\r\n\r\n"
+        "[CORTIVO]\r\n  QUADRO2 = O \r\n;QUADRO2=C\r\n#fim do cortivo\r\n[Outro]\r\nx=1\r\n";
+    const std::vector<Caso> casos{
+        {"valor trocado no lugar, espaços e comentários mantidos", suite, "cortivo", "quadro2", "C",
+         "; configuração da suíte\r\n[VORA]\r\nano=2024\r\n;Servidor=srv-antigo\r\n\r\n"
+         "[CORTIVO]\r\n  QUADRO2 = C\r\n;QUADRO2=C\r\n#fim do cortivo\r\n[Outro]\r\nx=1\r\n"},
+        {"chave nova depois da última chave da seção", suite, "VORA", "Servidor", "srv",
+         "; configuração da suíte\r\n[VORA]\r\nano=2024\r\nServidor=srv\r\n;Servidor=srv-antigo"
+         "\r\n\r\n[CORTIVO]\r\n  QUADRO2 = O \r\n;QUADRO2=C\r\n#fim do cortivo\r\n[Outro]\r\n"
+         "x=1\r\n"},
+        {"seção só com comentários: logo depois do cabeçalho", "[CORTIVO]\n;QUADRO2=C\n[B]\n",
+         "CORTIVO", "QUADRO2", "O", "[CORTIVO]\nQUADRO2=O\n;QUADRO2=C\n[B]\n"},
+        {"chave repetida: só a primeira, que é a lida", "[A]\nk=1\nk=2\n", "a", "K", "3",
+         "[A]\nk=3\nk=2\n"},
+        {"seção nova no fim, arquivo sem quebra final", "[A]\nk=1", "B", "n", "v",
+         "[A]\nk=1\n\n[B]\nn=v\n"},
+        {"última linha sem quebra continua sem quebra", "[A]\r\nk=1", "A", "n", "v",
+         "[A]\r\nk=1\r\nn=v"},
+        {"valor com brancos nas pontas vai entre aspas", "[A]\nk=1\n", "A", "k", " x ",
+         "[A]\nk=\" x \"\n"},
+        {"arquivo novo", "", "VORA", "ano", "2020", "[VORA]\nano=2020\n"},
+    };
+    for (const auto& c : casos) {
+        PastaTemporaria pasta;
+        const fs::path arq = pasta / "VORA.INI";
+        if (!c.antes.empty()) escrever(arq, c.antes);
+        gravarIni(arq, c.secao, c.chave, c.valor);
+        EXPECT_EQ(ensino::teste::lerArquivo(arq), c.depois) << c.nome;
+        EXPECT_EQ(lerIni(arq, c.secao, c.chave), c.valor) << c.nome;
+    }
+
+    // A value that would break the line is refused and the file stays as it was.
+    PastaTemporaria pasta;
+    const fs::path arq = pasta / "VORA.INI";
+    escrever(arq, suite);
+    EXPECT_THROW(gravarIni(arq, "VORA", "ano", "2024\r\n[VORA]\r\nano=1999"),
+                 ensino::diagnostics::ErroUsuario);
+    EXPECT_EQ(ensino::teste::lerArquivo(arq), suite);
 }
