@@ -138,13 +138,14 @@ std::vector<fs::path> arquivosCsv(const fs::path& base, const QuadroCalculado& q
 
 void gravarArquivo(const fs::path& arquivo, const std::string& texto) {
     // Like every output of the program: missing folders are created, and the file appears
-    // whole or not at all.
+    // whole or not at all (a pipe or a device named as the output receives it as a stream).
     shell::OpcoesGravacao o;
     o.criarPastas = true;
     o.sincronizar = false;
+    o.saida = true;
     if (const auto erro = shell::gravarArquivoInteiro(arquivo, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo " + arquivo.string() +
-                                       ": " + erro.message());
+                                       ": " + shell::descreverErro(erro) + ".");
 }
 
 std::vector<fs::path> gravarCsv(const fs::path& base, const QuadroCalculado& q) {

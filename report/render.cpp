@@ -159,11 +159,12 @@ void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
     shell::OpcoesGravacao o;
     o.criarPastas = true;
     o.sincronizar = false;
+    o.saida = true;
     const auto erro = shell::gravarArquivoInteiro(
         arquivo, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), o);
     if (erro)
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo \"" + arquivo.string() +
-                                       "\": " + erro.message() + ".");
+                                       "\": " + shell::descreverErro(erro) + ".");
 }
 
 // PNG of an RGB24 surface. Written here rather than by cairo so that the filter and the
