@@ -1,9 +1,16 @@
 // ensino-cli: the engine without windows. Sub-commands live in cmd_*.cpp.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <streambuf>
+#include <system_error>
 #include <vector>
 
 #include "cli/registro.h"
 #include "diagnostics/mensagens.h"
+#include "shell/arquivos.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
 #include "shell/sinais.h"
@@ -34,6 +41,63 @@ int relatarErro(std::exception_ptr erro) {
     if (m.mostrar) std::cerr << diagnostics::paraTerminal(m.texto) << "\n";
     return 1;
 }
+
+// Standard output as this process writes it: std::cout goes straight to the descriptor through
+// a buffer of our own, so that the first write that fails is remembered with its reason; a full
+// disk or a failing device under a redirection then makes the run fail, instead of leaving a
+// truncated document behind a status 0. Restores std::cout when it ends.
+class SaidaPadrao : public std::streambuf {
+  public:
+    SaidaPadrao() : anterior_(std::cout.rdbuf(this)) { setp(buf_, buf_ + sizeof buf_); }
+    ~SaidaPadrao() override {
+        sync();
+        std::cout.rdbuf(anterior_);
+    }
+    SaidaPadrao(const SaidaPadrao&) = delete;
+    SaidaPadrao& operator=(const SaidaPadrao&) = delete;
+
+    // `status`, or 1 with the message on stderr when something written did not get there
+    // (std::cout here, the C library's stdout for what is printed through it).
+    int conferir(int status) {
+        sync();
+        errno = 0;
+        if (std::fflush(stdout) != 0 && erro_ == 0) erro_ = errno != 0 ? errno : EIO;
+        if (std::ferror(stdout) && erro_ == 0) erro_ = EIO;
+        if (erro_ == 0) return status;
+        std::cerr << "Não foi possível escrever na saída padrão: "
+                  << ensino::shell::descreverErro({erro_, std::generic_category()})
+                  << "; o que saiu nela está incompleto.\n";
+        return status == 0 ? 1 : status;
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return erro_ == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    }
+    int sync() override {
+        for (const char* p = pbase(); p < pptr() && erro_ == 0;) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                erro_ = n < 0 ? errno : EIO;
+            else
+                p += n;
+        }
+        // After a failure the rest goes nowhere: the run already failed.
+        setp(buf_, buf_ + sizeof buf_);
+        return erro_ == 0 ? 0 : -1;
+    }
+
+  private:
+    std::streambuf* anterior_;
+    char buf_[1 << 16];
+    int erro_ = 0;
+};
 
 // CLI11 speaks English; a usage mistake is told in Portuguese alone, naming the option
 // concerned (CLI11 puts it before the first ':'), with a pointer to the help.
@@ -93,6 +157,7 @@ int main(int argc, char** argv) {
     // Ctrl+C or a stop request: no engine error, no message; what was being written is removed
     // and the status says which signal ended the run.
     ensino::shell::tratarSinaisDeTermino();
+    SaidaPadrao saida;
     CLI::App app{"ensino-cli: Demonstrativos do Ensino (AUDESP) sem janelas", "ensino-cli"};
     app.require_subcommand(1);
     // Sub-commands inherit this one unless they bring their own: CLI11's layout in Portuguese.
@@ -126,7 +191,7 @@ int main(int argc, char** argv) {
     } catch (const ensino::shell::SessaoAusente&) {
         return ensino::shell::kStatusSemSessao;  // the main module did not start us: no message
     } catch (...) {
-        return relatarErro(std::current_exception());
+        return saida.conferir(relatarErro(std::current_exception()));
     }
-    return execucao.status;
+    return saida.conferir(execucao.status);
 }

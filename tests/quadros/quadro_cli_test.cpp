@@ -122,6 +122,30 @@ TEST_F(QuadroCli, OutputsIntoAPipeOrADeviceAreWrittenInPlace) {
     EXPECT_TRUE(dispositivo("/dev/null"));
 }
 
+// Standard output on a full device: the run fails and says so, rather than ending with 0 after a
+// truncated document.
+TEST_F(QuadroCli, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const std::vector<std::string>& pedido :
+         {std::vector<std::string>{"--json", "-"}, {"--csv", "-"}, {}}) {
+        std::vector<std::string> argv{"/bin/sh",
+                                      "-c",
+                                      "exec \"$0\" \"$@\" > /dev/full",
+                                      ENSINO_CLI_PATH,
+                                      "quadro",
+                                      "1",
+                                      "--banco",
+                                      banco,
+                                      "--trimestre",
+                                      "1"};
+        argv.insert(argv.end(), pedido.begin(), pedido.end());
+        const auto s = executar(argv);
+        EXPECT_EQ(s.status, 1) << s.err;
+        EXPECT_EQ(s.err,
+                  "Não foi possível escrever na saída padrão: não há espaço livre no disco; o que "
+                  "saiu nela está incompleto.\n");
+    }
+}
+
 TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {
     auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
     ASSERT_EQ(s.status, 0) << s.err;
