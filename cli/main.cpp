@@ -99,6 +99,9 @@ class SaidaPadrao : public std::streambuf {
     int erro_ = 0;
 };
 
+// What the check of every option's value answers for an empty one ("--pdf ''").
+constexpr const char* kValorVazio = "valor vazio";
+
 // CLI11 speaks English; a usage mistake is told in Portuguese alone, naming the option
 // concerned (CLI11 puts it before the first ':'), with a pointer to the help.
 std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
@@ -125,6 +128,9 @@ std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
             return "Falta a opção obrigatória " + texto.substr(0, p) + ".";
         return "Falta uma opção obrigatória: veja a ajuda.";
     }
+    if (dynamic_cast<const CLI::ValidationError*>(&e) && tem(kValorVazio))
+        return "A opção " + (opcao.empty() ? std::string("informada") : opcao) +
+               " recebeu um valor vazio: informe o valor ou deixe a opção de fora.";
     if (dynamic_cast<const CLI::ConversionError*>(&e) ||
         dynamic_cast<const CLI::ValidationError*>(&e))
         return "Valor inválido para " + daOpcao + ".";
@@ -178,8 +184,16 @@ int main(int argc, char** argv) {
     app.set_help_flag("-h,--help", "Mostra esta ajuda");
     Execucao execucao;
     for (auto& r : registradores()) r(app, execucao);
-    for (CLI::App* sub : app.get_subcommands({}))
+    // An option given an empty value is a usage mistake, as one without its value is; taking it
+    // as an option left out would quietly skip an output the command line asked for.
+    const CLI::Validator naoVazio(
+        [](std::string& v) { return v.empty() ? std::string(kValorVazio) : std::string(); }, "",
+        "");
+    for (CLI::App* sub : app.get_subcommands({})) {
         if (auto* ajuda = sub->get_help_ptr()) ajuda->group("Opções");
+        for (CLI::Option* opcao : sub->get_options())
+            if (opcao->nonpositional() && opcao->get_type_size_max() > 0) opcao->check(naoVazio);
+    }
     app.formatter(std::make_shared<AjudaRaiz>());
     try {
         app.parse(argc, argv);
