@@ -146,6 +146,18 @@ TEST_F(QuadroCli, AStandardOutputThatCannotBeWrittenFailsTheRun) {
     }
 }
 
+TEST_F(QuadroCli, AMissingTemporaryFolderIsToldInPortuguese) {
+    const auto s = executarCli({"quadro", "1", "--banco", banco, "--trimestre", "1", "--xlsx",
+                                (pasta / "q1.xlsx").string()},
+                               {{"TMPDIR", "/nao/existe"}});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find("A pasta temporária \"/nao/existe\", indicada pela variável TMPDIR, não "
+                         "existe ou não é uma pasta: crie-a ou corrija TMPDIR."),
+              std::string::npos)
+        << s.err;
+    EXPECT_FALSE(std::filesystem::exists(pasta / "q1.xlsx"));
+}
+
 TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {
     auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
     ASSERT_EQ(s.status, 0) << s.err;
