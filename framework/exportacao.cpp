@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <openssl/evp.h>
 
@@ -99,7 +100,12 @@ std::string numeroComVirgula(double v) {
 
 void escreverCsv(const TabelaLinhas& t, std::ostream& saida) {
     auto aspas = [](const std::string& s) {
-        std::string r = "\"";
+        // A text a spreadsheet would evaluate as a formula keeps its leading apostrophe there
+        // and shows as the text it is: a description in the ledger never runs as a formula.
+        std::string r =
+            !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos
+                ? "\"'"
+                : "\"";
         for (char c : s) {
             if (c == '"') r += '"';
             r += c;
