@@ -65,7 +65,7 @@ class SaidaPadrao : public std::streambuf {
         if (std::ferror(stdout) && erro_ == 0) erro_ = EIO;
         if (erro_ == 0) return status;
         std::cerr << "Não foi possível escrever na saída padrão: "
-                  << ensino::shell::descreverErro({erro_, std::generic_category()})
+                  << shell::descreverErro({erro_, std::generic_category()})
                   << "; o que saiu nela está incompleto.\n";
         return status == 0 ? 1 : status;
     }
