@@ -10,6 +10,7 @@
 
 #include "cli/comum.h"
 #include "cli/registro.h"
+#include "db/banco.h"
 #include "framework/publicacao.h"
 #include "quadros/pacote.h"
 
@@ -110,10 +111,15 @@ Pedido validar(const OpcoesPacote& o) {
         throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
     if (o.publicar && o.usuario.empty())
         throw ErroUso{"--publicar pede o código do usuário em --usuario <código>."};
+    if (!o.xlsx.empty() && !db::utf8Valido(o.xlsx))
+        throw ErroUso{
+            "--xlsx: o nome da planilha não está em UTF-8 (ele é gravado no manifesto "
+            "pacote.json); escreva-o em UTF-8, como o terminal escreve os acentos."};
     if (!o.xlsx.empty() && !quadros::nomeDePlanilhaValido(o.xlsx)) {
         throw ErroUso{
             "--xlsx pede só o nome da planilha dentro da pasta do pacote (ex.: "
-            "pacote.xlsx), diferente de pacote.json e dos arquivos dos Quadros."};
+            "pacote.xlsx), sem pastas (/ ou \\) nem \"..\", diferente de pacote.json e dos "
+            "arquivos dos Quadros."};
     }
     if (!o.publicar && !o.usuario.empty()) throw ErroUso{"--usuario só vale com --publicar."};
     Pedido p;

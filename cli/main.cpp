@@ -1,9 +1,16 @@
 // ensino-cli: the engine without windows. Sub-commands live in cmd_*.cpp.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
+#include <streambuf>
+#include <system_error>
 #include <vector>
 
 #include "cli/registro.h"
 #include "diagnostics/mensagens.h"
+#include "shell/arquivos.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
 #include "shell/sinais.h"
@@ -35,6 +42,66 @@ int relatarErro(std::exception_ptr erro) {
     return 1;
 }
 
+// Standard output as this process writes it: std::cout goes straight to the descriptor through
+// a buffer of our own, so that the first write that fails is remembered with its reason; a full
+// disk or a failing device under a redirection then makes the run fail, instead of leaving a
+// truncated document behind a status 0. Restores std::cout when it ends.
+class SaidaPadrao : public std::streambuf {
+  public:
+    SaidaPadrao() : anterior_(std::cout.rdbuf(this)) { setp(buf_, buf_ + sizeof buf_); }
+    ~SaidaPadrao() override {
+        sync();
+        std::cout.rdbuf(anterior_);
+    }
+    SaidaPadrao(const SaidaPadrao&) = delete;
+    SaidaPadrao& operator=(const SaidaPadrao&) = delete;
+
+    // `status`, or 1 with the message on stderr when something written did not get there
+    // (std::cout here, the C library's stdout for what is printed through it).
+    int conferir(int status) {
+        sync();
+        errno = 0;
+        if (std::fflush(stdout) != 0 && erro_ == 0) erro_ = errno != 0 ? errno : EIO;
+        if (std::ferror(stdout) && erro_ == 0) erro_ = EIO;
+        if (erro_ == 0) return status;
+        std::cerr << "Não foi possível escrever na saída padrão: "
+                  << shell::descreverErro({erro_, std::generic_category()})
+                  << "; o que saiu nela está incompleto.\n";
+        return status == 0 ? 1 : status;
+    }
+
+  protected:
+    int_type overflow(int_type c) override {
+        sync();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return erro_ == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    }
+    int sync() override {
+        for (const char* p = pbase(); p < pptr() && erro_ == 0;) {
+            const ssize_t n = ::write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0)
+                erro_ = n < 0 ? errno : EIO;
+            else
+                p += n;
+        }
+        // After a failure the rest goes nowhere: the run already failed.
+        setp(buf_, buf_ + sizeof buf_);
+        return erro_ == 0 ? 0 : -1;
+    }
+
+  private:
+    std::streambuf* anterior_;
+    char buf_[1 << 16];
+    int erro_ = 0;
+};
+
+// What the check of every option's value answers for an empty one ("--pdf ''").
+constexpr const char* kValorVazio = "valor vazio";
+
 // CLI11 speaks English; a usage mistake is told in Portuguese alone, naming the option
 // concerned (CLI11 puts it before the first ':'), with a pointer to the help.
 std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
@@ -61,6 +128,9 @@ std::string erroDeUsoEmPortugues(const CLI::ParseError& e) {
             return "Falta a opção obrigatória " + texto.substr(0, p) + ".";
         return "Falta uma opção obrigatória: veja a ajuda.";
     }
+    if (dynamic_cast<const CLI::ValidationError*>(&e) && tem(kValorVazio))
+        return "A opção " + (opcao.empty() ? std::string("informada") : opcao) +
+               " recebeu um valor vazio: informe o valor ou deixe a opção de fora.";
     if (dynamic_cast<const CLI::ConversionError*>(&e) ||
         dynamic_cast<const CLI::ValidationError*>(&e))
         return "Valor inválido para " + daOpcao + ".";
@@ -93,6 +163,7 @@ int main(int argc, char** argv) {
     // Ctrl+C or a stop request: no engine error, no message; what was being written is removed
     // and the status says which signal ended the run.
     ensino::shell::tratarSinaisDeTermino();
+    SaidaPadrao saida;
     CLI::App app{"ensino-cli: Demonstrativos do Ensino (AUDESP) sem janelas", "ensino-cli"};
     app.require_subcommand(1);
     // Sub-commands inherit this one unless they bring their own: CLI11's layout in Portuguese.
@@ -113,8 +184,16 @@ int main(int argc, char** argv) {
     app.set_help_flag("-h,--help", "Mostra esta ajuda");
     Execucao execucao;
     for (auto& r : registradores()) r(app, execucao);
-    for (CLI::App* sub : app.get_subcommands({}))
+    // An option given an empty value is a usage mistake, as one without its value is; taking it
+    // as an option left out would quietly skip an output the command line asked for.
+    const CLI::Validator naoVazio(
+        [](std::string& v) { return v.empty() ? std::string(kValorVazio) : std::string(); }, "",
+        "");
+    for (CLI::App* sub : app.get_subcommands({})) {
         if (auto* ajuda = sub->get_help_ptr()) ajuda->group("Opções");
+        for (CLI::Option* opcao : sub->get_options())
+            if (opcao->nonpositional() && opcao->get_type_size_max() > 0) opcao->check(naoVazio);
+    }
     app.formatter(std::make_shared<AjudaRaiz>());
     try {
         app.parse(argc, argv);
@@ -126,7 +205,7 @@ int main(int argc, char** argv) {
     } catch (const ensino::shell::SessaoAusente&) {
         return ensino::shell::kStatusSemSessao;  // the main module did not start us: no message
     } catch (...) {
-        return relatarErro(std::current_exception());
+        return saida.conferir(relatarErro(std::current_exception()));
     }
-    return execucao.status;
+    return saida.conferir(execucao.status);
 }

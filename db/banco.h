@@ -261,4 +261,8 @@ std::string limitarCaracteres(std::string_view utf8, size_t n);
 std::string utf8ParaWin1252(std::string_view s);
 std::string win1252ParaUtf8(std::string_view s);
 
+// Whether `s` is well-formed UTF-8: no stray continuation byte, no overlong form, no surrogate,
+// nothing beyond U+10FFFF.
+bool utf8Valido(std::string_view s);
+
 }  // namespace ensino::db

@@ -210,4 +210,38 @@ bool ehRemoto(std::string_view banco) {
     return p > 0;
 }
 
+bool utf8Valido(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // Continuation bytes to follow, and the range of the first of them (the narrower ones
+        // rule out overlong forms, surrogates and code points past U+10FFFF).
+        size_t n = 0;
+        unsigned char menor = 0x80, maior = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            n = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            n = 2;
+            if (b == 0xE0) menor = 0xA0;
+            if (b == 0xED) maior = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            n = 3;
+            if (b == 0xF0) menor = 0x90;
+            if (b == 0xF4) maior = 0x8F;
+        } else {
+            return false;
+        }
+        if (s.size() - i <= n) return false;
+        for (size_t k = 1; k <= n; ++k) {
+            const auto c = static_cast<unsigned char>(s[i + k]);
+            if (c < (k == 1 ? menor : 0x80) || c > (k == 1 ? maior : 0xBF)) return false;
+        }
+        i += n + 1;
+    }
+    return true;
+}
+
 }  // namespace ensino::db

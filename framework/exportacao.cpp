@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <openssl/evp.h>
 
@@ -99,7 +100,12 @@ std::string numeroComVirgula(double v) {
 
 void escreverCsv(const TabelaLinhas& t, std::ostream& saida) {
     auto aspas = [](const std::string& s) {
-        std::string r = "\"";
+        // A text a spreadsheet would evaluate as a formula keeps its leading apostrophe there
+        // and shows as the text it is: a description in the ledger never runs as a formula.
+        std::string r =
+            !s.empty() && std::string_view("=+-@\t\r").find(s.front()) != std::string_view::npos
+                ? "\"'"
+                : "\"";
         for (char c : s) {
             if (c == '"') r += '"';
             r += c;
@@ -138,13 +144,14 @@ std::vector<fs::path> arquivosCsv(const fs::path& base, const QuadroCalculado& q
 
 void gravarArquivo(const fs::path& arquivo, const std::string& texto) {
     // Like every output of the program: missing folders are created, and the file appears
-    // whole or not at all.
+    // whole or not at all (a pipe or a device named as the output receives it as a stream).
     shell::OpcoesGravacao o;
     o.criarPastas = true;
     o.sincronizar = false;
+    o.saida = true;
     if (const auto erro = shell::gravarArquivoInteiro(arquivo, texto, o))
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo " + arquivo.string() +
-                                       ": " + erro.message());
+                                       ": " + shell::descreverErro(erro) + ".");
 }
 
 std::vector<fs::path> gravarCsv(const fs::path& base, const QuadroCalculado& q) {

@@ -23,7 +23,9 @@ nlohmann::ordered_json paraJson(const QuadroCalculado& q);
 std::string textoJson(const QuadroCalculado& q);
 
 // One table as CSV: UTF-8 with a byte-order mark, a header of field names, ";" between fields,
-// CRLF line ends, texts in double quotes, decimal comma, Null as an empty field.
+// CRLF line ends, texts in double quotes, decimal comma, Null as an empty field. A text that
+// begins as a formula would (=, +, -, @, a tab or a carriage return) is written after an
+// apostrophe, so that a spreadsheet shows it as text; numbers are never touched.
 void escreverCsv(const TabelaLinhas& t, std::ostream& saida);
 
 // Where the CSV files of a Quadro go: `base` itself for a single table; with several tables

@@ -29,30 +29,6 @@ bool iguaisSemCaixa(std::string_view a, std::string_view b) {
            });
 }
 
-bool utf8Valido(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        size_t n = 0;
-        if (b < 0x80)
-            n = 0;
-        else if (b >= 0xC2 && b <= 0xDF)
-            n = 1;
-        else if (b >= 0xE0 && b <= 0xEF)
-            n = 2;
-        else if (b >= 0xF0 && b <= 0xF4)
-            n = 3;
-        else
-            return false;
-        for (size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false;
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += n + 1;
-    }
-    return true;
-}
-
 // The declared encoding, upper case; empty when the declaration names none.
 std::string codificacaoDeclarada(std::string_view doc) {
     if (doc.substr(0, 5) != "<?xml") return {};
@@ -74,7 +50,7 @@ std::string paraUtf8(std::string_view doc) {
     if (doc.size() >= 3 && doc.substr(0, 3) == "\xEF\xBB\xBF") return std::string(doc.substr(3));
     const std::string cod = codificacaoDeclarada(doc);
     if (cod == "UTF-8" || cod == "UTF8") return std::string(doc);
-    if (cod.empty() && utf8Valido(doc)) return std::string(doc);
+    if (cod.empty() && db::utf8Valido(doc)) return std::string(doc);
     return db::win1252ParaUtf8(doc);
 }
 

@@ -13,6 +13,7 @@
 #include "diagnostics/erros.h"
 #include "framework/exportacao.h"
 #include "report/formato.h"
+#include "shell/arquivos.h"
 #include "shell/sinais.h"
 
 namespace ensino::framework {
@@ -145,7 +146,7 @@ FolhaPlanilha folhaDoQuadro(const QuadroCalculado& q, const std::string& titulo)
 void gravarPlanilha(const fs::path& arquivo, const std::vector<FolhaPlanilha>& folhas) {
     // Written first in a private folder of its own, then like every output of the program:
     // missing folders are created, and the file appears whole or not at all.
-    std::string modelo = (fs::temp_directory_path() / "ensino-xlsx-XXXXXX").string();
+    std::string modelo = (shell::pastaTemporaria() / "ensino-xlsx-XXXXXX").string();
     if (::mkdtemp(modelo.data()) == nullptr)
         throw diagnostics::ErroUsuario("Não foi possível gravar a planilha " + arquivo.string() +
                                        ": sem pasta temporária.");

@@ -19,6 +19,7 @@
 #include "diagnostics/mensagens.h"
 #include "framework/interacao.h"
 #include "report/render.h"
+#include "shell/arquivos.h"
 #include "shell/chaves.h"
 #include "shell/cifra.h"
 #include "shell/sessao.h"
@@ -58,7 +59,7 @@ class PastaPrivada {
     PastaPrivada() {
         removerPastasAbandonadas();
         std::string modelo =
-            (fs::temp_directory_path() / (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
+            (shell::pastaTemporaria() / (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
                 .string();
         if (mkdtemp(modelo.data()) == nullptr)
             throw diagnostics::ErroUsuario(
@@ -80,7 +81,7 @@ class PastaPrivada {
     // This user's folders whose process no longer exists.
     static void removerPastasAbandonadas() {
         std::error_code e;
-        for (const auto& item : fs::directory_iterator(fs::temp_directory_path(), e)) {
+        for (const auto& item : fs::directory_iterator(shell::pastaTemporaria(), e)) {
             const std::string nome = item.path().filename().string();
             if (nome.rfind(kPrefixoPasta, 0) != 0 || !item.is_directory(e) || item.is_symlink(e))
                 continue;

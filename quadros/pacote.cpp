@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/banco.h"
 #include "diagnostics/erros.h"
 #include "framework/exportacao.h"
 #include "framework/impressao.h"
@@ -134,10 +135,11 @@ nlohmann::ordered_json indicadoresJson(const std::vector<Indicador>& indicadores
 }  // namespace
 
 bool nomeDePlanilhaValido(const std::string& nome) {
-    const fs::path p(nome);
-    return !nome.empty() && !p.has_parent_path() && p.filename() == p && nome != "." &&
-           nome != ".." && nome != kManifesto && nome != kPaginaIndicadores &&
-           nome.rfind("quadro-", 0) != 0;
+    // A plain name inside the folder: no separator of either system (the users are on
+    // Windows), and UTF-8, as the manifest that lists it is.
+    return !nome.empty() && nome.find_first_of("/\\") == std::string::npos && nome != "." &&
+           nome != ".." && db::utf8Valido(nome) && nome != kManifesto &&
+           nome != kPaginaIndicadores && nome.rfind("quadro-", 0) != 0;
 }
 
 std::vector<framework::DescricaoModulo> modulosDoPacote() {

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -159,11 +160,12 @@ void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
     shell::OpcoesGravacao o;
     o.criarPastas = true;
     o.sincronizar = false;
+    o.saida = true;
     const auto erro = shell::gravarArquivoInteiro(
         arquivo, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), o);
     if (erro)
         throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo \"" + arquivo.string() +
-                                       "\": " + erro.message() + ".");
+                                       "\": " + shell::descreverErro(erro) + ".");
 }
 
 // PNG of an RGB24 surface. Written here rather than by cairo so that the filter and the
@@ -268,22 +270,62 @@ Bytes pngDaPagina(const Documento& doc, std::size_t pagina, double dpi) {
     return codificarPng(sup.s, dpi);
 }
 
+namespace {
+
+// "<prefixo>-001.png" for page 1.
+std::string nomeDaPagina(const std::string& prefixo, std::size_t pagina) {
+    char numero[32];
+    std::snprintf(numero, sizeof numero, "-%03zu.png", pagina);
+    return prefixo + numero;
+}
+
+// The page a file name of this print's pattern stands for; 0 for any other name.
+std::size_t paginaDoNome(const std::string& nome, const std::string& prefixo) {
+    const std::string inicio = prefixo + "-", fim = ".png";
+    if (nome.size() <= inicio.size() + fim.size() || nome.rfind(inicio, 0) != 0 ||
+        nome.compare(nome.size() - fim.size(), fim.size(), fim) != 0)
+        return 0;
+    const std::string digitos =
+        nome.substr(inicio.size(), nome.size() - inicio.size() - fim.size());
+    std::size_t pagina = 0;
+    const auto [p, ec] = std::from_chars(digitos.data(), digitos.data() + digitos.size(), pagina);
+    if (ec != std::errc() || p != digitos.data() + digitos.size()) return 0;
+    return nomeDaPagina(prefixo, pagina) == nome ? pagina : 0;
+}
+
+}  // namespace
+
 std::vector<std::filesystem::path> salvarPngs(const Documento& doc,
                                               const std::filesystem::path& pasta, double dpi,
                                               const std::string& prefixo) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::create_directories(pasta, ec);
-    if (!std::filesystem::is_directory(pasta))
+    fs::create_directories(pasta, ec);
+    if (!fs::is_directory(pasta))
         throw diagnostics::ErroUsuario("Não foi possível criar a pasta \"" + pasta.string() + "\"" +
-                                       (ec ? ": " + ec.message() : std::string()) + ".");
-    std::vector<std::filesystem::path> arquivos;
+                                       (ec ? ": " + shell::descreverErro(ec) : std::string()) +
+                                       ".");
+    std::vector<fs::path> arquivos;
     for (std::size_t i = 0; i < doc.paginas.size(); ++i) {
-        char nome[32];
-        std::snprintf(nome, sizeof nome, "-%03zu.png", i + 1);
-        auto arq = pasta / (prefixo + nome);
+        auto arq = pasta / nomeDaPagina(prefixo, i + 1);
         gravar(arq, pngDaPagina(doc, i, dpi));
         arquivos.push_back(arq);
     }
+    // The folder shows this print alone: the later pages of an earlier, longer print under the
+    // same names go; any other file stays.
+    for (const auto& item : fs::directory_iterator(pasta, ec)) {
+        std::error_code e;
+        if (paginaDoNome(item.path().filename().string(), prefixo) <= doc.paginas.size() ||
+            item.is_directory(e))
+            continue;
+        if (!fs::remove(item.path(), e) && e)
+            throw diagnostics::ErroUsuario(
+                "Não foi possível remover a página \"" + item.path().string() +
+                "\" de uma impressão anterior: " + shell::descreverErro(e) + ".");
+    }
+    if (ec)
+        throw diagnostics::ErroUsuario("Não foi possível ler a pasta \"" + pasta.string() +
+                                       "\": " + shell::descreverErro(ec) + ".");
     return arquivos;
 }
 

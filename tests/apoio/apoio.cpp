@@ -1,7 +1,10 @@
 #include "tests/apoio/apoio.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,6 +138,38 @@ std::string lerArquivo(const fs::path& p) {
     std::ostringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+LeitorDePipe::LeitorDePipe(const fs::path& caminho) {
+    if (::mkfifo(caminho.c_str(), 0600) != 0) throw std::runtime_error("mkfifo falhou");
+    fd_ = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("não foi possível abrir o pipe para leitura");
+}
+
+LeitorDePipe::~LeitorDePipe() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string LeitorDePipe::recebido(const std::function<bool()>& terminou) {
+    std::string r;
+    char bloco[65536];
+    for (bool fim = false;;) {
+        fim = fim || terminou();
+        pollfd p{fd_, POLLIN, 0};
+        ::poll(&p, 1, 50);
+        const ssize_t n = ::read(fd_, bloco, sizeof bloco);
+        if (n > 0) {
+            r.append(bloco, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (fim) return r;
+        // No writer yet, or none at the moment: the pipe reads as ended until one comes.
+        if (n == 0) ::usleep(20'000);
+    }
+}
+
+bool criarDispositivoNulo(const fs::path& caminho) {
+    return ::mknod(caminho.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
 }
 
 }  // namespace ensino::teste

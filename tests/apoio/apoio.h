@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,5 +74,25 @@ Saida executar(const std::vector<std::string>& argv, const Ambiente& ambiente = 
 Saida executarCli(const std::vector<std::string>& argumentos, const Ambiente& ambiente = {});
 
 std::string lerArquivo(const std::filesystem::path& p);
+
+// A named pipe made at `caminho` with its reader already open, as a program reading it would
+// be: a writer opens it without waiting.
+class LeitorDePipe {
+  public:
+    explicit LeitorDePipe(const std::filesystem::path& caminho);
+    ~LeitorDePipe();
+    LeitorDePipe(const LeitorDePipe&) = delete;
+    LeitorDePipe& operator=(const LeitorDePipe&) = delete;
+    // Everything written into the pipe, read while it comes, up to the moment `terminou` says
+    // the writer is done (and what was left in the pipe then).
+    std::string recebido(const std::function<bool()>& terminou = [] { return true; });
+
+  private:
+    int fd_ = -1;
+};
+
+// A character device at `caminho` like /dev/null (1, 3). False when the system does not let
+// this user make device nodes.
+bool criarDispositivoNulo(const std::filesystem::path& caminho);
 
 }  // namespace ensino::teste

@@ -23,6 +23,15 @@ TEST(Win1252, IdaEVoltaDeTextosPortugueses) {
               "a?b");  // invalid UTF-8 never leaks through
 }
 
+TEST(Utf8, SoTextoBemFormado) {
+    for (std::string_view s : {"", "plain", "DEDUÇÕES €", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF"})
+        EXPECT_TRUE(utf8Valido(s)) << s;
+    // Latin-1, a stray continuation, a cut sequence, overlong forms, a surrogate, past U+10FFFF.
+    for (std::string_view s : {"\xE9.xlsx", "a\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF",
+                               "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80"})
+        EXPECT_FALSE(utf8Valido(s)) << s;
+}
+
 TEST(Win1252, LimiteEmCaracteres) {
     EXPECT_EQ(limitarCaracteres("AÇÃO", 2), "AÇ");  // never cuts a character in half
     EXPECT_EQ(limitarCaracteres("AÇÃO", 10), "AÇÃO");

@@ -59,6 +59,36 @@ TEST(Exportacao, CsvOpensInABrazilianSpreadsheet) {
               "50;\"TOTAL DE RECEITAS\";1234567,80\r\n");
 }
 
+// Texts a spreadsheet would run as formulas are kept as text in the CSV, numbers as numbers;
+// the JSON carries them exactly.
+TEST(Exportacao, CsvTextsThatLookLikeFormulasStayTexts) {
+    QuadroCalculado q{"1", Periodo::trimestre(2024, 1), {}};
+    TabelaLinhas t("cdsQ1");
+    t.prepararCampos({Campo::texto("TITULO", 60), Campo::real("VALOR")});
+    const std::string textos[] = {
+        "=HYPERLINK(\"http://x\")", "+1", "-2", "@SOMA(A1)", "\tx", "\rx", "a=b", " -3"};
+    for (const auto& texto : textos) {
+        const std::size_t l = t.acrescentar();
+        t.escrever(l, "TITULO", texto);
+        t.escrever(l, "VALOR", -5.0);
+    }
+    q.tabelas.push_back(std::move(t));
+    std::ostringstream ss;
+    escreverCsv(q.tabelas[0], ss);
+    EXPECT_EQ(ss.str(),
+              "\xEF\xBB\xBFTITULO;VALOR\r\n"
+              "\"'=HYPERLINK(\"\"http://x\"\")\";-5,00\r\n"
+              "\"'+1\";-5,00\r\n"
+              "\"'-2\";-5,00\r\n"
+              "\"'@SOMA(A1)\";-5,00\r\n"
+              "\"'\tx\";-5,00\r\n"
+              "\"'\rx\";-5,00\r\n"
+              "\"a=b\";-5,00\r\n"
+              "\" -3\";-5,00\r\n");
+    const auto linhas = paraJson(q)["tabelas"]["cdsQ1"];
+    for (std::size_t i = 0; i < std::size(textos); ++i) EXPECT_EQ(linhas[i]["TITULO"], textos[i]);
+}
+
 TEST(Exportacao, OneCsvFilePerTableNamedAfterItWhenThereAreSeveral) {
     teste::PastaTemporaria pasta;
     auto q = exemplo();

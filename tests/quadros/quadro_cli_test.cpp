@@ -3,9 +3,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
@@ -75,6 +79,83 @@ TEST_F(QuadroCli, EveryOutputCreatesItsMissingFolders) {
                      csv.string(), "--pdf", pdf.string()});
     ASSERT_EQ(s.status, 0) << s.err;
     for (const auto& f : {json, csv, pdf}) EXPECT_TRUE(std::filesystem::is_regular_file(f)) << f;
+}
+
+// A pipe or a device named as an output receives the output as standard output would; nothing
+// is ever renamed over it.
+TEST_F(QuadroCli, OutputsIntoAPipeOrADeviceAreWrittenInPlace) {
+    const std::string json = quadro({"1", "--banco", banco, "--trimestre", "1", "--json", "-"}).out;
+    const std::pair<const char*, std::string> saidas[] = {{"--json", json},
+                                                          {"--csv", "\xEF\xBB\xBFQUADRO;SEQ;"},
+                                                          {"--pdf", "%PDF-"},
+                                                          {"--xlsx", "PK"}};
+    for (const auto& [opcao, inicio] : saidas) {
+        const auto pipe = pasta / (std::string("pipe") + opcao);
+        LeitorDePipe leitor(pipe);
+        auto execucao = std::async(std::launch::async, [&] {
+            return quadro({"1", "--banco", banco, "--trimestre", "1", opcao, pipe.string()});
+        });
+        const std::string recebido = leitor.recebido([&] {
+            return execucao.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+        const auto s = execucao.get();
+        EXPECT_EQ(s.status, 0) << opcao << s.err;
+        EXPECT_EQ(recebido.substr(0, inicio.size()), inicio) << opcao;
+        // A writer that renamed over the pipe stops the test before it reaches /dev/null.
+        ASSERT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe))) << opcao;
+    }
+    auto dispositivo = [](const std::filesystem::path& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    };
+    if (criarDispositivoNulo(pasta / "nulo1")) {
+        for (int i = 2; i <= 4; ++i) criarDispositivoNulo(pasta / ("nulo" + std::to_string(i)));
+        auto s = quadro({"1", "--banco", banco, "--trimestre", "1", "--json",
+                         (pasta / "nulo1").string(), "--csv", (pasta / "nulo2").string(), "--pdf",
+                         (pasta / "nulo3").string(), "--xlsx", (pasta / "nulo4").string()});
+        EXPECT_EQ(s.status, 0) << s.err;
+        for (int i = 1; i <= 4; ++i)
+            ASSERT_TRUE(dispositivo(pasta / ("nulo" + std::to_string(i)))) << i;
+    }
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1", "--json", "/dev/null"});
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_TRUE(dispositivo("/dev/null"));
+}
+
+// Standard output on a full device: the run fails and says so, rather than ending with 0 after a
+// truncated document.
+TEST_F(QuadroCli, AStandardOutputThatCannotBeWrittenFailsTheRun) {
+    for (const std::vector<std::string>& pedido :
+         {std::vector<std::string>{"--json", "-"}, {"--csv", "-"}, {}}) {
+        std::vector<std::string> argv{"/bin/sh",
+                                      "-c",
+                                      "exec \"$0\" \"$@\" > /dev/full",
+                                      ENSINO_CLI_PATH,
+                                      "quadro",
+                                      "1",
+                                      "--banco",
+                                      banco,
+                                      "--trimestre",
+                                      "1"};
+        argv.insert(argv.end(), pedido.begin(), pedido.end());
+        const auto s = executar(argv);
+        EXPECT_EQ(s.status, 1) << s.err;
+        EXPECT_EQ(s.err,
+                  "Não foi possível escrever na saída padrão: não há espaço livre no disco; o que "
+                  "saiu nela está incompleto.\n");
+    }
+}
+
+TEST_F(QuadroCli, AMissingTemporaryFolderIsToldInPortuguese) {
+    const auto s = executarCli({"quadro", "1", "--banco", banco, "--trimestre", "1", "--xlsx",
+                                (pasta / "q1.xlsx").string()},
+                               {{"TMPDIR", "/nao/existe"}});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_NE(s.err.find("A pasta temporária \"/nao/existe\", indicada pela variável TMPDIR, não "
+                         "existe ou não é uma pasta: crie-a ou corrija TMPDIR."),
+              std::string::npos)
+        << s.err;
+    EXPECT_FALSE(std::filesystem::exists(pasta / "q1.xlsx"));
 }
 
 TEST_F(QuadroCli, ListingOnStdoutWithoutFiles) {

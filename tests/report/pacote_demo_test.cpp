@@ -156,6 +156,12 @@ TEST(PacoteCli, ErrosDeUsoNaoTocamEmNada) {
          "--xlsx pede só o nome da planilha"},
         {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "pacote.json"},
          "--xlsx pede só o nome da planilha"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "..\\fora.xlsx"},
+         "--xlsx pede só o nome da planilha"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "sub\\p.xlsx"},
+         "--xlsx pede só o nome da planilha"},
+        {{"--banco", banco, "--trimestre", "1", "--pasta", destino, "--xlsx", "\xE9.xlsx"},
+         "o nome da planilha não está em UTF-8"},
     };
     for (const auto& [extra, mensagem] : casos) {
         std::vector<std::string> a{"pacote"};

@@ -3,7 +3,9 @@
 
 #include <cairo.h>
 
+#include <fstream>
 #include <regex>
+#include <set>
 
 #include "report/motor.h"
 #include "report/render.h"
@@ -165,6 +167,25 @@ TEST(RenderPng, UmaImagemPorPagina) {
     };
     EXPECT_EQ(be32(16), 1169u);  // 297 mm at 100 dpi
     EXPECT_EQ(be32(20), 827u);   // 210 mm
+}
+
+// A shorter print into the folder of a longer one: the folder shows the new print alone, and
+// what is not a page of that pattern stays.
+TEST(RenderPng, ImpressaoMaisCurtaNaoDeixaPaginasDaAnterior) {
+    PastaTemporaria pasta;
+    Exemplo longo = exemplo(60);
+    const auto antes = salvarPngs(montar(longo.def, {{"Dados", &longo.dados}}), pasta / "p", 30);
+    ASSERT_GE(antes.size(), 3u);
+    for (const char* outro : {"notas.txt", "pagina-final.png", "outra-009.png", "pagina-9.png"})
+        std::ofstream(pasta / "p" / outro) << "x";
+    Exemplo curto = exemplo(3);
+    const auto depois = salvarPngs(montar(curto.def, {{"Dados", &curto.dados}}), pasta / "p", 30);
+    ASSERT_EQ(depois.size(), 2u);
+    std::set<std::string> nomes;
+    for (const auto& f : std::filesystem::directory_iterator(pasta / "p"))
+        nomes.insert(f.path().filename().string());
+    EXPECT_EQ(nomes, (std::set<std::string>{"notas.txt", "outra-009.png", "pagina-001.png",
+                                            "pagina-002.png", "pagina-9.png", "pagina-final.png"}));
 }
 
 TEST(RenderArquivo, CaminhoImpossivelDaMensagemClara) {

@@ -119,6 +119,15 @@ TEST(CliUso, ErrosDeUsoEmPortugues) {
         {{}, "Informe um comando: quadro, pacote, resumo ou demo."},
         {{"quadro", "1", "--banco"}, "Uma opção ficou sem o seu valor"},
         {{"nao-existe"}, "Informe um comando"},
+        // An empty value is a mistake, not an output left out.
+        {{"quadro", "1", "--trimestre", "1", "--pdf", ""}, "A opção --pdf recebeu um valor vazio"},
+        {{"quadro", "1", "--csv", "", "--png", "p"}, "A opção --csv recebeu um valor vazio"},
+        {{"quadro", "1", "--xlsx", ""}, "A opção --xlsx recebeu um valor vazio"},
+        {{"quadro", "1", "--png", ""}, "A opção --png recebeu um valor vazio"},
+        {{"quadro", "1", "--assinaturas", ""}, "A opção --assinaturas recebeu um valor vazio"},
+        {{"pacote", "--trimestre", "1", "--pasta", ""}, "A opção --pasta recebeu um valor vazio"},
+        {{"pacote", "--xlsx", ""}, "A opção --xlsx recebeu um valor vazio"},
+        {{"demo", "--banco", ""}, "A opção --banco recebeu um valor vazio"},
     };
     for (const auto& c : casos) {
         auto s = teste::executarCli(c.args);
