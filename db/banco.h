@@ -261,4 +261,7 @@ std::string limitarCaracteres(std::string_view utf8, size_t n);
 std::string utf8ParaWin1252(std::string_view s);
 std::string win1252ParaUtf8(std::string_view s);
 
+// True when the bytes are well-formed UTF-8.
+bool utf8Valido(std::string_view s);
+
 }  // namespace ensino::db

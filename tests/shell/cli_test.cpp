@@ -110,6 +110,24 @@ TEST_F(CliTeste, ErroDeBancoViraMensagem) {
         << s.err;
 }
 
+// The suite's modules live in folders such as "Prefeitura de São …": the demo database is built
+// there and its Quadros computed through its VORA.INI, whatever the user's locale.
+TEST(CliAcentos, DemoEQuadroNumaPastaComAcentos) {
+    PastaTemporaria pasta;
+    const fs::path raiz = pasta / "Prefeitura de São João";
+    const std::string banco = (raiz / "ARQ2024" / "VORA2024.FDB").string();
+    const teste::Ambiente ambiente{{"LC_ALL", "C"}, {"LANG", "C"}};
+    auto demo = teste::executarCli(
+        {"demo", "--banco", banco, "--lancamentos", "7000", "--silencioso"}, ambiente);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_TRUE(fs::is_regular_file(banco));
+    auto q = teste::executarCli(
+        {"quadro", "7", "--ini", (raiz / "VORA.INI").string(), "--trimestre", "4", "--json", "-"},
+        ambiente);
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find("\"cdsQ8\""), std::string::npos) << q.out;
+}
+
 // Usage mistakes are told in Portuguese, with status 2, before anything else happens.
 TEST(CliUso, ErrosDeUsoEmPortugues) {
     struct Caso {
