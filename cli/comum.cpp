@@ -37,7 +37,8 @@ db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
 
 framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor) {
-    shell::TCadCli cadcli(con, -1);
+    shell::TCadCli cadcli(con,
+                          shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
     std::optional<int> exercicio;
     const std::string& mexer = cadcli.Exercicio;
     if (mexer.size() == 4 &&
@@ -89,9 +90,10 @@ bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo,
 ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
     : con_(con),
       o_(o),
-      // The entity database number of the session (VORA_DB), when the suite supplied one.
+      // The entity database number (VORA_DB), when the suite supplied one, with or without the
+      // rest of the session.
       sessao_(shell::obterSessao(shell::Ambiente::doProcesso())),
-      cadcli_(con, sessao_ && sessao_->db ? *sessao_->db : -1),
+      cadcli_(con, shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1)),
       interacao_(&o),
       cliente_(framework::lerDadosCliente(con, cadcli_)) {
     // Without the option, a database that keeps no signature documents prints without them.

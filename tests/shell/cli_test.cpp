@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/diario.h"
 #include "tests/shell/fixture.h"
 
 using namespace ensino;
@@ -205,6 +206,40 @@ TEST(CliAcentos, DemoEQuadroNumaPastaComAcentos) {
         ambiente);
     ASSERT_EQ(q.status, 0) << q.err;
     EXPECT_NE(q.out.find("\"cdsQ8\""), std::string::npos) << q.out;
+}
+
+// VORA_DB picks the client record for every command, with or without the rest of the session:
+// a value that is not an entity number, or one the database has no client for, is refused before
+// anything is computed or written.
+TEST(CliSessao, VoraDbInvalidoOuSemClienteERecusado) {
+    PastaTemporaria pasta;
+    const std::string banco = (pasta / "VORA2024.FDB").string();
+    {
+        auto c = teste::criarBancoCliente(banco);  // entities 1 and 3, exercise 2024
+        teste::criarDiario(c);
+        teste::lancar(c, {"62120101", "171151", "0", "10", {2024, 3, 10}});
+    }
+    const std::string pacote = (pasta / "pacote").string();
+    const std::vector<std::vector<std::string>> comandos = {
+        {"quadro", "1", "--banco", banco, "--trimestre", "1", "--json", "-"},
+        {"pacote", "--banco", banco, "--trimestre", "1", "--pasta", pacote}};
+    const std::string naoNumero =
+        "não é um número inteiro de 0 em diante: confira a variável VORA_DB";
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"abc", "(VORA_DB = \"abc\") " + naoNumero},
+        {"-5", "(VORA_DB = \"-5\") " + naoNumero},
+        {"7", "O banco de dados não tem o cadastro do cliente (CADCLI) da entidade de número 7"}};
+    for (const auto& comando : comandos)
+        for (const auto& [db, mensagem] : casos) {
+            auto s = teste::executarCli(comando, {{"VORA_DB", db}, {"-VORA_CODIGO", ""}});
+            EXPECT_EQ(s.status, 1) << comando[0] << " " << db << ": " << s.err;
+            EXPECT_NE(s.err.find(mensagem), std::string::npos)
+                << comando[0] << " " << db << ": " << s.err;
+            EXPECT_EQ(s.out, "") << comando[0] << " " << db;
+            EXPECT_FALSE(fs::exists(pacote)) << db;
+        }
+    auto s = teste::executarCli(comandos[0], {{"VORA_DB", "3"}});
+    EXPECT_EQ(s.status, 0) << s.err;
 }
 
 // Usage mistakes are told in Portuguese, with status 2, before anything else happens.
