@@ -39,19 +39,9 @@ framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestr
                                    const db::Data& inicio, const db::Data& fim, int divisor) {
     shell::TCadCli cadcli(con,
                           shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
-    std::optional<int> exercicio;
-    const std::string& mexer = cadcli.Exercicio;
-    if (mexer.size() == 4 &&
-        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        exercicio = std::stoi(mexer);
-    if (trimestre) {
-        if (!exercicio)
-            throw diagnostics::ErroUsuario(
-                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
-                "com --inicio e --fim.");
-        return framework::Periodo::trimestre(*exercicio, *trimestre, divisor);
-    }
-    return framework::Periodo::intervalo(exercicio.value_or(fim.ano), inicio, fim, divisor);
+    const int exercicio = framework::exercicioDoCliente(cadcli.Exercicio);
+    if (trimestre) return framework::Periodo::trimestre(exercicio, *trimestre, divisor);
+    return framework::Periodo::intervalo(exercicio, inicio, fim, divisor);
 }
 
 namespace {
