@@ -37,20 +37,11 @@ db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
 
 framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor) {
-    shell::TCadCli cadcli(con, -1);
-    std::optional<int> exercicio;
-    const std::string& mexer = cadcli.Exercicio;
-    if (mexer.size() == 4 &&
-        std::all_of(mexer.begin(), mexer.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        exercicio = std::stoi(mexer);
-    if (trimestre) {
-        if (!exercicio)
-            throw diagnostics::ErroUsuario(
-                "O exercício do cliente (CADCLI.MEXER) não está preenchido; informe o período "
-                "com --inicio e --fim.");
-        return framework::Periodo::trimestre(*exercicio, *trimestre, divisor);
-    }
-    return framework::Periodo::intervalo(exercicio.value_or(fim.ano), inicio, fim, divisor);
+    shell::TCadCli cadcli(con,
+                          shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
+    const int exercicio = framework::exercicioDoCliente(cadcli.Exercicio);
+    if (trimestre) return framework::Periodo::trimestre(exercicio, *trimestre, divisor);
+    return framework::Periodo::intervalo(exercicio, inicio, fim, divisor);
 }
 
 namespace {
@@ -89,9 +80,10 @@ bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo,
 ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
     : con_(con),
       o_(o),
-      // The entity database number of the session (VORA_DB), when the suite supplied one.
+      // The entity database number (VORA_DB), when the suite supplied one, with or without the
+      // rest of the session.
       sessao_(shell::obterSessao(shell::Ambiente::doProcesso())),
-      cadcli_(con, sessao_ && sessao_->db ? *sessao_->db : -1),
+      cadcli_(con, shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1)),
       interacao_(&o),
       cliente_(framework::lerDadosCliente(con, cadcli_)) {
     // Without the option, a database that keeps no signature documents prints without them.

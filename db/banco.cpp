@@ -14,6 +14,13 @@
 #include <random>
 #include <thread>
 
+#ifndef _WIN32
+#include <langinfo.h>
+#include <strings.h>
+
+#include <clocale>
+#endif
+
 #include "db/banco.h"
 
 namespace ensino::db {
@@ -210,9 +217,11 @@ class Status {
         char estado[6] = {};
         fb_sqlstate(estado, vetor_);
         int sqlcode = static_cast<int>(isc_sqlcode(vetor_));
-        // Server messages come in the connection's character set.
-        ErroBanco erro(win1252ParaUtf8(mensagem), std::move(codigos), sqlcode,
-                       std::string(estado, strnlen(estado, 5)));
+        // Server messages come in the connection's character set, except the file names they
+        // quote, which come in UTF-8 as they were given: a text that is well-formed UTF-8 is
+        // taken as it is (WIN1252 accented text never is).
+        ErroBanco erro(utf8Valido(mensagem) ? mensagem : win1252ParaUtf8(mensagem),
+                       std::move(codigos), sqlcode, std::string(estado, strnlen(estado, 5)));
         if (const int segundos = GuardaEspera::cortadaAgora()) erro.marcarSemResposta(segundos);
         throw erro;
     }
@@ -236,8 +245,36 @@ void anexarTexto(std::string& dpb, char tag, std::string_view valor) {
     dpb.append(valor);
 }
 
+// The client library converts a file name between UTF-8 and the process's character set
+// (LC_CTYPE). A program starts under the "C" locale, whose character set is ASCII: there a name
+// with "ã" cannot be converted and no database under such a folder opens or is created. Our
+// names are UTF-8, so the process takes a UTF-8 character set (the user's own, else C.UTF-8)
+// once, before its first database call; numbers and messages keep their locale.
+void nomesDeArquivoEmUtf8() {
+#ifndef _WIN32
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        auto utf8 = [] {
+            const char* c = nl_langinfo(CODESET);
+            return c && (strcasecmp(c, "UTF-8") == 0 || strcasecmp(c, "UTF8") == 0);
+        };
+        if (utf8()) return;
+        const char* atual = std::setlocale(LC_CTYPE, nullptr);
+        const std::string anterior = atual ? atual : "C";
+        if (std::setlocale(LC_CTYPE, "") && utf8()) return;
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") && utf8()) return;
+        std::setlocale(LC_CTYPE, anterior.c_str());
+    });
+#endif
+}
+
 std::string montarDpb(const ParametrosConexao& p, bool criar) {
+    nomesDeArquivoEmUtf8();
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
+    // The file name travels as the UTF-8 it is, whatever the connection's character set: a
+    // folder named "Prefeitura de São …" is found as the file system spells it.
+    dpb += static_cast<char>(isc_dpb_utf8_filename);
+    dpb += static_cast<char>(0);
     if (!p.usuario.empty()) anexarTexto(dpb, isc_dpb_user_name, p.usuario);
     if (!p.senha.empty()) anexarTexto(dpb, isc_dpb_password, p.senha);
     if (!p.papel.empty()) anexarTexto(dpb, isc_dpb_sql_role_name, p.papel);
@@ -340,7 +377,7 @@ Conexao Conexao::criar(ParametrosConexao p) {
     c.p_ = std::move(p);
     c.impl_ = std::make_unique<Impl>();
     std::string dpb = montarDpb(c.p_, true);
-    std::string caminho = utf8ParaWin1252(c.p_.banco);
+    const std::string& caminho = c.p_.banco;
     Status st;
     const GuardaEspera guarda(nullptr, c.p_);
     isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
@@ -357,7 +394,7 @@ void Conexao::abrir() {
     if (p_.banco.empty()) erroLocal("Banco de dados não informado");
     auto impl = std::make_unique<Impl>();
     std::string dpb = montarDpb(p_, false);
-    std::string caminho = utf8ParaWin1252(p_.banco);
+    const std::string& caminho = p_.banco;
     Status st;
     const GuardaEspera guarda(nullptr, p_);
     const auto inicio = std::chrono::steady_clock::now();

@@ -78,6 +78,34 @@ std::string ErroBanco::causa() const {
         if (contem("No such file")) return "O arquivo do banco não existe.";
         if (contem("Permission denied")) return "Sem permissão para abrir o arquivo do banco.";
     }
+    if (tem(isc_no_priv)) {
+        // The engine writes to the file even to read it: a file the user may not write reads as
+        // a permission on the whole database.
+        if (contem("read-write access to database"))
+            return "O arquivo do banco está protegido contra gravação para este usuário do "
+                   "sistema (somente leitura): o Firebird grava no arquivo mesmo para consultá-lo; "
+                   "dê permissão de escrita no arquivo e na sua pasta ao usuário que executa o "
+                   "programa, ou use um servidor Firebird.";
+        return "O usuário do banco de dados não tem permissão de acesso a essa tabela (no acesso "
+               "embutido, sem servidor, o usuário é o do sistema operacional): peça ao "
+               "administrador do banco que conceda os direitos (GRANT) ou informe um usuário com "
+               "direitos nas credenciais da instalação (ISC_USER e ISC_PASSWORD ou o arquivo de "
+               "credenciais).";
+    }
+    if (tem(isc_read_only_database))
+        return "O banco de dados está marcado como somente leitura: nada pode ser gravado nele.";
+    if (tem(isc_transliteration_failed) && tem(isc_bad_conn_str))
+        return "O caminho do banco tem caracteres (acentos) que o sistema não consegue converter: "
+               "configure um idioma UTF-8 para o usuário (por exemplo LANG=pt_BR.UTF-8) ou use "
+               "uma pasta sem acentos.";
+    if (tem(isc_connect_reject))
+        return "O servidor do banco de dados rejeitou a conexão: ele pode ter sido parado ou "
+               "reiniciado no meio do trabalho, ou o endereço e a porta não são de um servidor "
+               "Firebird compatível; verifique o servidor e tente novamente.";
+    if (tem(isc_login_error))
+        return "O servidor do banco de dados falhou ao aceitar a conexão (ele pode estar sendo "
+               "parado ou reiniciado; os detalhes ficam no firebird.log do servidor): verifique "
+               "o servidor e tente novamente.";
     if (tem(isc_net_lookup_err)) return "O nome do servidor do banco de dados não foi encontrado.";
     if (tem(isc_net_connect_err) || contem("Connection refused"))
         return "O servidor recusou a conexão: verifique se o Firebird está em execução nesse "

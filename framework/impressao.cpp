@@ -93,54 +93,103 @@ QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpres
 
 namespace {
 
-std::optional<db::Data> ultimoLancamento(db::Transacao& t) {
-    db::Comando cmd(t, "SELECT MAX(DATAE) AS \"DATA\" FROM CONDIA_TCE");
-    cmd.executar();
-    return cmd.proxima() ? cmd.data(0) : std::nullopt;
-}
-
 db::Data primeiroDiaDoMes(const db::Data& d) {
     return {d.ano, d.mes, 1};
 }
 
-// The last posting's date, known to lie in `dataFinal`'s month or later: with the date index
-// the database reads that month alone, where MAX over the ledger reads every posting. A ledger
-// changed since the check falls back to the whole ledger.
-std::optional<db::Data> ultimoLancamentoDesde(db::Transacao& t, const db::Data& dataFinal) {
-    db::Comando cmd(t, "SELECT MAX(DATAE) FROM CONDIA_TCE WHERE DATAE >= CAST(? AS DATE)");
-    cmd.parametro(0, primeiroDiaDoMes(dataFinal));
+// The last posting's date among those dated from `de` to `ate`.
+std::optional<db::Data> ultimoEntre(db::Transacao& t, const db::Data& de, const db::Data& ate) {
+    db::Comando cmd(t,
+                    "SELECT MAX(DATAE) FROM CONDIA_TCE WHERE DATAE BETWEEN CAST(? AS DATE) AND "
+                    "CAST(? AS DATE)");
+    cmd.parametros({de, ate});
     cmd.executar();
-    if (auto d = cmd.proxima() ? cmd.data(0) : std::nullopt) return d;
-    return ultimoLancamento(t);
+    return cmd.proxima() ? cmd.data(0) : std::nullopt;
 }
 
-// Whether some posting is dated in the final month or later: the ledger holds one year, so
-// this is the month of the last posting reaching the final month. With the date index the
-// database finds one at once; without it, it stops at the first one it meets, where MAX reads
-// the whole ledger.
-bool lancadoNoMes(db::Transacao& t, const db::Data& dataFinal) {
-    db::Comando cmd(t,
-                    "SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM CONDIA_TCE WHERE "
-                    "DATAE >= CAST(? AS DATE))");
-    cmd.parametro(0, primeiroDiaDoMes(dataFinal));
+// The last posting of the exercise, known to be posted up to `dataFinal`'s month: with the date
+// index the database reads that month on alone, where MAX over the ledger reads every posting.
+// A ledger changed since the check (or reaching the month only with postings of a later year)
+// falls back to the whole exercise.
+std::optional<db::Data> ultimoLancamentoDesde(db::Transacao& t, int exercicio,
+                                              const db::Data& dataFinal) {
+    const db::Data fimExercicio{exercicio, 12, 31};
+    if (auto d = ultimoEntre(t, primeiroDiaDoMes(dataFinal), fimExercicio)) return d;
+    return ultimoEntre(t, {exercicio, 1, 1}, fimExercicio);
+}
+
+enum class EstadoDiario { Lancado, SemExercicio, NaoLancado };
+
+// One statement, each test an EXISTS over a bounded range of dates that stops at the first
+// posting it meets; the searched CASE stops at the first test that answers. Posted: some posting
+// of the exercise from the first day of the end's month on, or one of a later year.
+EstadoDiario estadoDoDiario(db::Transacao& t, int exercicio, const db::Data& dataFinal) {
+    db::Comando cmd(
+        t,
+        "SELECT CASE "
+        "WHEN EXISTS (SELECT 1 FROM CONDIA_TCE WHERE DATAE BETWEEN CAST(? AS DATE) AND "
+        "CAST(? AS DATE)) THEN 0 "
+        "WHEN NOT EXISTS (SELECT 1 FROM CONDIA_TCE WHERE DATAE BETWEEN CAST(? AS DATE) AND "
+        "CAST(? AS DATE)) THEN 1 "
+        "WHEN EXISTS (SELECT 1 FROM CONDIA_TCE WHERE DATAE > CAST(? AS DATE)) THEN 0 "
+        "ELSE 2 END FROM RDB$DATABASE");
+    const db::Data inicioExercicio{exercicio, 1, 1}, fimExercicio{exercicio, 12, 31};
+    cmd.parametros(
+        {primeiroDiaDoMes(dataFinal), fimExercicio, inicioExercicio, fimExercicio, fimExercicio});
     cmd.executar();
-    return cmd.proxima();
+    const int64_t estado = cmd.proxima() ? cmd.inteiro(0).value_or(2) : 2;
+    return estado == 0   ? EstadoDiario::Lancado
+           : estado == 1 ? EstadoDiario::SemExercicio
+                         : EstadoDiario::NaoLancado;
+}
+
+// The refusal of an exercise the ledger does not hold, naming the years it holds.
+[[noreturn]] void recusarExercicio(db::Transacao& t, int exercicio) {
+    db::Comando cmd(t, "SELECT MIN(DATAE), MAX(DATAE) FROM CONDIA_TCE");
+    cmd.executar();
+    std::optional<db::Data> primeiro, ultimo;
+    if (cmd.proxima()) {
+        primeiro = cmd.data(0);
+        ultimo = cmd.data(1);
+    }
+    const std::string ano = std::to_string(exercicio);
+    if (!primeiro || !ultimo)
+        throw diagnostics::ErroUsuario(
+            "O diário do banco não tem lançamentos: nada há para calcular no exercício de " + ano +
+            ". Confira se este é o banco do exercício e se o diário já foi lançado.");
+    const std::string anos =
+        primeiro->ano == ultimo->ano
+            ? "do exercício de " + std::to_string(ultimo->ano)
+            : "dos anos de " + std::to_string(primeiro->ano) + " a " + std::to_string(ultimo->ano);
+    throw diagnostics::ErroUsuario(
+        "O diário do banco não tem lançamentos do exercício de " + ano +
+        " (exercício do cliente, CADCLI.MEXER): os lançamentos deste banco são " + anos + ", de " +
+        primeiro->ddmmaaaa() + " a " + ultimo->ddmmaaaa() +
+        ". Corrija o exercício no cadastro do cliente ou abra o banco do exercício de " + ano +
+        ".");
 }
 
 }  // namespace
 
-void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal) {
+void verificarDiario(db::Conexao& conexao, const Periodo& periodo) {
+    const int exercicio = exercicioDoCliente(periodo.vExercicio);
     std::optional<db::Data> ultima;
     {
         auto t = conexao.iniciar();
-        if (lancadoNoMes(t, dataFinal)) return;
-        ultima = ultimoLancamento(t);  // for the message
+        switch (estadoDoDiario(t, exercicio, periodo.dataFinal)) {
+            case EstadoDiario::Lancado:
+                return;
+            case EstadoDiario::SemExercicio:
+                recusarExercicio(t, exercicio);
+            case EstadoDiario::NaoLancado:
+                break;
+        }
+        ultima = ultimoEntre(t, {exercicio, 1, 1}, {exercicio, 12, 31});  // for the message
         t.commit();
     }
-    if (ultima && ultima->mes >= dataFinal.mes) return;
     const std::string data = ultima ? ultima->ddmmaaaa() : std::string();
-    throw diagnostics::ErroUsuario("O diário só foi lançado até a data de " + data +
-                                   ". Modifique a data final até " + data);
+    throw DiarioNaoLancado("O diário só foi lançado até a data de " + data +
+                           ". Modifique a data final até " + data);
 }
 
 QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
@@ -150,7 +199,7 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
         throw diagnostics::ErroUsuario("O Quadro " + quadro.numero +
                                        " ainda não está disponível nesta versão.");
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
-    verificarDiario(conexao, periodo.dataFinal);
+    verificarDiario(conexao, periodo);
     if (quadro.preparar) quadro.preparar(conexao);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
     ContextoImpressao ctx(conexao, periodo, fabrica);
@@ -171,11 +220,12 @@ QuadrosCalculados calcularQuadros(
             throw diagnostics::ErroUsuario("O Quadro " + q.numero +
                                            " ainda não está disponível nesta versão.");
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
-    verificarDiario(conexao, periodo.dataFinal);
+    verificarDiario(conexao, periodo);
     prepararQuadros(conexao, quadros);
     ContextoImpressao ctx(conexao, periodo, fabrica);
     QuadrosCalculados r;
-    r.ultimoLancamento = ultimoLancamentoDesde(ctx.transacao(), periodo.dataFinal);
+    r.ultimoLancamento = ultimoLancamentoDesde(
+        ctx.transacao(), exercicioDoCliente(periodo.vExercicio), periodo.dataFinal);
     ctx.ensaiar([&](ContextoImpressao& c) {
         // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
         for (const auto& q : quadros) try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/banco.h"
+#include "diagnostics/erros.h"
 #include "framework/contexto.h"
 #include "framework/periodo.h"
 #include "framework/tabela_linhas.h"
@@ -77,11 +78,25 @@ struct QuadroCalculado {
 // The Quadro's tables and figures for the print of `ctx` (no check, no preparation).
 QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx);
 
-// The ledger must be posted up to the month of the period end: MAX(DATAE) of CONDIA_TCE in a
-// month before the end's month, or no posting at all, is refused with diagnostics::ErroUsuario
-// "O diário só foi lançado até a data de <dd/mm/aaaa>. Modifique a data final até <dd/mm/aaaa>"
-// (empty dates for an empty ledger). Only months are compared: the ledger holds one exercise.
-void verificarDiario(db::Conexao& conexao, const db::Data& dataFinal);
+// The ledger's refusal of a period whose end month it has not reached yet (Quadro 5.1's print
+// answers it without a word; every other refusal of the ledger check is told).
+class DiarioNaoLancado : public diagnostics::ErroUsuario {
+  public:
+    using diagnostics::ErroUsuario::ErroUsuario;
+};
+
+// The ledger (CONDIA_TCE) must hold the period's exercise and be posted up to the month of the
+// period end. Refused with diagnostics::ErroUsuario, before anything is computed:
+// - an exercise that is not a plausible year (exercicioDoCliente);
+// - an exercise of which the ledger holds no posting: "O diário do banco não tem lançamentos do
+//   exercício de <ano>: …", naming the years it does hold, or that it holds none at all;
+// - with DiarioNaoLancado, no posting dated on or after the first day of the end's month (whole
+//   dates, year included): "O diário só foi lançado até a data de <dd/mm/aaaa>. Modifique a data
+//   final até <dd/mm/aaaa>", the last posting of the exercise.
+// A few postings of other years do not stop a print. Each test is an EXISTS over a bounded range
+// of DATAE: with the date index the database answers at once, without it it stops at the first
+// posting that answers.
+void verificarDiario(db::Conexao& conexao, const Periodo& periodo);
 
 // The Quadro's tables computed in `ctx`: a rehearsal of its generators first, so that the
 // ledger is read once for all of them, then the generators.
@@ -94,7 +109,8 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
                                const Periodo& periodo,
                                const ContextoImpressao::FabricaRazao& fabrica = {});
 
-// Several Quadros computed together, and the ledger's last posting date their snapshot saw.
+// Several Quadros computed together, and the date of the last posting of the exercise their
+// snapshot saw.
 struct QuadrosCalculados {
     std::vector<QuadroCalculado> quadros;  // in the order asked
     std::optional<db::Data> ultimoLancamento;

@@ -69,24 +69,24 @@ bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string&
     std::optional<Espera> espera;
     if (descricao_.esperaAntesDaVerificacao) espera.emplace(mostrarEspera, esconderEspera);
 
+    // 2. The period settings of the generators (built first: the ledger check reads them).
+    Periodo periodo;
+    periodo.vExercicio = cliente_.MEXER;
+    periodo.dataInicial = dataIniDate;
+    periodo.dataFinal = dataFimDate;
+    periodo.vDivisor = grUnidIndex != 0 ? 1000 : 1;
+
     if (!calcular) {
-        // 1. The ledger must be posted up to the end month.
+        // 1. The ledger must hold the exercise and be posted up to the end month.
         try {
-            verificarDiario(_Conn, dataFimDate);
-        } catch (const diagnostics::ErroUsuario&) {
+            verificarDiario(_Conn, periodo);
+        } catch (const DiarioNaoLancado&) {
             if (descricao_.recusaSilenciosa) return false;
             throw;
         }
         // Work the Quadro needs on the database before its snapshot (Quadro 1's catalogue codes).
         if (q.preparar) q.preparar(_Conn);
     }
-
-    // 2. The period settings of the generators.
-    Periodo periodo;
-    periodo.vExercicio = cliente_.MEXER;
-    periodo.dataInicial = dataIniDate;
-    periodo.dataFinal = dataFimDate;
-    periodo.vDivisor = grUnidIndex != 0 ? 1000 : 1;
 
     // 3-5. The generators, in one read-only snapshot, behind the wait window.
     if (!espera) espera.emplace(mostrarEspera, esconderEspera);

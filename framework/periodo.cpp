@@ -50,22 +50,32 @@ Periodo Periodo::intervalo(int exercicio, db::Data inicio, db::Data fim, int div
     return p;
 }
 
+int exercicioDoCliente(std::string_view mexer) {
+    const auto ini = mexer.find_first_not_of(" \t\r\n");
+    const std::string_view ano =
+        ini == std::string_view::npos
+            ? std::string_view()
+            : mexer.substr(ini, mexer.find_last_not_of(" \t\r\n") - ini + 1);
+    if (ano.empty())
+        throw diagnostics::ErroUsuario(
+            "O exercício do cliente (CADCLI.MEXER) não está preenchido: informe no cadastro do "
+            "cliente o ano do exercício deste banco (por exemplo 2024).");
+    int n = 0;
+    const auto [resto, ec] = std::from_chars(ano.data(), ano.data() + ano.size(), n);
+    if (ano.size() != 4 || ec != std::errc() || resto != ano.data() + ano.size() || n < 1900)
+        throw diagnostics::ErroUsuario(fmt::format(
+            "O exercício do cliente (CADCLI.MEXER = \"{}\") não é um ano válido: informe no "
+            "cadastro do cliente o ano do exercício deste banco, com quatro algarismos (por "
+            "exemplo 2024).",
+            std::string(ano)));
+    return n;
+}
+
 void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const db::Data& fim) {
+    const int ano = exercicioDoCliente(exercicio);
     if (fim < inicio)
         throw diagnostics::ErroUsuario(fmt::format("A data inicial {} é posterior à data final {}.",
                                                    inicio.ddmmaaaa(), fim.ddmmaaaa()));
-    int ano = 0;
-    const auto [resto, ec] =
-        std::from_chars(exercicio.data(), exercicio.data() + exercicio.size(), ano);
-    const bool conhecido =
-        exercicio.size() == 4 && ec == std::errc() && resto == exercicio.data() + exercicio.size();
-    if (!conhecido) {
-        if (inicio.ano != fim.ano)
-            throw diagnostics::ErroUsuario(fmt::format(
-                "O período de {} a {} atravessa mais de um exercício: informe datas de um só ano.",
-                inicio.ddmmaaaa(), fim.ddmmaaaa()));
-        return;
-    }
     if (inicio.ano != ano || fim.ano != ano)
         throw diagnostics::ErroUsuario(fmt::format(
             "O período de {} a {} está fora do exercício de {}: informe datas entre 01/01/{} e "

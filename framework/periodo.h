@@ -26,10 +26,16 @@ struct Periodo {
     static Periodo intervalo(int exercicio, db::Data inicio, db::Data fim, int divisor = 1);
 };
 
+// The client's exercise year (`CADCLI.MEXER`, "2024") as a number: four digits, 1900 or later,
+// blanks around them ignored. Anything else (empty, "24", "abcd") is refused with
+// diagnostics::ErroUsuario, naming the value and what to do: every period, ledger check and
+// header hangs on it. Whether the ledger holds that year is verificarDiario's to say.
+int exercicioDoCliente(std::string_view mexer);
+
 // A period to compute: its start must not come after its end and both must lie in the client's
-// exercise year (`exercicio`, "2024": the ledger of a database holds that year alone). When the
-// exercise is not known, both dates must at least lie in one year. Throws
-// diagnostics::ErroUsuario with the Portuguese message otherwise.
+// exercise year (`exercicio`, "2024": the ledger of a database holds that year alone), itself a
+// plausible year (exercicioDoCliente). Throws diagnostics::ErroUsuario with the Portuguese
+// message otherwise.
 void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const db::Data& fim);
 
 // "'dd.mm.yyyy'": a date as the period's values spell it.

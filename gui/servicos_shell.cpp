@@ -8,6 +8,7 @@
 #include "diagnostics/erros.h"
 #include "diagnostics/mensagens.h"
 #include "framework/layout_comum.h"
+#include "framework/periodo.h"
 #include "gui/modulo_motor.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "quadros/quadro2/relatorio_quadro2.h"
@@ -43,21 +44,11 @@ Cliente lerCliente(shell::DadosCompartilhados& dm) {
     return c;
 }
 
-int exercicioDe(const std::string& mexer) {
-    try {
-        size_t usados = 0;
-        const int ano = std::stoi(mexer, &usados);
-        if (usados == mexer.size()) return ano;
-    } catch (const std::exception&) {
-    }
-    throw diagnostics::ErroConversao("'" + mexer + "' não é um exercício válido (CADCLI.MEXER)");
-}
-
 }  // namespace
 
 Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::string>& argv) {
     Servicos s;
-    s.exercicioCliente = [&dm] { return exercicioDe(lerCliente(dm).mexer); };
+    s.exercicioCliente = [&dm] { return framework::exercicioDoCliente(lerCliente(dm).mexer); };
     s.nomeCliente = [&dm] { return QString::fromStdString(lerCliente(dm).nome); };
     s.caminhoBanco = [&dm] { return dm.caminhoBanco(); };
     s.lerQuadro2 = [&dm] { return dm.configuracao().ler("CORTIVO", "QUADRO2"); };
@@ -90,8 +81,8 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
     s.gerarPacote = [&dm, portal](const quadros::PedidoPacote& pedido, int divisor,
                                   const auto& progresso, framework::Interacao& interacao) {
-        const auto periodo = framework::Periodo::trimestre(exercicioDe(lerCliente(dm).mexer),
-                                                           pedido.trimestre, divisor);
+        const auto periodo = framework::Periodo::trimestre(
+            framework::exercicioDoCliente(lerCliente(dm).mexer), pedido.trimestre, divisor);
         quadros::AmbientePacote ambiente;
         ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), dm.CADCLI());
         ambiente.progresso = progresso;

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "diagnostics/erros.h"
+
 namespace ensino::shell {
 
 namespace {
@@ -134,7 +136,6 @@ void TCadCli::carregarCampos() {
                   "CC.EMPRESA, CC.ENDERE, CC.ORDCRE FROM CADCLI CC" +
                       FiltraDB("CC", "WHERE"));
     q.executar();
-    FAtualizado = true;
     // Nothing of another entity may stay behind when this one has no client row.
     Exercicio = Estado = CNPJ = CLNT1 = CIDADE = ENDERECO = Cidade_IBGE = ORDCRE = {};
     CICLO_PPA = 0;
@@ -153,7 +154,16 @@ void TCadCli::carregarCampos() {
         CARREGAXML = sim(q.texto("CARREGA_XML"));
         ENDERECO = q.texto("ENDERE").value_or("");
         ORDCRE = q.texto("ORDCRE").value_or("");
+    } else if (DB() >= 0) {
+        // An entity number with no client record: whatever the program did next would be
+        // another entity's exercise, header or publication, or none.
+        throw diagnostics::ErroUsuario(
+            "O banco de dados não tem o cadastro do cliente (CADCLI) da entidade de número " +
+            std::to_string(DB()) +
+            " recebido do Módulo Principal (VORA_DB): confira o número do banco da entidade. "
+            "Nada foi feito.");
     }
+    FAtualizado = true;
     t.commit();
 }
 

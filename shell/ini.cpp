@@ -22,29 +22,6 @@ struct ArquivoIni::Impl {
     CSimpleIniA ini{false, true, false};  // names without regard to case, repeated keys kept
 };
 
-bool utf8Valido(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t extra;
-        if (c < 0x80)
-            extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF)
-            extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + extra >= s.size()) return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 ArquivoIni::ArquivoIni(fs::path arquivo)
     : impl_(std::make_unique<Impl>()), arquivo_(std::move(arquivo)) {
     impl_->ini.SetSpaces(false);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "db/banco.h"
+
 namespace ensino::shell {
 
 class ArquivoIni {
@@ -52,6 +54,6 @@ void gravarIni(const std::filesystem::path& arquivo, std::string_view secao, std
                std::string_view valor);
 
 // True when the bytes are well-formed UTF-8.
-bool utf8Valido(std::string_view s);
+using db::utf8Valido;
 
 }  // namespace ensino::shell

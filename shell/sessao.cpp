@@ -22,17 +22,21 @@ std::optional<Sessao> obterSessao(const Ambiente& ambiente) {
     s.login = ambiente.variavel("VORA_LOGIN");
     s.usuario = ambiente.variavel("VORA_USUARIO");
     if (emBranco(s.codigo) || emBranco(s.login) || emBranco(s.usuario)) return std::nullopt;
-    const std::string db = aparar(ambiente.variavel("VORA_DB"));
-    if (!db.empty()) {
-        int n = 0;
-        auto [p, ec] = std::from_chars(db.data(), db.data() + db.size(), n);
-        if (ec != std::errc() || p != db.data() + db.size())
-            throw diagnostics::ErroUsuario(
-                "O número do banco da entidade recebido do Módulo Principal (VORA_DB = \"" + db +
-                "\") não é um número inteiro.");
-        s.db = n;
-    }
+    s.db = numeroBancoEntidade(ambiente);
     return s;
+}
+
+std::optional<int> numeroBancoEntidade(const Ambiente& ambiente) {
+    const std::string db = aparar(ambiente.variavel("VORA_DB"));
+    if (db.empty()) return std::nullopt;
+    int n = 0;
+    auto [p, ec] = std::from_chars(db.data(), db.data() + db.size(), n);
+    if (ec != std::errc() || p != db.data() + db.size() || n < 0)
+        throw diagnostics::ErroUsuario(
+            "O número do banco da entidade recebido do Módulo Principal (VORA_DB = \"" + db +
+            "\") não é um número inteiro de 0 em diante: confira a variável VORA_DB (ou deixe-a "
+            "vazia num banco de uma só entidade). Nada foi feito.");
+    return n;
 }
 
 std::string decodificarEspacos(std::string texto) {

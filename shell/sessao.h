@@ -4,7 +4,7 @@
 //   VORA_CODIGO   user code                  (required, not blank)
 //   VORA_LOGIN    login; also the analytics user id (required, not blank)
 //   VORA_USUARIO  user name for the audit log (required, not blank)
-//   VORA_DB       entity database number     (optional; blank = not supplied)
+//   VORA_DB       entity database number     (optional; blank = not supplied; 0 or more)
 // Command line (the desktop program): argument 2 is the user code with "%20" for each blank,
 // argument 3 the display name.
 // Without the three required values there is no session: the program ends without a message
@@ -29,9 +29,14 @@ struct Sessao {
     std::optional<int> db;  // entity database number, when supplied
 };
 
-// The session of these surroundings; nullopt when absent. A VORA_DB that is not an integer is
-// refused with diagnostics::ErroUsuario.
+// The session of these surroundings; nullopt when absent. Its VORA_DB is numeroBancoEntidade's.
 std::optional<Sessao> obterSessao(const Ambiente& ambiente);
+
+// The entity database number the main module passed (VORA_DB), read on its own: every command
+// picks the client record by it, with or without the rest of the session. nullopt when unset or
+// blank; anything but a whole number from 0 on ("abc", "-5", "3a") is refused with
+// diagnostics::ErroUsuario, since guessing would show or publish another entity's figures.
+std::optional<int> numeroBancoEntidade(const Ambiente& ambiente);
 
 // Thrown by the start-up when there is no session; silent, ends the program with status 3.
 class SessaoAusente : public diagnostics::AbortoSilencioso {};

@@ -180,6 +180,39 @@ TEST(Conexao, ArquivoInexistenteFalhaSemCriarNada) {
     EXPECT_FALSE(std::filesystem::exists(caminho));
 }
 
+// The suite's other modules live in folders such as "Prefeitura de São …": a database there is
+// created, opened and named in messages as the file system spells it (UTF-8).
+TEST(Conexao, PastaComAcentosCriaEAbre) {
+    PastaTemporaria pasta;
+    const auto dir = pasta.caminho() / "Prefeitura de São João" / "ARQ2024";
+    std::filesystem::create_directories(dir);
+    ParametrosConexao p;
+    p.banco = (dir / "VORA2024.FDB").string();
+    {
+        Conexao c = Conexao::criar(p);
+        c.executar("CREATE TABLE T (NOME VARCHAR(20))");
+        c.executar("INSERT INTO T VALUES (?)", {std::string("Conceição")});
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "VORA2024.FDB"));
+    Conexao c(p);
+    auto t = c.iniciar();
+    Comando q(t, "SELECT NOME, MON$DATABASE_NAME FROM T, MON$DATABASE");
+    q.executar();
+    ASSERT_TRUE(q.proxima());
+    EXPECT_EQ(q.texto(0), "Conceição");
+    EXPECT_EQ(q.texto(1), p.banco);
+
+    ParametrosConexao falta;
+    falta.banco = (dir / "VORA2023.FDB").string();
+    try {
+        Conexao nunca(falta);
+        FAIL() << "conectou a um arquivo inexistente";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.causa(), "O arquivo do banco não existe.") << e.what();
+        EXPECT_NE(std::string(e.what()).find(falta.banco), std::string::npos) << e.what();
+    }
+}
+
 TEST(Conexao, ServidorRecusado) {
     ParametrosConexao p;
     // Nothing listens on this port on loopback.

@@ -52,6 +52,22 @@ TEST(ModoServidor, CriaConsultaEVersaoPeloLocalhost) {
     c.apagarBanco();
 }
 
+TEST(ModoServidor, PastaComAcentosCriaEAbre) {
+    const char* pasta = std::getenv("ENSINO_SERVIDOR_PASTA");
+    if (!pasta) GTEST_SKIP() << "servidor Firebird não iniciado (scripts/test.sh o inicia)";
+    const std::filesystem::path dir =
+        std::filesystem::path(pasta) / ("Prefeitura de São José " + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::permissions(dir, std::filesystem::perms::all);  // the server's user writes
+    auto p = parametrosServidor((dir / "VORA2024.FDB").string());
+    Conexao::criar(p).executar("CREATE TABLE T (N INTEGER)");
+    Conexao c(p);
+    c.executar("INSERT INTO T VALUES (1)");
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "VORA2024.FDB"));
+    c.apagarBanco();
+    std::filesystem::remove(dir);
+}
+
 TEST(ModoServidor, SenhaErradaERecusada) {
     const char* pasta = std::getenv("ENSINO_SERVIDOR_PASTA");
     if (!pasta) GTEST_SKIP() << "servidor Firebird não iniciado (scripts/test.sh o inicia)";

@@ -280,6 +280,16 @@ TEST(MensagemDe, ErrosDoFirebird) {
         EXPECT_FALSE(rede.mostrarParametros);
     }
 
+    // A server stopped while it took the login (isc_login_error): the engine's text, then why.
+    const std::string login =
+        "Error occurred during login, please check server firebird.log for details";
+    EXPECT_EQ(mensagemDe(std::make_exception_ptr(db::ErroBanco(login, {335545106L}, -902, "08006")))
+                  .texto,
+              login +
+                  "\rO servidor do banco de dados falhou ao aceitar a conexão (ele pode estar "
+                  "sendo parado ou reiniciado; os detalhes ficam no firebird.log do servidor): "
+                  "verifique o servidor e tente novamente.");
+
     // A lock conflict (isc_lock_conflict, isc_update_conflict), as a waiting transaction gets it.
     db::ErroBanco bloqueio(
         "lock conflict on no wait transaction\nupdate conflicts with "

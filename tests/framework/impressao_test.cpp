@@ -39,28 +39,64 @@ Cabeca cabeca(std::vector<Coluna> grupos, std::string apelido) {
     return c;
 }
 
-std::string mensagemDoDiario(db::Conexao& con, db::Data fim) {
+std::string mensagemDoDiario(db::Conexao& con, std::string exercicio, db::Data fim) {
+    Periodo p;
+    p.vExercicio = std::move(exercicio);
+    p.dataInicial = {fim.ano, 1, 1};
+    p.dataFinal = fim;
     try {
-        verificarDiario(con, fim);
+        verificarDiario(con, p);
     } catch (const diagnostics::ErroUsuario& e) {
         return e.what();
     }
     return "aceito";
 }
 
-TEST_F(Impressao, LedgerMustBePostedUpToTheMonthOfThePeriodEnd) {
-    EXPECT_EQ(mensagemDoDiario(con, {2024, 3, 31}),
-              "O diário só foi lançado até a data de . Modifique a data final até ");
+TEST_F(Impressao, LedgerMustHoldTheExerciseAndBePostedUpToTheMonthOfThePeriodEnd) {
+    EXPECT_EQ(mensagemDoDiario(con, "2024", {2024, 3, 31}),
+              "O diário do banco não tem lançamentos: nada há para calcular no exercício de 2024. "
+              "Confira se este é o banco do exercício e se o diário já foi lançado.");
 
     lancar(con, {"62120101", "171151", "0", "1", {2024, 2, 28}});
-    EXPECT_EQ(mensagemDoDiario(con, {2024, 3, 1}),
-              "O diário só foi lançado até a data de 28/02/2024. Modifique a data final até "
-              "28/02/2024");
-    EXPECT_EQ(mensagemDoDiario(con, {2024, 2, 29}), "aceito");  // same month, later day
-    EXPECT_EQ(mensagemDoDiario(con, {2025, 1, 31}), "aceito");  // months only, by design
+    lancar(con, {"62120101", "171151", "0", "1", {2024, 1, 2}});
+    const std::string sem2025 =
+        "O diário do banco não tem lançamentos do exercício de 2025 (exercício do cliente, "
+        "CADCLI.MEXER): os lançamentos deste banco são do exercício de 2024, de 02/01/2024 a "
+        "28/02/2024. Corrija o exercício no cadastro do cliente ou abra o banco do exercício de "
+        "2025.";
+    const std::string ate28 =
+        "O diário só foi lançado até a data de 28/02/2024. Modifique a data final até 28/02/2024";
+    struct Caso {
+        std::string exercicio;
+        db::Data fim;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"2024", {2024, 3, 1}, ate28},
+        {"2024", {2024, 2, 29}, "aceito"},  // same month, later day
+        {"2025", {2025, 1, 31}, sem2025},   // whole dates: January of 2025 is not February
+        {"2023", {2023, 3, 31}, "O diário do banco não tem lançamentos do exercício de 2023"},
+        {"9999", {9999, 3, 31}, "O diário do banco não tem lançamentos do exercício de 9999"},
+        {"abc", {2024, 3, 31}, "O exercício do cliente (CADCLI.MEXER = \"abc\") não é um ano"},
+        {"  ", {2024, 3, 31}, "O exercício do cliente (CADCLI.MEXER) não está preenchido"},
+        {"0024", {2024, 3, 31}, "O exercício do cliente (CADCLI.MEXER = \"0024\") não é um ano"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(mensagemDoDiario(con, c.exercicio, c.fim).rfind(c.esperado, 0), 0u)
+            << c.exercicio << " " << c.fim.ddmmaaaa() << ": "
+            << mensagemDoDiario(con, c.exercicio, c.fim);
+    const Periodo marco = Periodo::trimestre(2024, 1);
+    EXPECT_THROW(verificarDiario(con, marco), DiarioNaoLancado);
 
+    // A few postings of other years neither stop the exercise nor name its last posting.
+    lancar(con, {"62120101", "171151", "0", "1", {2023, 12, 31}});
+    lancar(con, {"62120101", "171151", "0", "1", {2025, 1, 3}});
+    EXPECT_EQ(mensagemDoDiario(con, "2024", {2024, 2, 29}), "aceito");
+    EXPECT_EQ(mensagemDoDiario(con, "2024", {2024, 12, 31}), "aceito");  // on or after 01/12
     lancar(con, {"62120101", "171151", "0", "1", {2024, 3, 5}});
-    EXPECT_EQ(mensagemDoDiario(con, {2024, 3, 31}), "aceito");
+    EXPECT_EQ(mensagemDoDiario(con, "2024", {2024, 3, 31}), "aceito");
+    EXPECT_EQ(mensagemDoDiario(con, "2023", {2023, 12, 31}), "aceito");
+    EXPECT_EQ(mensagemDoDiario(con, "2023", {2023, 3, 31}), "aceito");  // 2024 is later
 }
 
 TEST_F(Impressao, TheSeamReturnsExactSumsPerGroupForTheFilter) {

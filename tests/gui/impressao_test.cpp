@@ -21,6 +21,7 @@
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
 #include "gui/visualizador.h"
+#include "tests/apoio/interacao_teste.h"
 #include "tests/gui/apoio_gui.h"
 #include "tests/gui/apoio_perguntas.h"
 
@@ -124,6 +125,49 @@ TEST_F(ImpressaoQuadro1, PeriodoForaDoExercicioERecusadoSemCalcular) {
         EXPECT_EQ(modulo()->motor().quadro(), nullptr);
     }
     EXPECT_TRUE(dlg.isVisible());
+}
+
+// A client exercise the ledger does not hold (9999 over the demo's 2024 ledger): the print of
+// its trimester and its package are refused before anything is computed, as the command line
+// refuses them.
+TEST(ImpressaoExercicio, ExercicioQueODiarioNaoTemERecusadoNaImpressaoENoPacote) {
+    teste::BaseSuite base{2024, teste::BaseSuite::Demo{}};
+    base.conexao().executar("UPDATE CADCLI SET MEXER = '9999'");
+    gui::Servicos& servicos = base.servicos();
+    gui::TratadorErros tratador{servicos, *qApp};
+    std::vector<gui::MensagemMostrada> erros;
+    tratador.aoMostrar = [&](const gui::MensagemMostrada& m) { erros.push_back(m); };
+    const QString recusa =
+        QStringLiteral("O diário do banco não tem lançamentos do exercício de 9999");
+
+    gui::TFrmQuadroGeral dlg{servicos, 0};
+    dlg.show();
+    dlg.cbMesRef()->setCurrentIndex(0);
+    EXPECT_EQ(dlg.evDataFim()->texto(), QStringLiteral("31/03/9999"));
+    teste::ResponderPerguntas perguntas;
+    teste::AoAbrirModal previa([](QWidget* w) { w->close(); }, 3000);  // a print would open one
+    dlg.btnImprimir()->click();
+    EXPECT_FALSE(previa.abriu());
+    ASSERT_EQ(erros.size(), 1u);
+    EXPECT_TRUE(erros[0].texto.startsWith(recusa)) << erros[0].texto.toStdString();
+    auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
+    ASSERT_NE(modulo, nullptr);
+    EXPECT_EQ(modulo->motor().quadro(), nullptr);
+
+    teste::PastaTemporaria saida;
+    quadros::PedidoPacote pedido;
+    pedido.trimestre = 1;
+    pedido.pasta = (saida / "pacote").string();
+    teste::InteracaoRegistrada interacao;
+    try {
+        servicos.gerarPacote(
+            pedido, 1, [](const std::string&, std::size_t, std::size_t) { return true; },
+            interacao);
+        ADD_FAILURE() << "pacote gerado para 9999";
+    } catch (const diagnostics::ErroUsuario& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(recusa.toStdString(), 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(saida.caminho()));
 }
 
 // Prints catalogue row `indice` for the 4th trimester from its selection dialog on the demo

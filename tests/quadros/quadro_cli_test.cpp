@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
@@ -209,6 +210,75 @@ TEST_F(QuadroCli, RefusalsExitWithStatusOneAndThePortugueseMessage) {
     }
     EXPECT_FALSE(std::filesystem::exists(pasta / "fora.pdf"));
     EXPECT_FALSE(std::filesystem::exists(pasta / "fora.json"));
+}
+
+// The client's exercise must be a year the ledger holds: another one would print (and publish)
+// the ledger's figures under its dates. Refused before anything is computed or written, whether
+// the Quadro is only computed (JSON) or printed through its report module (PDF).
+TEST_F(QuadroCli, AnExerciseTheLedgerDoesNotHoldIsRefused) {
+    const std::string outro =
+        " (exercício do cliente, CADCLI.MEXER): os lançamentos deste banco são do exercício de "
+        "2024, de 02/01/2024 a 28/03/2024. Corrija o exercício no cadastro do cliente ou abra o "
+        "banco do exercício de ";
+    struct Caso {
+        std::optional<std::string> mexer;
+        std::vector<std::string> periodo;
+        std::string mensagem;
+    };
+    const Caso casos[] = {
+        {"9999",
+         {"--trimestre", "1"},
+         "O diário do banco não tem lançamentos do exercício de 9999" + outro + "9999.\n"},
+        {"2025",
+         {"--inicio", "01/01/2025", "--fim", "31/01/2025"},
+         "O diário do banco não tem lançamentos do exercício de 2025" + outro + "2025.\n"},
+        {"2023",
+         {"--trimestre", "4"},
+         "O diário do banco não tem lançamentos do exercício de 2023" + outro + "2023.\n"},
+        {"abc",
+         {"--trimestre", "1"},
+         "O exercício do cliente (CADCLI.MEXER = \"abc\") não é um ano válido: informe no "
+         "cadastro do cliente o ano do exercício deste banco, com quatro algarismos (por exemplo "
+         "2024).\n"},
+        {std::nullopt,
+         {"--inicio", "01/01/2024", "--fim", "31/03/2024"},
+         "O exercício do cliente (CADCLI.MEXER) não está preenchido: informe no cadastro do "
+         "cliente o ano do exercício deste banco (por exemplo 2024).\n"},
+    };
+    for (const auto& c : casos) {
+        {
+            db::ParametrosConexao p;
+            p.banco = banco;
+            db::Conexao con(p);
+            con.executar("UPDATE CADCLI SET MEXER = ?",
+                         {c.mexer ? db::Parametro(*c.mexer) : db::Parametro(db::Nulo{})});
+        }
+        for (const char* saida : {"--json", "--pdf"}) {
+            const auto arquivo = pasta / "fora";
+            std::vector<std::string> args{"1", "--banco", banco, saida, arquivo.string()};
+            args.insert(args.end(), c.periodo.begin(), c.periodo.end());
+            auto s = quadro(args);
+            const std::string onde = c.mexer.value_or("null") + " " + saida;
+            EXPECT_EQ(s.status, 1) << onde;
+            EXPECT_EQ(s.err, c.mensagem) << onde;
+            EXPECT_EQ(s.out, "") << onde;
+            EXPECT_FALSE(std::filesystem::exists(arquivo)) << onde;
+        }
+    }
+
+    // An empty ledger says so.
+    {
+        db::ParametrosConexao p;
+        p.banco = banco;
+        db::Conexao con(p);
+        con.executar("UPDATE CADCLI SET MEXER = '2024'");
+        con.executar("DELETE FROM CONDIA_TCE");
+    }
+    auto s = quadro({"1", "--banco", banco, "--trimestre", "1"});
+    EXPECT_EQ(s.status, 1);
+    EXPECT_EQ(s.err,
+              "O diário do banco não tem lançamentos: nada há para calcular no exercício de 2024. "
+              "Confira se este é o banco do exercício e se o diário já foi lançado.\n");
 }
 
 TEST_F(QuadroCli, UsageErrorsExitWithStatusTwo) {

@@ -464,7 +464,20 @@ TEST_F(PacoteDemo, FalhaNaoDeixaPastaNemPublica) {
     {
         db::Conexao con = shell::abrirConexao(arquivo.string());
         con.executar("DROP TRIGGER T_RECUSA");
+        // But not for an exercise the ledger does not hold: its dates over 2024's figures.
+        con.executar("UPDATE CADCLI SET MEXER = '2023'");
     }
+    const auto antes = conteudo(copia.caminho());
+    s = teste::executarCli({"pacote", "--banco", arquivo.string(), "--trimestre", "2", "--pasta",
+                            (copia / "pacote").string(), "--publicar", "--usuario", "DEMO"},
+                           credenciais());
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_NE(s.err.find("O diário do banco não tem lançamentos do exercício de 2023"),
+              std::string::npos)
+        << s.err;
+    EXPECT_EQ(conteudo(copia.caminho()), antes);
+    EXPECT_EQ(linhasDoPortal(arquivo), 0);
+    shell::abrirConexao(arquivo.string()).executar("UPDATE CADCLI SET MEXER = '2024'");
     s = teste::executarCli({"pacote", "--banco", arquivo.string(), "--trimestre", "2", "--pasta",
                             (copia / "pacote").string(), "--publicar", "--usuario", "DEMO"},
                            credenciais());

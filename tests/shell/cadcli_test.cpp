@@ -96,10 +96,21 @@ TEST(TCadCli, RefreshConnectionCarregaUmaVezPorNumero) {
     cli.refreshConnection(1);
     EXPECT_EQ(cli.CLNT1, "Mudou");
 
-    // A number without a client row leaves nothing of the previous entity behind.
-    cli.refreshConnection(7);
+    // A number without a client row is refused and leaves nothing of the previous entity behind.
+    try {
+        cli.refreshConnection(7);
+        ADD_FAILURE() << "entidade 7 aceita sem cadastro";
+    } catch (const diagnostics::ErroUsuario& e) {
+        EXPECT_NE(std::string(e.what()).find("não tem o cadastro do cliente (CADCLI) da entidade "
+                                             "de número 7 recebido do Módulo Principal (VORA_DB)"),
+                  std::string::npos)
+            << e.what();
+    }
     EXPECT_EQ(cli.CLNT1, "");
     EXPECT_FALSE(cli.PCASP);
+    EXPECT_THROW(cli.refreshConnection(7), diagnostics::ErroUsuario);  // every time
+    cli.refreshConnection(3);
+    EXPECT_EQ(cli.CLNT1, "Município Três");
 }
 
 TEST(TCadCli, RefreshConnectionReconectaConexaoFechada) {
@@ -195,6 +206,17 @@ TEST_F(InicioTeste, DadosCompartilhadosComSessao) {
     EXPECT_EQ(contexto(dm.Conexao()), "3");
     const std::string versao = textoVersao();
     EXPECT_EQ(std::count(versao.begin(), versao.end(), '.'), 3) << versao;
+}
+
+// The desktop program's start-up refuses an entity number that is not one or names no client.
+TEST_F(InicioTeste, NumeroDaEntidadeInvalidoOuSemClienteERecusado) {
+    for (const char* db : {"-5", "abc", "7"}) {
+        auto env = sessao;
+        env["VORA_DB"] = db;
+        EXPECT_THROW(DadosCompartilhados(Configuracao(ini, ambiente(env))),
+                     diagnostics::ErroUsuario)
+            << db;
+    }
 }
 
 TEST_F(InicioTeste, SemSessaoOuSemBanco) {

@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/diario.h"
 #include "tests/shell/fixture.h"
 
 using namespace ensino;
@@ -17,6 +19,39 @@ using ensino::teste::PastaTemporaria;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A loopback port whose listener takes each connection and closes it at once, as a server killed
+// while it answers does.
+class OuvinteQueFecha {
+  public:
+    OuvinteQueFecha() {
+        s_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(s_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(s_, 8) != 0)
+            throw std::runtime_error("porta local indisponível");
+        socklen_t n = sizeof a;
+        getsockname(s_, reinterpret_cast<sockaddr*>(&a), &n);
+        porta_ = ntohs(a.sin_port);
+        linha_ = std::thread([this] {
+            for (int c; (c = accept(s_, nullptr, nullptr)) >= 0;) close(c);
+        });
+    }
+    ~OuvinteQueFecha() {
+        shutdown(s_, SHUT_RDWR);
+        linha_.join();
+        close(s_);
+    }
+    OuvinteQueFecha(const OuvinteQueFecha&) = delete;
+    OuvinteQueFecha& operator=(const OuvinteQueFecha&) = delete;
+    int porta() const { return porta_; }
+
+  private:
+    int s_ = -1;
+    int porta_ = 0;
+    std::thread linha_;
+};
 
 class CliTeste : public ::testing::Test {
   protected:
@@ -110,6 +145,103 @@ TEST_F(CliTeste, ErroDeBancoViraMensagem) {
         << s.err;
 }
 
+// A database file the user may not write, and an embedded database opened by an operating-system
+// user the database grants nothing: the engine's text, then the cause and what to do.
+TEST(CliMensagens, PermissoesDoArquivoEDoUsuarioEmPortugues) {
+    PastaTemporaria pasta;
+    fs::permissions(pasta.caminho(), fs::perms::owner_all | fs::perms::group_exec |
+                                         fs::perms::others_exec | fs::perms::group_read |
+                                         fs::perms::others_read);
+    const fs::path trava = pasta / "trava";
+    fs::create_directory(trava);
+    fs::permissions(trava, fs::perms::all);
+    const std::string banco = (pasta / "VORA2024.FDB").string();
+    teste::criarBancoCliente(banco).fechar();
+    // Run as another user when this one is the administrator, whom no permission stops.
+    const bool raiz = geteuid() == 0;
+    auto rodar = [&](const teste::Ambiente& extra) {
+        std::vector<std::string> argv;
+        if (raiz) argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        argv.push_back(ENSINO_CLI_PATH);
+        for (const char* a : {"quadro", "1", "--trimestre", "1", "--banco"}) argv.push_back(a);
+        argv.push_back(banco);
+        teste::Ambiente env{{"FIREBIRD_LOCK", trava.string()},
+                            {"HOME", pasta.caminho().string()},
+                            {"XDG_CONFIG_HOME", pasta.caminho().string()},
+                            {"-ENSINO_CREDENCIAIS", ""},
+                            {"-ISC_PASSWORD", ""}};
+        env.insert(env.end(), extra.begin(), extra.end());
+        return teste::executar(argv, env);
+    };
+    auto linhas = [](const teste::Saida& s, const std::string& motor, const std::string& causa) {
+        EXPECT_EQ(s.status, 1) << s.err;
+        const auto m = s.err.find(motor);
+        ASSERT_NE(m, std::string::npos) << s.err;
+        EXPECT_NE(s.err.find("\n" + causa, m), std::string::npos) << s.err;
+    };
+
+    fs::permissions(banco, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    linhas(rodar({{"ISC_USER", "SYSDBA"}}), "no permission for read-write access to database",
+           "O arquivo do banco está protegido contra gravação para este usuário do sistema");
+
+    if (!raiz) GTEST_SKIP() << "sem outro usuário do sistema para o caso sem direitos";
+    fs::permissions(banco, fs::perms::all);
+    linhas(rodar({{"-ISC_USER", ""}}), "no permission for SELECT access to TABLE VERSAO",
+           "O usuário do banco de dados não tem permissão de acesso a essa tabela");
+}
+
+// The suite's modules live in folders such as "Prefeitura de São …": the demo database is built
+// there and its Quadros computed through its VORA.INI, whatever the user's locale.
+TEST(CliAcentos, DemoEQuadroNumaPastaComAcentos) {
+    PastaTemporaria pasta;
+    const fs::path raiz = pasta / "Prefeitura de São João";
+    const std::string banco = (raiz / "ARQ2024" / "VORA2024.FDB").string();
+    const teste::Ambiente ambiente{{"LC_ALL", "C"}, {"LANG", "C"}};
+    auto demo = teste::executarCli(
+        {"demo", "--banco", banco, "--lancamentos", "7000", "--silencioso"}, ambiente);
+    ASSERT_EQ(demo.status, 0) << demo.err;
+    EXPECT_TRUE(fs::is_regular_file(banco));
+    auto q = teste::executarCli(
+        {"quadro", "7", "--ini", (raiz / "VORA.INI").string(), "--trimestre", "4", "--json", "-"},
+        ambiente);
+    ASSERT_EQ(q.status, 0) << q.err;
+    EXPECT_NE(q.out.find("\"cdsQ8\""), std::string::npos) << q.out;
+}
+
+// VORA_DB picks the client record for every command, with or without the rest of the session:
+// a value that is not an entity number, or one the database has no client for, is refused before
+// anything is computed or written.
+TEST(CliSessao, VoraDbInvalidoOuSemClienteERecusado) {
+    PastaTemporaria pasta;
+    const std::string banco = (pasta / "VORA2024.FDB").string();
+    {
+        auto c = teste::criarBancoCliente(banco);  // entities 1 and 3, exercise 2024
+        teste::criarDiario(c);
+        teste::lancar(c, {"62120101", "171151", "0", "10", {2024, 3, 10}});
+    }
+    const std::string pacote = (pasta / "pacote").string();
+    const std::vector<std::vector<std::string>> comandos = {
+        {"quadro", "1", "--banco", banco, "--trimestre", "1", "--json", "-"},
+        {"pacote", "--banco", banco, "--trimestre", "1", "--pasta", pacote}};
+    const std::string naoNumero =
+        "não é um número inteiro de 0 em diante: confira a variável VORA_DB";
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"abc", "(VORA_DB = \"abc\") " + naoNumero},
+        {"-5", "(VORA_DB = \"-5\") " + naoNumero},
+        {"7", "O banco de dados não tem o cadastro do cliente (CADCLI) da entidade de número 7"}};
+    for (const auto& comando : comandos)
+        for (const auto& [db, mensagem] : casos) {
+            auto s = teste::executarCli(comando, {{"VORA_DB", db}, {"-VORA_CODIGO", ""}});
+            EXPECT_EQ(s.status, 1) << comando[0] << " " << db << ": " << s.err;
+            EXPECT_NE(s.err.find(mensagem), std::string::npos)
+                << comando[0] << " " << db << ": " << s.err;
+            EXPECT_EQ(s.out, "") << comando[0] << " " << db;
+            EXPECT_FALSE(fs::exists(pacote)) << db;
+        }
+    auto s = teste::executarCli(comandos[0], {{"VORA_DB", "3"}});
+    EXPECT_EQ(s.status, 0) << s.err;
+}
+
 // Usage mistakes are told in Portuguese, with status 2, before anything else happens.
 TEST(CliUso, ErrosDeUsoEmPortugues) {
     struct Caso {
@@ -184,6 +316,8 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
         close(s);
     }
 
+    const OuvinteQueFecha fecha;
+
     const std::string semBase =
         "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.\n";
     struct Caso {
@@ -199,6 +333,9 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
         {{"--banco", "127.0.0.1/" + std::to_string(porta) + ":/srv/vora/VORA2024.FDB"},
          {"FALHA DE CONEXÃO. TENTE NOVAMENTE!!", "Unable to complete network request",
           "O servidor recusou a conexão"}},
+        {{"--banco", "127.0.0.1/" + std::to_string(fecha.porta()) + ":/srv/vora/VORA2024.FDB"},
+         {"connection rejected by remote interface",
+          "O servidor do banco de dados rejeitou a conexão: ele pode ter sido parado"}},
         {{"--ini", semChave},
          {semBase + "Falta a chave Caminho_Base_Dados na seção [VORA] de " + semChave + "."}},
         {{"--ini", iniLixo},

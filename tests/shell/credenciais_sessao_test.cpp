@@ -122,8 +122,14 @@ TEST(Sessao, ValoresDoModuloPrincipal) {
     EXPECT_EQ(obterSessao(env(comDb))->db, 3);
     comDb["VORA_DB"] = "  ";
     EXPECT_FALSE(obterSessao(env(comDb))->db);
-    comDb["VORA_DB"] = "3a";
-    EXPECT_THROW(obterSessao(env(comDb)), ErroUsuario);
+    for (const char* ruim : {"3a", "abc", "-5", "1.5"}) {
+        comDb["VORA_DB"] = ruim;
+        EXPECT_THROW(obterSessao(env(comDb)), ErroUsuario) << ruim;
+        // Read on its own, without the rest of the session (ensino-cli from a script).
+        EXPECT_THROW(numeroBancoEntidade(env({{"VORA_DB", ruim}})), ErroUsuario) << ruim;
+    }
+    EXPECT_EQ(numeroBancoEntidade(env({{"VORA_DB", "0"}})), 0);
+    EXPECT_EQ(numeroBancoEntidade(env({})), std::nullopt);
 
     for (const char* falta : {"VORA_CODIGO", "VORA_LOGIN", "VORA_USUARIO"}) {
         auto semUm = completo;
