@@ -68,10 +68,9 @@ int executar(int argc, char** argv) {
     framework::InteracaoTexto interacao;
     quadros::AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
-    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
-        auto m = std::make_unique<framework::ModuloRelatorio>(d, con.parametros(), ambiente.cliente,
-                                                              interacao);
-        return m;
+    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
+        return std::make_unique<framework::ModuloRelatorio>(d, conexao, ambiente.cliente,
+                                                            interacao);
     };
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
     ambiente.fabrica = [&medidas, somarNoBanco](db::Transacao& t) {

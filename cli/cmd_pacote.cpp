@@ -150,8 +150,8 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     ImpressaoCli impressao(con, o);
     quadros::AmbientePacote ambiente;
     ambiente.cliente = impressao.cliente();
-    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
-        return impressao.modulo(d, periodo.vDivisor);
+    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
+        return impressao.modulo(d, periodo.vDivisor, &conexao);
     };
     ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>& pedidos) {
         return framework::publicarJuntos(impressao.portal(), impressao.interacao(), pedidos);

@@ -120,9 +120,11 @@ ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
 ImpressaoCli::~ImpressaoCli() = default;
 
 std::unique_ptr<framework::ModuloRelatorio> ImpressaoCli::modulo(
-    const framework::DescricaoModulo& d, int divisor) {
+    const framework::DescricaoModulo& d, int divisor, db::Conexao* conexao) {
     auto modulo =
-        std::make_unique<framework::ModuloRelatorio>(d, con_.parametros(), cliente_, interacao_);
+        conexao ? std::make_unique<framework::ModuloRelatorio>(d, *conexao, cliente_, interacao_)
+                : std::make_unique<framework::ModuloRelatorio>(d, con_.parametros(), cliente_,
+                                                               interacao_);
     modulo->grUnidIndex = divisor == 1000 ? 1 : 0;
     if (assinaturas_) {
         framework::ModuloRelatorio* m = modulo.get();

@@ -67,9 +67,10 @@ class ImpressaoCli {
     ImpressaoCli(const ImpressaoCli&) = delete;
     ImpressaoCli& operator=(const ImpressaoCli&) = delete;
 
-    // The report module of `d` for this database and unit, its signatures bound.
+    // The report module of `d` for this database and unit, its signatures bound; with
+    // `conexao`, on that connection instead of one of its own.
     std::unique_ptr<framework::ModuloRelatorio> modulo(const framework::DescricaoModulo& d,
-                                                       int divisor);
+                                                       int divisor, db::Conexao* conexao = nullptr);
     InteracaoCli& interacao() { return interacao_; }
     const framework::DadosCliente& cliente() const { return cliente_; }
     // The publication context; only with --publicar.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/registro.h"
+#include "db/banco.h"
 #include "diagnostics/mensagens.h"
 #include "shell/arquivos.h"
 #include "shell/credenciais.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
     // and the status says which signal ended the run.
     ensino::shell::tratarSinaisDeTermino();
     SaidaPadrao saida;
+    // The command is one piece of work: a server that stops answering is waited for once.
+    const ensino::db::OperacaoServidor operacao;
     CLI::App app{"ensino-cli: Demonstrativos do Ensino (AUDESP) sem janelas", "ensino-cli"};
     app.require_subcommand(1);
     // Sub-commands inherit this one unless they bring their own: CLI11's layout in Portuguese.

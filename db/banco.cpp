@@ -22,8 +22,22 @@
 #endif
 
 #include "db/banco.h"
+#include "db/soquetes.h"
 
 namespace ensino::db {
+
+// The operation of this thread (OperacaoServidor), as the guards of server calls see it.
+struct AcessoOperacao {
+    static thread_local OperacaoServidor* atual;
+    // The bound (seconds) of the call the server left unanswered in the operation; 0: none.
+    static int semResposta() { return atual ? atual->semRespostaSegundos_ : 0; }
+    static void marcar(int segundos) {
+        if (atual && atual->semRespostaSegundos_ == 0) atual->semRespostaSegundos_ = segundos;
+    }
+};
+
+thread_local OperacaoServidor* AcessoOperacao::atual = nullptr;
+
 namespace {
 
 constexpr unsigned short kDialeto = 3;
@@ -34,7 +48,8 @@ constexpr short kCharsetWin1252 = 53;
 // answers; a server that stops answering (frozen, not gone: its machine still acknowledges the
 // packets) would hold it forever. Each call on a server connection is registered with its
 // deadline; past it, the watchdog closes the client side of that connection, which makes the
-// call return with a network error.
+// call return with a network error. A connection being made has no handle yet: past its
+// deadline, the sockets to the server's port that appeared since it began are shut down.
 class Vigia {
   public:
     static Vigia& instancia() {
@@ -42,12 +57,19 @@ class Vigia {
         return v;
     }
 
+    // A call on the connection `handle`; `segundos` 0 cuts it off at once.
     uint64_t registrar(isc_db_handle* handle, int segundos) {
-        std::lock_guard g(m_);
-        const uint64_t id = ++ultimo_;
-        chamadas_[id] = {handle, std::chrono::steady_clock::now() + std::chrono::seconds(segundos)};
-        cv_.notify_all();
-        return id;
+        Chamada c;
+        c.handle = handle;
+        return registrar(std::move(c), segundos);
+    }
+
+    // A connection being made to a server on `porta` (0: unknown).
+    uint64_t registrarConexao(int porta, int segundos) {
+        Chamada c;
+        c.porta = porta;
+        c.antes = soquetes::conectados(porta);
+        return registrar(std::move(c), segundos);
     }
 
     // True when the watchdog cut the call off.
@@ -68,10 +90,21 @@ class Vigia {
 
   private:
     struct Chamada {
-        isc_db_handle* handle = nullptr;
+        isc_db_handle* handle = nullptr;   // null: a connection being made
+        int porta = 0;                     // of a connection being made
+        std::vector<unsigned long> antes;  // its process's sockets to that port before it began
         std::chrono::steady_clock::time_point limite;
         bool cortada = false;
     };
+
+    uint64_t registrar(Chamada c, int segundos) {
+        c.limite = std::chrono::steady_clock::now() + std::chrono::seconds(segundos);
+        std::lock_guard g(m_);
+        const uint64_t id = ++ultimo_;
+        chamadas_[id] = std::move(c);
+        cv_.notify_all();
+        return id;
+    }
 
     Vigia() : linha_([this] { vigiar(); }) {}
     ~Vigia() {
@@ -91,8 +124,12 @@ class Vigia {
             for (auto& [id, c] : chamadas_) {
                 if (c.cortada) continue;
                 if (c.limite <= agora) {
-                    ISC_STATUS_ARRAY st{};
-                    fb_cancel_operation(st, c.handle, fb_cancel_abort);
+                    if (c.handle) {
+                        ISC_STATUS_ARRAY st{};
+                        fb_cancel_operation(st, c.handle, fb_cancel_abort);
+                    } else {
+                        soquetes::interromperNovos(c.porta, c.antes);
+                    }
                     c.cortada = true;
                 } else {
                     proximo = std::min(proximo, c.limite);
@@ -113,26 +150,28 @@ class Vigia {
     std::thread linha_;
 };
 
-// The calls into the embedded engine under way in this process. The engine keeps some of its
+// The calls into the database under way in this process. The embedded engine keeps some of its
 // locks in memory shared by every Firebird process of the machine (/tmp/firebird): a process
 // that ends inside a call (on a signal) can leave one held, and every other program waits on it
-// for ever. The signal path closes this gate and waits for the calls to return first.
+// for ever. The signal path closes this gate, so that no call starts any more, and waits for the
+// local calls to return first; a server's may never return.
 class PortaoMotor {
   public:
     static PortaoMotor& instancia() {
         static PortaoMotor p;
         return p;
     }
-    void entrar() {
+    void entrar(bool local) {
         if (profundidade_++ > 0) return;  // a call inside a call (a blob inside a statement)
         std::unique_lock l(m_);
         cv_.wait(l, [this] { return !fechado_; });
-        ++emCurso_;
+        ++(local ? emCurso_ : emCursoServidor_);
+        usado_ = usado_ || local;
     }
-    void sair() {
+    void sair(bool local) {
         if (--profundidade_ > 0) return;
         std::lock_guard l(m_);
-        --emCurso_;
+        --(local ? emCurso_ : emCursoServidor_);
         cv_.notify_all();
     }
     bool fecharEEsperar(int segundos) {
@@ -140,34 +179,40 @@ class PortaoMotor {
         fechado_ = true;
         return cv_.wait_for(l, std::chrono::seconds(segundos), [this] { return emCurso_ == 0; });
     }
+    // The embedded engine was called and no server call is under way now.
+    bool motorLocalParado() {
+        std::lock_guard l(m_);
+        return usado_ && emCursoServidor_ == 0;
+    }
 
   private:
     static thread_local int profundidade_;
     std::mutex m_;
     std::condition_variable cv_;
-    int emCurso_ = 0;
+    int emCurso_ = 0;  // local calls
+    int emCursoServidor_ = 0;
+    bool usado_ = false;  // some call went to the embedded engine
     bool fechado_ = false;
 };
 
 thread_local int PortaoMotor::profundidade_ = 0;
 
+[[noreturn]] void lancarSemResposta(int segundos);
+
 // Every call into the database goes under one. On a server connection it bounds the wait for
 // the answer: an error raised inside it after the watchdog cut the call off says so
-// (ErroBanco::semResposta). On an embedded one it passes the engine gate.
+// (ErroBanco::semResposta), and the operation of the thread learns that the server stopped
+// answering. On an embedded one it passes the engine gate.
 class GuardaEspera {
   public:
+    // A call on the connection `handle` (null: a closed one, nothing to bound).
     GuardaEspera(isc_db_handle* handle, const ParametrosConexao& p)
-        : anterior_(atual_), local_(!ehRemoto(p.banco)) {
-        if (local_) PortaoMotor::instancia().entrar();
-        if (handle && *handle && !local_ && p.esperaServidorSegundos > 0) {
-            segundos_ = p.esperaServidorSegundos;
-            id_ = Vigia::instancia().registrar(handle, segundos_);
-        }
-        atual_ = this;
-    }
+        : GuardaEspera(p, handle && *handle ? handle : nullptr, handle && *handle) {}
+    // Making a connection (attaching, creating, reaching the services).
+    explicit GuardaEspera(const ParametrosConexao& p) : GuardaEspera(p, nullptr, true) {}
     ~GuardaEspera() {
-        if (id_) Vigia::instancia().encerrar(id_);
-        if (local_) PortaoMotor::instancia().sair();
+        if (id_ && Vigia::instancia().encerrar(id_)) AcessoOperacao::marcar(segundos_);
+        PortaoMotor::instancia().sair(local_);
         atual_ = anterior_;
     }
     GuardaEspera(const GuardaEspera&) = delete;
@@ -181,6 +226,23 @@ class GuardaEspera {
     }
 
   private:
+    GuardaEspera(const ParametrosConexao& p, isc_db_handle* handle, bool vigiar)
+        : anterior_(atual_), local_(!ehRemoto(p.banco)) {
+        vigiar = vigiar && !local_ && p.esperaServidorSegundos > 0;
+        // The operation already waited for this server once: no new wait.
+        const int perdida = vigiar ? AcessoOperacao::semResposta() : 0;
+        if (perdida && !handle) lancarSemResposta(perdida);
+        PortaoMotor::instancia().entrar(local_);
+        if (vigiar) {
+            segundos_ = perdida ? perdida : p.esperaServidorSegundos;
+            const int limite = perdida ? 0 : p.esperaServidorSegundos;
+            id_ = handle ? Vigia::instancia().registrar(handle, limite)
+                         : Vigia::instancia().registrarConexao(soquetes::portaDoServidor(p.banco),
+                                                               limite);
+        }
+        atual_ = this;
+    }
+
     static thread_local GuardaEspera* atual_;
     GuardaEspera* anterior_;
     bool local_;
@@ -236,6 +298,13 @@ class Status {
 
 [[noreturn]] void erroLocal(const std::string& mensagem) {
     throw ErroBanco(mensagem, {}, 0, "");
+}
+
+void lancarSemResposta(int segundos) {
+    ErroBanco erro("Conexão não tentada: o servidor deixou de responder durante esta operação.",
+                   {isc_network_error}, -902, "08006");
+    erro.marcarSemResposta(segundos);
+    throw erro;
 }
 
 void anexarTexto(std::string& dpb, char tag, std::string_view valor) {
@@ -379,7 +448,7 @@ Conexao Conexao::criar(ParametrosConexao p) {
     std::string dpb = montarDpb(c.p_, true);
     const std::string& caminho = c.p_.banco;
     Status st;
-    const GuardaEspera guarda(nullptr, c.p_);
+    const GuardaEspera guarda(c.p_);
     isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
                         static_cast<short>(dpb.size()), dpb.data(), 0);
     if (st.falhou()) {
@@ -396,7 +465,7 @@ void Conexao::abrir() {
     std::string dpb = montarDpb(p_, false);
     const std::string& caminho = p_.banco;
     Status st;
-    const GuardaEspera guarda(nullptr, p_);
+    const GuardaEspera guarda(p_);
     const auto inicio = std::chrono::steady_clock::now();
     isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle, static_cast<short>(dpb.size()),
                         dpb.data());
@@ -408,8 +477,10 @@ void Conexao::abrir() {
             // (the client library then reports a rejected connection).
             const auto espera = std::chrono::seconds(p_.esperaServidorSegundos);
             if (ehRemoto(p_.banco) && p_.esperaServidorSegundos > 0 &&
-                std::chrono::steady_clock::now() - inicio + std::chrono::seconds(1) >= espera)
+                std::chrono::steady_clock::now() - inicio + std::chrono::seconds(1) >= espera) {
                 e.marcarSemResposta(p_.esperaServidorSegundos);
+                AcessoOperacao::marcar(p_.esperaServidorSegundos);
+            }
             throw;
         }
     }
@@ -1144,11 +1215,22 @@ std::optional<Bytes> Comando::bytes(int i) const {
     }
 }
 
+OperacaoServidor::OperacaoServidor() : externa_(AcessoOperacao::atual) {
+    if (!externa_) AcessoOperacao::atual = this;
+}
+
+OperacaoServidor::~OperacaoServidor() {
+    if (AcessoOperacao::atual == this) AcessoOperacao::atual = nullptr;
+}
+
 bool encerrarChamadasLocais(int segundos) {
-    const bool livre = PortaoMotor::instancia().fecharEEsperar(segundos);
+    PortaoMotor& portao = PortaoMotor::instancia();
+    const bool livre = portao.fecharEEsperar(segundos);
     // Then the engine lets go of its attachments (their transactions roll back) and of the
-    // memory it shares with other processes, as it does when a program ends normally.
-    fb_shutdown(static_cast<unsigned>(segundos) * 1000u, fb_shutrsn_signal);
+    // memory it shares with other processes, as it does when a program ends normally. Its
+    // shut-down first waits for every call under way, and a server's may never return.
+    if (livre && portao.motorLocalParado())
+        fb_shutdown(static_cast<unsigned>(segundos) * 1000u, fb_shutrsn_signal);
     return livre;
 }
 
@@ -1177,6 +1259,8 @@ std::string versaoServidor(const ParametrosConexao& p) {
     }
     isc_svc_handle svc = 0;
     Status st;
+    // Attaching, asking and detaching: one bounded piece, cut through its socket if need be.
+    const GuardaEspera guarda(p);
     isc_service_attach(st.v(), 0, servico.c_str(), &svc, static_cast<unsigned short>(spb.size()),
                        spb.data());
     st.verificar();

@@ -242,12 +242,35 @@ class Comando {
     std::unique_ptr<Impl> impl_;
 };
 
-// For ending the process on a signal: no new call into the embedded engine starts from now on
-// (a thread that tries waits for ever), and this waits at most `segundos` for those under way to
-// return; then the engine is shut down (attachments closed, their transactions rolled back).
-// The engine keeps some locks in memory that every Firebird process of the machine shares; a
-// process that ended inside a call could leave one held and every other Firebird program waiting
-// on it. True when no call was left under way.
+// One piece of work against the database on this thread (a print, a package, a command of
+// ensino-cli): a server that stops answering is waited for once in it. Once a call of the
+// operation was cut off for want of an answer (ParametrosConexao::esperaServidorSegundos), every
+// later server call of the operation fails at once the same way — the rollbacks and the
+// disconnections on the way out, the other connections, a new connection — instead of waiting
+// the bound again. An operation started inside another is part of it. Without one, each call
+// waits its own bound.
+class OperacaoServidor {
+  public:
+    OperacaoServidor();
+    ~OperacaoServidor();
+    OperacaoServidor(const OperacaoServidor&) = delete;
+    OperacaoServidor& operator=(const OperacaoServidor&) = delete;
+
+  private:
+    friend struct AcessoOperacao;
+    OperacaoServidor* externa_;
+    int semRespostaSegundos_ = 0;
+};
+
+// For ending the process on a signal: no new call into the database starts from now on (a
+// thread that tries waits for ever), and this waits at most `segundos` for the calls into the
+// embedded engine under way to return; then that engine is shut down (attachments closed, their
+// transactions rolled back). The engine keeps some locks in memory that every Firebird process
+// of the machine shares; a process that ended inside a call could leave one held and every other
+// Firebird program waiting on it. A call to a server is not waited for (a frozen server may
+// never answer it; the server rolls back what the connection leaves), and while one is under way
+// the shut-down, which would wait for it, is left out. True when no local call was left under
+// way.
 bool encerrarChamadasLocais(int segundos);
 
 // Server version through the services API ("LI-V3.0.11.33703 Firebird 3.0" and the like).

@@ -42,7 +42,17 @@ bool VerificaTrimestre(const std::string& MesRef, const std::string& dataIniText
 
 ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, db::ParametrosConexao strConn,
                                  DadosCliente cliente, Interacao& interacao)
-    : _Conn(std::move(strConn)),
+    : ModuloRelatorio(std::move(descricao), std::make_unique<db::Conexao>(std::move(strConn)),
+                      nullptr, std::move(cliente), interacao) {}
+
+ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, db::Conexao& conexao,
+                                 DadosCliente cliente, Interacao& interacao)
+    : ModuloRelatorio(std::move(descricao), nullptr, &conexao, std::move(cliente), interacao) {}
+
+ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, std::unique_ptr<db::Conexao> propria,
+                                 db::Conexao* dada, DadosCliente cliente, Interacao& interacao)
+    : propria_(std::move(propria)),
+      _Conn(propria_ ? *propria_ : *dada),
       versao(sufixoVersao(cliente.MEXER)),
       descricao_(std::move(descricao)),
       cliente_(std::move(cliente)),

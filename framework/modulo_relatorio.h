@@ -64,11 +64,19 @@ class ModuloRelatorio {
     // Throws db::ErroBanco when the database cannot be reached.
     ModuloRelatorio(DescricaoModulo descricao, db::ParametrosConexao strConn, DadosCliente cliente,
                     Interacao& interacao);
+    // The same on `conexao` instead of a connection of its own: the package's, one attachment
+    // for all its Quadros. `conexao` must outlive the module.
+    ModuloRelatorio(DescricaoModulo descricao, db::Conexao& conexao, DadosCliente cliente,
+                    Interacao& interacao);
     virtual ~ModuloRelatorio();
     ModuloRelatorio(const ModuloRelatorio&) = delete;
     ModuloRelatorio& operator=(const ModuloRelatorio&) = delete;
 
-    db::Conexao _Conn;         // the module's own connection
+  private:
+    std::unique_ptr<db::Conexao> propria_;  // before `_Conn`, which refers to it
+
+  public:
+    db::Conexao& _Conn;        // the module's own connection, or the one it was given
     int grUnidIndex = 0;       // 0 = "R$ 1", 1 = "R$ 1000"
     std::string VORA_EMPRESA;  // entity code of the client record
     // The footer line's version suffix (" - Planilha Ensino - Versão " + MEXER), appended by the
@@ -122,6 +130,9 @@ class ModuloRelatorio {
                                         std::vector<std::unique_ptr<report::FonteDados>>& donos);
 
   private:
+    ModuloRelatorio(DescricaoModulo descricao, std::unique_ptr<db::Conexao> propria,
+                    db::Conexao* dada, DadosCliente cliente, Interacao& interacao);
+
     DescricaoModulo descricao_;
     DadosCliente cliente_;
     Interacao& interacao_;

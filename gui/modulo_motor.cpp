@@ -31,6 +31,8 @@ ModuloMotor::~ModuloMotor() = default;
 bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText,
                           const db::Data& dataIniDate, const db::Data& dataFimDate, bool imprimir,
                           const QString& MesRef) {
+    // The print is one piece of work: a server that stops answering is waited for once.
+    const db::OperacaoServidor operacao;
     modulo_->grUnidIndex = grUnidIndex;
     if (!sufixoVersao.isEmpty()) modulo_->versao = sufixoVersao.toStdString();
     return modulo_->imprime(dataIniText.toStdString(), dataFimText.toStdString(), dataIniDate,

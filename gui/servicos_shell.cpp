@@ -81,14 +81,16 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
     s.gerarPacote = [&dm, portal](const quadros::PedidoPacote& pedido, int divisor,
                                   const auto& progresso, framework::Interacao& interacao) {
+        // The package is one piece of work: a server that stops answering is waited for once.
+        const db::OperacaoServidor operacao;
         const auto periodo = framework::Periodo::trimestre(
             framework::exercicioDoCliente(lerCliente(dm).mexer), pedido.trimestre, divisor);
         quadros::AmbientePacote ambiente;
         ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), dm.CADCLI());
         ambiente.progresso = progresso;
-        ambiente.modulo = [&](const framework::DescricaoModulo& d) {
-            auto m = std::make_unique<framework::ModuloRelatorio>(d, dm.parametrosConexao(),
-                                                                  ambiente.cliente, interacao);
+        ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
+            auto m = std::make_unique<framework::ModuloRelatorio>(d, conexao, ambiente.cliente,
+                                                                  interacao);
             m->grUnidIndex = divisor == 1000 ? 1 : 0;
             m->TIPOQ2 = [&dm] { return dm.TIPOQ2.empty() ? std::string("O") : dm.TIPOQ2; };
             if (portal) portal->ligar(*m, interacao);

@@ -196,7 +196,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         QuadroDoPacote& q = quadros[i];
         const std::string base = nomeBase(q.descricao.quadro);
         auto inicio = Relogio::now();
-        q.modulo = ambiente.modulo(q.descricao);
+        q.modulo = ambiente.modulo(q.descricao, conexao);
         q.modulo->calcular = [&calculado](const framework::Periodo&) { return calculado; };
         q.modulo->aoImprimir = [&](const report::Documento& doc) {
             report::salvarPdf(doc, pasta.caminho() / (base + ".pdf"));
@@ -238,7 +238,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         "Indicadores", periodo, {tabelaIndicadores(resultado.indicadores)}};
     const framework::DescricaoModulo paginaIndicadores = descricaoIndicadores();
     {
-        auto modulo = ambiente.modulo(paginaIndicadores);
+        auto modulo = ambiente.modulo(paginaIndicadores, conexao);
         modulo->calcular = [&](const framework::Periodo&) { return tabela; };
         modulo->publicar = nullptr;
         modulo->aoImprimir = [&](const report::Documento& doc) {

@@ -39,8 +39,10 @@ struct PedidoPacote {
 // What the front door gives the package.
 struct AmbientePacote {
     framework::DadosCliente cliente;
-    // The report module of a Quadro, bound to the signatures as the front door binds a print.
-    std::function<std::unique_ptr<framework::ModuloRelatorio>(const framework::DescricaoModulo&)>
+    // The report module of a Quadro on the package's connection (one attachment for the whole
+    // package), bound to the signatures as the front door binds a print.
+    std::function<std::unique_ptr<framework::ModuloRelatorio>(const framework::DescricaoModulo&,
+                                                              db::Conexao&)>
         modulo;
     // Publishes every Quadro's print together, all or none (with PedidoPacote::publicar).
     std::function<framework::ResultadoPublicacao(const std::vector<framework::PedidoPublicacao>&)>

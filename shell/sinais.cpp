@@ -47,6 +47,11 @@ void encerrarPorSinal(int sinal) {
     ::_exit(128 + sinal);
 }
 
+void encerrarJa(int sinal) {
+    removerTemporariosRegistrados();
+    ::_exit(128 + sinal);
+}
+
 TemporarioRegistrado::TemporarioRegistrado(fs::path caminho) : caminho_(std::move(caminho)) {
     std::lock_guard g(trava());
     registrados().insert(caminho_);
@@ -75,9 +80,16 @@ void tratarSinaisDeTermino(std::function<void(int)> aoSinal) {
         for (;;) {
             int sinal = 0;
             if (sigwait(&s, &sinal) != 0) continue;
-            if (!aoSinal || avisado) encerrarPorSinal(sinal);
+            if (avisado) encerrarJa(sinal);
             avisado = true;
-            aoSinal(sinal);
+            // Answered on a thread of its own: the ending may wait on the database, and this
+            // one stays free to take a second signal.
+            std::thread([sinal, aoSinal] {
+                if (aoSinal)
+                    aoSinal(sinal);
+                else
+                    encerrarPorSinal(sinal);
+            }).detach();
         }
     }).detach();
 }

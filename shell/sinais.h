@@ -24,15 +24,19 @@ class TemporarioRegistrado {
 // Removes every registered file or folder (with what it holds).
 void removerTemporariosRegistrados();
 
-// Ends the process quietly with 128 + `sinal`: the database engine's calls under way return
-// first (at most 30 s; no new one starts), then the registered temporaries are removed.
+// Ends the process quietly with 128 + `sinal`: the embedded database engine's calls under way
+// return first (at most 30 s; no new call of any kind starts; a server's call is not waited
+// for), then the registered temporaries are removed.
 [[noreturn]] void encerrarPorSinal(int sinal);
 
-// To be called first thing in main(), before any thread exists. `aoSinal` runs on the signal
-// thread with the signal's number; without it, the process removes its registered temporaries
-// and ends at once, quietly, with status 128 + the signal (130 for SIGINT, 143 for SIGTERM).
-// With it, a second signal ends the process that way (encerrarPorSinal), whatever `aoSinal` was
-// doing.
+// Ends the process at once, quietly, with 128 + `sinal`: the registered temporaries are
+// removed, nothing else is waited for.
+[[noreturn]] void encerrarJa(int sinal);
+
+// To be called first thing in main(), before any thread exists. The first signal is answered on
+// a thread of its own: `aoSinal` with the signal's number; without it, encerrarPorSinal (status
+// 130 for SIGINT, 143 for SIGTERM). A second signal ends the process at once (encerrarJa),
+// whatever the first one's answer was waiting for.
 void tratarSinaisDeTermino(std::function<void(int)> aoSinal = {});
 
 }  // namespace ensino::shell

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/servidor_firebird.h"
 
 namespace ensino::teste {
 namespace {
@@ -50,6 +52,43 @@ TEST(Sinais, SigtermFechaOProgramaDeMesaComoASaida) {
     const auto fim = ensino.esperarNoMaximo(300);
     ASSERT_TRUE(fim) << "o programa continuou aberto depois do SIGTERM";
     EXPECT_EQ(fim->status, 0) << fim->err;  // 143 would be the signal's default: killed
+}
+
+// Started while its database server is frozen, the program waits in its connection; a stop
+// request is taken when that wait ends, but a second one ends it at once.
+TEST(Sinais, SegundoSinalEncerraOProgramaPresoNumServidorCongelado) {
+    if (!podeIniciarServidor())
+        GTEST_SKIP() << "sem o servidor Firebird instalado (scripts/dependencias.sh test)";
+    ServidorProprio servidor;
+    servidor.criarDemo("demo", 7000);
+    const fs::path pasta = servidor.arquivo("demo");
+    std::ofstream(pasta / "VORA.INI")
+        << "[VORA]\nano=2024\nSO_Servidor=LINUX\nServidor=" << servidor.endereco()
+        << "\nCaminho_Base_Dados=" << pasta.string() << "/\n";
+    const fs::path programa = pasta / "ensino";
+    std::error_code ec;
+    fs::create_hard_link(ENSINO_GUI_PATH, programa, ec);
+    if (ec) fs::copy_file(ENSINO_GUI_PATH, programa);
+    auto ambiente = servidor.ambiente();
+    ambiente.insert(ambiente.end(), {{"QT_QPA_PLATFORM", "offscreen"},
+                                     {"VORA_CODIGO", "DEMO"},
+                                     {"VORA_LOGIN", "demo"},
+                                     {"VORA_USUARIO", "Usuário de Demonstração"},
+                                     {"ENSINO_ESPERA_SERVIDOR", "600"},
+                                     {"ENSINO_CREDENCIAIS", (pasta / "ensino-demo.ini").string()}});
+    servidor.congelar();
+    Processo ensino({programa.string(), "ensino", "DEMO", "Usuário de Demonstração"}, ambiente);
+    for (int i = 0; i < 1200 && !temAberto(ensino.pid(), "socket:"); ++i) usleep(100'000);
+    ASSERT_TRUE(temAberto(ensino.pid(), "socket:")) << ensino.errosAteAgora();
+    sleep(1);
+
+    ASSERT_EQ(kill(ensino.pid(), SIGTERM), 0);
+    ASSERT_FALSE(ensino.esperarNoMaximo(2)) << "a conexão com o servidor congelado terminou";
+    ASSERT_EQ(kill(ensino.pid(), SIGTERM), 0);
+    const auto fim = ensino.esperarNoMaximo(30);
+    ASSERT_TRUE(fim) << "o segundo sinal não encerrou o programa";
+    EXPECT_EQ(fim->status, 143);
+    servidor.descongelar();
 }
 
 }  // namespace

@@ -378,8 +378,8 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     framework::InteracaoTexto interacao;
     AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
-    ambiente.modulo = [&](const framework::DescricaoModulo& d) {
-        return std::make_unique<framework::ModuloRelatorio>(d, con.parametros(), ambiente.cliente,
+    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
+        return std::make_unique<framework::ModuloRelatorio>(d, conexao, ambiente.cliente,
                                                             interacao);
     };
     int publicacoes = 0;
