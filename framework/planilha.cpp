@@ -146,20 +146,18 @@ FolhaPlanilha folhaDoQuadro(const QuadroCalculado& q, const std::string& titulo)
 void gravarPlanilha(const fs::path& arquivo, const std::vector<FolhaPlanilha>& folhas) {
     // Written first in a private folder of its own, then like every output of the program:
     // missing folders are created, and the file appears whole or not at all.
-    std::string modelo = (shell::pastaTemporaria() / "ensino-xlsx-XXXXXX").string();
-    if (::mkdtemp(modelo.data()) == nullptr)
+    // Such folders that killed runs left go first.
+    constexpr const char* kPrefixo = "ensino-xlsx-";
+    const fs::path temporarios = shell::pastaTemporaria();
+    shell::removerPastasAbandonadas(temporarios, kPrefixo);
+    std::optional<shell::PastaDoProcesso> temporaria;
+    try {
+        temporaria.emplace(temporarios, kPrefixo);
+    } catch (const std::system_error&) {
         throw diagnostics::ErroUsuario("Não foi possível gravar a planilha " + arquivo.string() +
                                        ": sem pasta temporária.");
-    const fs::path temporaria = modelo;
-    const shell::TemporarioRegistrado registro(temporaria);
-    struct Remover {
-        fs::path p;
-        ~Remover() {
-            std::error_code e;
-            fs::remove_all(p, e);
-        }
-    } remover{temporaria};
-    const fs::path rascunho = temporaria / "planilha.xlsx";
+    }
+    const fs::path rascunho = temporaria->caminho() / "planilha.xlsx";
     {
         Pasta p(rascunho);
         for (const auto& f : folhas) p.folha(f);

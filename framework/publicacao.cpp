@@ -1,17 +1,11 @@
 #include "framework/publicacao.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -56,48 +50,24 @@ std::string aparado(std::string_view s) {
 // recognised and removed by the next publication of the same user.
 class PastaPrivada {
   public:
-    PastaPrivada() {
-        removerPastasAbandonadas();
-        std::string modelo =
-            (shell::pastaTemporaria() / (kPrefixoPasta + std::to_string(::getpid()) + "-XXXXXX"))
-                .string();
-        if (mkdtemp(modelo.data()) == nullptr)
-            throw diagnostics::ErroUsuario(
-                "Não foi possível criar uma pasta temporária para o PDF.");
-        caminho_ = modelo;  // mkdtemp makes it 0700
-        registro_.emplace(caminho_);
-    }
-    ~PastaPrivada() {
-        std::error_code e;
-        fs::remove_all(caminho_, e);
-    }
-    PastaPrivada(const PastaPrivada&) = delete;
-    PastaPrivada& operator=(const PastaPrivada&) = delete;
-    const fs::path& caminho() const { return caminho_; }
+    PastaPrivada() : pasta_(criar()) {}
+    const fs::path& caminho() const { return pasta_->caminho(); }
 
   private:
     static constexpr const char* kPrefixoPasta = "ensino-pdf-";
 
-    // This user's folders whose process no longer exists.
-    static void removerPastasAbandonadas() {
-        std::error_code e;
-        for (const auto& item : fs::directory_iterator(shell::pastaTemporaria(), e)) {
-            const std::string nome = item.path().filename().string();
-            if (nome.rfind(kPrefixoPasta, 0) != 0 || !item.is_directory(e) || item.is_symlink(e))
-                continue;
-            struct stat st {};
-            if (::lstat(item.path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
-            const std::string resto = nome.substr(std::string(kPrefixoPasta).size());
-            long pid = 0;
-            const auto [fim, ec] = std::from_chars(resto.data(), resto.data() + resto.size(), pid);
-            if (ec != std::errc() || fim == resto.data() || *fim != '-' || pid <= 0) continue;
-            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-            fs::remove_all(item.path(), e);
+    static std::unique_ptr<shell::PastaDoProcesso> criar() {
+        const fs::path temporarios = shell::pastaTemporaria();
+        shell::removerPastasAbandonadas(temporarios, kPrefixoPasta);
+        try {
+            return std::make_unique<shell::PastaDoProcesso>(temporarios, kPrefixoPasta);
+        } catch (const std::system_error&) {
+            throw diagnostics::ErroUsuario(
+                "Não foi possível criar uma pasta temporária para o PDF.");
         }
     }
 
-    fs::path caminho_;
-    std::optional<shell::TemporarioRegistrado> registro_;
+    std::unique_ptr<shell::PastaDoProcesso> pasta_;
 };
 
 // A file name made of the report code, without characters a file system may refuse.

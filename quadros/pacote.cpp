@@ -1,8 +1,12 @@
 #include "quadros/pacote.h"
 
-#include <stdlib.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -33,8 +37,33 @@ double segundosDesde(Relogio::time_point t) {
 constexpr const char* kManifesto = "pacote.json";
 constexpr const char* kPaginaIndicadores = "indicadores.pdf";
 
-// The folder being written, under a temporary name beside the target: removed with what it
-// holds unless `concluir` renamed it to the target (a signal included).
+// Renames the folder `de` to `para` unless something is at `para` (a concurrent package's folder
+// included): false when something is.
+bool renomearSemSubstituir(const fs::path& de, const fs::path& para, std::error_code& e) {
+    e.clear();
+    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) {
+        e.assign(errno, std::generic_category());
+        return false;
+    }
+    // A file system without the flag: the name is taken first, as an empty folder only this
+    // process made, which the rename then replaces.
+    if (::mkdir(para.c_str(), 0700) != 0) {
+        if (errno != EEXIST) e.assign(errno, std::generic_category());
+        return false;
+    }
+    if (::rename(de.c_str(), para.c_str()) == 0) return true;
+    if (errno != ENOTEMPTY && errno != EEXIST) e.assign(errno, std::generic_category());
+    ::rmdir(para.c_str());
+    return false;
+}
+
+// The folder being written, under a temporary name beside the target. It takes the target's
+// name before anything is published (never over what is there: of several packages to one
+// folder, one takes it, and only that one publishes) and gives it back when the publication
+// does not happen. Removed with what it holds unless `concluir` (a signal included).
 class PastaEmConstrucao {
   public:
     explicit PastaEmConstrucao(const fs::path& destino) : destino_(destino) {
@@ -42,53 +71,69 @@ class PastaEmConstrucao {
         if (fs::exists(fs::symlink_status(destino, e)))
             throw diagnostics::ErroUsuario("A pasta " + destino.string() +
                                            " já existe; informe uma pasta nova para o pacote "
-                                           "(nada foi gravado).");
+                                           "(nada foi gravado nem publicado).");
         const fs::path pai = destino.parent_path();
         if (!fs::is_directory(pai, e))
             throw diagnostics::ErroUsuario("A pasta " + pai.string() +
                                            ", onde o pacote seria gravado, não existe.");
-        std::string modelo =
-            (pai / ("." + destino.filename().string() + ".parcial-XXXXXX")).string();
-        if (::mkdtemp(modelo.data()) == nullptr)
+        // Such folders that killed runs left beside their targets go first.
+        shell::removerPastasAbandonadas(pai, ".", kMarcaParcial);
+        try {
+            pasta_.emplace(pai, "." + destino.filename().string() + kMarcaParcial);
+        } catch (const std::system_error&) {
             throw diagnostics::ErroUsuario("Não foi possível criar uma pasta em " + pai.string() +
                                            ".");
-        caminho_ = modelo;
-        registro_.emplace(caminho_);
+        }
     }
-    ~PastaEmConstrucao() {
-        if (concluida_) return;
-        std::error_code e;
-        fs::remove_all(caminho_, e);
-    }
+    ~PastaEmConstrucao() { desfazer(); }
     PastaEmConstrucao(const PastaEmConstrucao&) = delete;
     PastaEmConstrucao& operator=(const PastaEmConstrucao&) = delete;
 
-    const fs::path& caminho() const { return caminho_; }
+    const fs::path& caminho() const { return pasta_->caminho(); }
 
-    void concluir() {
+    // The folder under the target's name, still removed on the way out until `concluir`.
+    void tomarDestino() {
         std::error_code e;
-        if (fs::exists(fs::symlink_status(destino_, e)))
-            throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
-                                           " passou a existir durante a geração do pacote; "
-                                           "nada foi gravado nela.");
-        // mkdtemp made it private; the package is an ordinary folder.
-        fs::permissions(caminho_,
+        // PastaDoProcesso made it private; the package is an ordinary folder.
+        fs::permissions(caminho(),
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec,
                         e);
-        fs::rename(caminho_, destino_, e);
-        if (e)
-            throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " + destino_.string() +
-                                           ": " + e.message());
-        concluida_ = true;
-        registro_.reset();
+        if (!renomearSemSubstituir(caminho(), destino_, e)) {
+            if (e)
+                throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " +
+                                               destino_.string() + ": " + e.message() +
+                                               " (nada foi gravado nem publicado).");
+            throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
+                                           " passou a existir durante a geração do pacote; nada "
+                                           "foi gravado nem publicado.");
+        }
+        // Registered once it is ours: a signal just before leaves the folder, but never removes
+        // what another package put there.
+        registroDestino_.emplace(destino_);
+    }
+
+    // Back under the temporary name (then removed with it): the target is free again.
+    void desfazer() noexcept {
+        if (!registroDestino_) return;
+        std::error_code e;
+        fs::rename(destino_, caminho(), e);
+        if (e) fs::remove_all(destino_, e);
+        registroDestino_.reset();
+    }
+
+    void concluir() {
+        if (!registroDestino_) tomarDestino();
+        registroDestino_.reset();
+        pasta_->soltar();
     }
 
   private:
+    static constexpr const char* kMarcaParcial = ".parcial-";
+
     fs::path destino_;
-    fs::path caminho_;
-    std::optional<shell::TemporarioRegistrado> registro_;
-    bool concluida_ = false;
+    std::optional<shell::PastaDoProcesso> pasta_;
+    std::optional<shell::TemporarioRegistrado> registroDestino_;  // while it holds the target
 };
 
 // The name of a Quadro's files in the folder: "quadro-1", "quadro-5.1".
@@ -292,11 +337,16 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     resultado.tempos.emplace_back("manifesto", segundosDesde(inicio));
     avancar("Manifesto - gravado");
 
-    // All Quadros published in one transaction, or none; a refusal writes nothing either.
+    // The target taken first: a package that cannot have it publishes nothing. Then all Quadros
+    // published in one transaction, or none; a refusal gives the folder back.
+    pasta.tomarDestino();
     inicio = Relogio::now();
     if (pedido.publicar) {
         resultado.publicacao = ambiente.publicar(publicacoes);
-        if (*resultado.publicacao != framework::ResultadoPublicacao::Publicado) return resultado;
+        if (*resultado.publicacao != framework::ResultadoPublicacao::Publicado) {
+            pasta.desfazer();
+            return resultado;
+        }
     }
     resultado.tempos.emplace_back("publicação", segundosDesde(inicio));
     pasta.concluir();

@@ -4,8 +4,10 @@
 // workbook — with a manifest (pacote.json) of what the folder holds and the SHA-256 of each file;
 // optionally every Quadro published, all or none.
 //
-// The folder is written under a temporary name beside the target and renamed at the end: a run
-// that fails, is cancelled or whose publication is refused leaves no folder.
+// The folder is written under a temporary name beside the target and takes the target's name
+// before anything is published, never over anything there (of several packages to one folder,
+// one gets it and only that one publishes): a run that fails, is cancelled or whose publication
+// is refused leaves no folder and has published nothing.
 #pragma once
 
 #include <cstddef>

@@ -3,6 +3,9 @@
 // manifest whose hashes match the files; a run that fails leaves no folder and publishes nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -494,6 +497,47 @@ TEST_F(PacoteDemo, FalhaNaoDeixaPastaNemPublica) {
     std::set<std::string> siglas;
     for (const auto& q : disponiveis()) siglas.insert(q.sigla);
     EXPECT_EQ(publicados, siglas);
+}
+
+// Killed (kill -9) while its workbook was being written, a package leaves its hidden folder
+// beside the target and the workbook's in the temporary folder; the next run removes both, and
+// leaves alone such a folder of a process that still runs.
+TEST_F(PacoteDemo, SobrasDeUmPacoteMortoSaoRemovidasNaExecucaoSeguinte) {
+    teste::PastaTemporaria temporarios, saida;
+    const teste::Ambiente ambiente{{"TMPDIR", temporarios.caminho().string()}};
+    const std::vector<std::string> argumentos{
+        ENSINO_CLI_PATH, "pacote",     "--banco", banco.string(),
+        "--trimestre",   "1",          "--pasta", (saida / "pacote").string(),
+        "--xlsx",        "pacote.xlsx"};
+    auto nomes = [](const fs::path& pasta, const std::string& trecho) {
+        std::set<std::string> r;
+        for (const auto& e : fs::directory_iterator(pasta)) {
+            const std::string nome = e.path().filename().string();
+            if (nome.find(trecho) != std::string::npos) r.insert(nome);
+        }
+        return r;
+    };
+    {
+        teste::Processo pacote(argumentos, ambiente);
+        bool naPlanilha = false;
+        for (int i = 0; i < 60'000 && !naPlanilha; ++i) {
+            naPlanilha = !nomes(temporarios.caminho(), "ensino-xlsx-").empty();
+            if (!naPlanilha) usleep(2'000);
+        }
+        ASSERT_TRUE(naPlanilha) << pacote.errosAteAgora();
+        ASSERT_EQ(kill(pacote.pid(), SIGKILL), 0);
+        pacote.esperar();
+    }
+    ASSERT_EQ(nomes(saida.caminho(), ".parcial-").size(), 1u);
+    ASSERT_EQ(nomes(temporarios.caminho(), "ensino-xlsx-").size(), 1u);
+
+    const std::string emUso = "ensino-xlsx-" + std::to_string(::getpid()) + "-emUso1";
+    fs::create_directory(temporarios / emUso);
+    const auto s = teste::executar(argumentos, ambiente);
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(nomes(saida.caminho(), ".parcial-"), std::set<std::string>{});
+    EXPECT_EQ(nomes(temporarios.caminho(), "ensino-xlsx-"), std::set<std::string>{emUso});
+    EXPECT_TRUE(fs::exists(saida / "pacote" / "pacote.xlsx"));
 }
 
 }  // namespace
