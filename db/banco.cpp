@@ -179,8 +179,9 @@ class PortaoMotor {
         fechado_ = true;
         return cv_.wait_for(l, std::chrono::seconds(segundos), [this] { return emCurso_ == 0; });
     }
-    // The embedded engine was called and no server call is under way now.
-    bool motorLocalParado() {
+    // The embedded engine was called, and no server call is under way that its shut-down would
+    // wait for.
+    bool podeDesligarMotor() {
         std::lock_guard l(m_);
         return usado_ && emCursoServidor_ == 0;
     }
@@ -1229,7 +1230,7 @@ bool encerrarChamadasLocais(int segundos) {
     // Then the engine lets go of its attachments (their transactions roll back) and of the
     // memory it shares with other processes, as it does when a program ends normally. Its
     // shut-down first waits for every call under way, and a server's may never return.
-    if (livre && portao.motorLocalParado())
+    if (livre && portao.podeDesligarMotor())
         fb_shutdown(static_cast<unsigned>(segundos) * 1000u, fb_shutrsn_signal);
     return livre;
 }
