@@ -1,11 +1,5 @@
 #include "framework/arquivos_xml.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <stdio.h>
-#include <unistd.h>
-#endif
-
 #include <cctype>
 #include <cerrno>
 #include <fstream>
@@ -13,6 +7,7 @@
 #include <system_error>
 
 #include "diagnostics/erros.h"
+#include "shell/arquivos.h"
 
 namespace ensino::framework {
 
@@ -43,23 +38,6 @@ std::optional<db::Bytes> lerDocumento(db::Conexao& conexao, const std::string& n
     return r;
 }
 
-// Renames without replacing what holds the new name (the name is taken or the file stays).
-std::error_code renomearSemSubstituir(const fs::path& de, const fs::path& para) {
-#ifdef _WIN32
-    std::error_code erro;
-    if (fs::exists(para, erro)) return std::make_error_code(std::errc::file_exists);
-    fs::rename(de, para, erro);
-    return erro;
-#else
-    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return {errno, std::generic_category()};
-    // A file system without that kind of rename: a second link fails on a taken name too.
-    if (::link(de.c_str(), para.c_str()) != 0) return {errno, std::generic_category()};
-    ::unlink(de.c_str());
-    return {};
-#endif
-}
-
 // An earlier import is never replaced: "_IMPORTADO_X.XML", then "_IMPORTADO_X_2.XML" ...
 void moverImportado(const fs::path& arquivo) {
     const std::string nome = std::string(kPrefixoImportado) + arquivo.filename().string();
@@ -68,7 +46,7 @@ void moverImportado(const fs::path& arquivo) {
     fs::path destino = arquivo.parent_path() / nome;
     std::error_code erro;
     for (int n = 2; n <= 1000; ++n) {
-        erro = renomearSemSubstituir(arquivo, destino);
+        erro = shell::renomearSemSubstituir(arquivo, destino);
         if (erro != std::errc::file_exists) break;
         destino = arquivo.parent_path() / (base.string() + "_" + std::to_string(n) + extensao);
     }

@@ -1,12 +1,6 @@
 #include "quadros/pacote.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +13,7 @@
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
+#include "shell/arquivos.h"
 #include "shell/dados.h"
 #include "shell/sinais.h"
 
@@ -36,29 +31,6 @@ double segundosDesde(Relogio::time_point t) {
 
 constexpr const char* kManifesto = "pacote.json";
 constexpr const char* kPaginaIndicadores = "indicadores.pdf";
-
-// Renames the folder `de` to `para` unless something is at `para` (a concurrent package's folder
-// included): false when something is.
-bool renomearSemSubstituir(const fs::path& de, const fs::path& para, std::error_code& e) {
-    e.clear();
-    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST) return false;
-    if (errno != EINVAL && errno != ENOSYS) {
-        e.assign(errno, std::generic_category());
-        return false;
-    }
-    // A file system without the flag: the name is taken first, as an empty folder only this
-    // process made, which the rename then replaces.
-    if (::mkdir(para.c_str(), 0700) != 0) {
-        if (errno != EEXIST) e.assign(errno, std::generic_category());
-        return false;
-    }
-    if (::rename(de.c_str(), para.c_str()) == 0) return true;
-    if (errno != ENOTEMPTY && errno != EEXIST) e.assign(errno, std::generic_category());
-    ::rmdir(para.c_str());
-    return false;
-}
 
 // The folder being written, under a temporary name beside the target. It takes the target's
 // name before anything is published (never over what is there: of several packages to one
@@ -99,14 +71,15 @@ class PastaEmConstrucao {
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec,
                         e);
-        if (!renomearSemSubstituir(caminho(), destino_, e)) {
-            if (e)
-                throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " +
-                                               destino_.string() + ": " + e.message() +
-                                               " (nada foi gravado nem publicado).");
-            throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
-                                           " passou a existir durante a geração do pacote; nada "
-                                           "foi gravado nem publicado.");
+        // Never over what is there: of several packages to one folder, one takes it.
+        if (const auto erro = shell::renomearSemSubstituir(caminho(), destino_)) {
+            if (erro == std::errc::file_exists)
+                throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
+                                               " passou a existir durante a geração do pacote; "
+                                               "nada foi gravado nem publicado.");
+            throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " + destino_.string() +
+                                           ": " + shell::descreverErro(erro) +
+                                           " (nada foi gravado nem publicado).");
         }
         // Registered once it is ours: a signal just before leaves the folder, but never removes
         // what another package put there.

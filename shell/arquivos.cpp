@@ -1,6 +1,7 @@
 #include "shell/arquivos.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,34 @@ std::string descreverErro(const std::error_code& erro) {
         }
     }
     return "erro do sistema " + std::to_string(erro.value()) + " (" + erro.message() + ")";
+}
+
+std::error_code renomearSemSubstituir(const fs::path& de, const fs::path& para) {
+#ifdef _WIN32
+    std::error_code erro;
+    if (fs::exists(para, erro)) return std::make_error_code(std::errc::file_exists);
+    fs::rename(de, para, erro);
+    return erro;
+#else
+    if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return erroDoSistema();
+    // A file system without that kind of rename. A file: a second link fails on a taken name
+    // too. A folder: the name is taken first as an empty folder of this process, which the
+    // rename then replaces.
+    struct stat st {};
+    if (::lstat(de.c_str(), &st) != 0) return erroDoSistema();
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(de.c_str(), para.c_str()) != 0) return erroDoSistema();
+        ::unlink(de.c_str());
+        return {};
+    }
+    if (::mkdir(para.c_str(), 0700) != 0) return erroDoSistema();
+    if (::rename(de.c_str(), para.c_str()) == 0) return {};
+    const std::error_code erro =
+        errno == ENOTEMPTY ? std::make_error_code(std::errc::file_exists) : erroDoSistema();
+    ::rmdir(para.c_str());
+    return erro;
+#endif
 }
 
 fs::path pastaTemporaria() {

@@ -44,6 +44,11 @@ std::error_code gravarArquivoInteiro(const std::filesystem::path& destino,
 // ("Não foi possível gravar o arquivo x: " + descreverErro(e)).
 std::string descreverErro(const std::error_code& erro);
 
+// Renames a file or a folder without replacing what holds the new name: the error
+// std::errc::file_exists when the name is taken (the source then stays where it was).
+std::error_code renomearSemSubstituir(const std::filesystem::path& de,
+                                      const std::filesystem::path& para);
+
 // The folder for temporary files (TMPDIR, else /tmp). One that does not exist, or is not a
 // folder, raises diagnostics::ErroUsuario naming it and the variable that chose it.
 std::filesystem::path pastaTemporaria();
