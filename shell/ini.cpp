@@ -22,12 +22,9 @@ struct ArquivoIni::Impl {
     CSimpleIniA ini{false, true, false};  // names without regard to case, repeated keys kept
 };
 
-ArquivoIni::ArquivoIni(fs::path arquivo)
-    : impl_(std::make_unique<Impl>()), arquivo_(std::move(arquivo)) {
-    impl_->ini.SetSpaces(false);
-    impl_->ini.SetQuotes(true);
-    std::error_code ec;
-    if (!fs::is_regular_file(arquivo_, ec)) return;
+// The file's bytes as they are, noting its line ends and its encoding (a file that is not UTF-8
+// is the suite's WIN1252).
+std::string ArquivoIni::lerComoEsta() {
     std::ifstream in(arquivo_, std::ios::binary);
     std::ostringstream conteudo;
     conteudo << in.rdbuf();
@@ -35,11 +32,21 @@ ArquivoIni::ArquivoIni(fs::path arquivo)
         throw diagnostics::ErroUsuario("Não foi possível ler o arquivo de configuração " +
                                        arquivo_.string() + ".");
     std::string texto = conteudo.str();
-    existe_ = true;
     crlf_ = texto.find("\r\n") != std::string::npos;
     std::string_view semBom = texto;
     if (semBom.substr(0, 3) == "\xEF\xBB\xBF") semBom.remove_prefix(3);
     win1252_ = !utf8Valido(semBom);
+    return texto;
+}
+
+ArquivoIni::ArquivoIni(fs::path arquivo)
+    : impl_(std::make_unique<Impl>()), arquivo_(std::move(arquivo)) {
+    impl_->ini.SetSpaces(false);
+    impl_->ini.SetQuotes(true);
+    std::error_code ec;
+    if (!fs::is_regular_file(arquivo_, ec)) return;
+    const std::string texto = lerComoEsta();
+    existe_ = true;
     if (impl_->ini.LoadData(texto) < 0)
         throw diagnostics::ErroUsuario("O arquivo de configuração " + arquivo_.string() +
                                        " não pôde ser interpretado.");
@@ -198,19 +205,7 @@ void ArquivoIni::gravar(std::string_view secao, std::string_view chave, std::str
     std::string atual;
     std::error_code ec;
     const bool existe = fs::is_regular_file(arquivo_, ec);
-    if (existe) {
-        std::ifstream in(arquivo_, std::ios::binary);
-        std::ostringstream conteudo;
-        conteudo << in.rdbuf();
-        if (!in && !in.eof())
-            throw diagnostics::ErroUsuario("Não foi possível ler o arquivo de configuração " +
-                                           arquivo_.string() + ".");
-        atual = conteudo.str();
-        crlf_ = atual.find("\r\n") != std::string::npos;
-        std::string_view semBom = atual;
-        if (semBom.substr(0, 3) == "\xEF\xBB\xBF") semBom.remove_prefix(3);
-        win1252_ = !utf8Valido(semBom);
-    }
+    if (existe) atual = lerComoEsta();
     std::string bruto = win1252_ ? db::utf8ParaWin1252(valor) : std::string(valor);
     // Blanks at either end survive only between quotes.
     if (!bruto.empty() && (espaco(bruto.front()) || espaco(bruto.back())))

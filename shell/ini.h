@@ -39,6 +39,8 @@ class ArquivoIni {
     void gravar(std::string_view secao, std::string_view chave, std::string_view valor);
 
   private:
+    std::string lerComoEsta();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::filesystem::path arquivo_;
