@@ -169,7 +169,10 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
               << quadros::modulosDoPacote().size() << " Quadros\n";
     const quadros::ResultadoPacote r = quadros::gerarPacote(con, periodo, p, ambiente);
     if (!r.gravado) {
-        std::cerr << "Pacote não gravado: nada foi publicado.\n";
+        std::cerr << (r.publicacao == framework::ResultadoPublicacao::Incerto
+                          ? "Pacote não gravado; a publicação pode ter chegado ao portal (veja "
+                            "acima).\n"
+                          : "Pacote não gravado: nada foi publicado.\n");
         execucao.status = r.publicacao == framework::ResultadoPublicacao::NaoPermitido ? 4 : 1;
         return;
     }

@@ -351,6 +351,7 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
                 break;
             case R::ErroAplicacao:
             case R::Erro:
+            case R::Incerto:
                 execucao.status = 1;
                 break;
         }

@@ -119,6 +119,11 @@ bool iguais(const std::optional<ValorLog>& a, const ValorLog& b) {
 // What the database refused: message through the message routine, generator repair after a
 // duplicate number. The engine's text is followed by what it means where that is known: a row
 // held by another program is "in use", not a lost connection.
+constexpr const char* kConfirmacaoIncerta =
+    "A ligação com o servidor caiu enquanto a publicação era confirmada: não é possível saber se "
+    "o Portal da Transparência a recebeu. Confira a tabela do portal ou publique de novo (a nova "
+    "publicação substitui a do mesmo relatório e período).";
+
 void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBanco& erro) {
     const std::string causa = erro.conflitoDeBloqueio()
                                   ? diagnostics::mensagemDe(std::make_exception_ptr(erro)).texto
@@ -347,6 +352,7 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
         Relogio::now() + std::chrono::seconds(std::max(1, ctx.esperaBloqueioSegundos));
     for (int tentativa = 1;; ++tentativa) {
         const auto resta = std::chrono::ceil<std::chrono::seconds>(limite - Relogio::now());
+        bool confirmando = false;
         try {
             auto t = ctx.conexao->iniciar(db::Isolamento::LeituraConfirmada,
                                           std::max<int>(1, static_cast<int>(resta.count())));
@@ -356,9 +362,18 @@ ResultadoPublicacao gravar(ContextoPublicacao& ctx, Interacao& interacao,
                 // is not made, and an entry never outlives a change that failed.
                 if (ctx.log) ctx.log->logRegistro(t, ctx.usuario, "", kTabela, tipo, registro);
             }
+            if (ctx.antesDeConfirmar) ctx.antesDeConfirmar();
+            confirmando = true;
             t.commit();
             return ResultadoPublicacao::Publicado;
         } catch (const db::ErroBanco& erro) {
+            // The confirmation went out and its answer never came: the server may have stored
+            // it, so "nothing was published" would be a guess.
+            if (confirmando && erro.falhaDeRede()) {
+                interacao.mensagem(kConfirmacaoIncerta + std::string("\r\r") + erro.what(),
+                                   "Atenção", Icone::Aviso);
+                return ResultadoPublicacao::Incerto;
+            }
             // Another publisher committed first: the change is worked out again on its row.
             if (erro.conflitoDeBloqueio() && tentativa < kTentativas && Relogio::now() < limite)
                 continue;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ struct ContextoPublicacao {
     // How long a publication waits, in all, for rows another program or publisher holds (the
     // client record, the portal row) before it says they are in use.
     int esperaBloqueioSegundos = 30;
+    // Called just before the change is confirmed; tests stop the server there.
+    std::function<void()> antesDeConfirmar;
 };
 
 enum class ResultadoPublicacao {
@@ -68,6 +71,9 @@ enum class ResultadoPublicacao {
     SemArquivo,     // the export produced no file: nothing stored
     ErroAplicacao,  // the database refused the change (message shown; nothing changed)
     Erro,           // another failure (message shown; nothing changed)
+    // The connection was lost while the change was being confirmed: the database may or may
+    // not have stored it (message shown).
+    Incerto,
 };
 
 // `PodePublicar`: CADCLI.TRANSP_WEB is "S" and the user's enciphered permissions in SENHA have

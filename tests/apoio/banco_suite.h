@@ -29,8 +29,13 @@ inline const std::string kChaveTeste = std::string("K'") + '\xE9' + "z";
 
 class BancoSuite {
   public:
-    explicit BancoSuite(Variante v, const std::string& arquivo = "suite.fdb") : variante(v) {
-        con = criarBanco(pasta / arquivo);
+    explicit BancoSuite(Variante v, const std::string& arquivo = "suite.fdb")
+        : BancoSuite(v, [&] { return criarBanco(pasta / arquivo); }) {}
+
+    // The same database made by `criar` (a server's, say).
+    template <class Criar>
+    BancoSuite(Variante v, Criar criar) : variante(v) {
+        con = criar();
         demo::OpcoesEsquema o;
         o.multiEntidade = v.multiEntidade;
         o.logPorTriggers = v.logPorTriggers;

@@ -16,6 +16,7 @@
 #include "diagnostics/log_db.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
+#include "tests/apoio/servidor_firebird.h"
 
 namespace ensino::framework {
 namespace {
@@ -457,6 +458,40 @@ TEST_P(Publicacao, RegistroTravadoPorOutroProgramaEDitoEmUso) {
     }
     EXPECT_EQ(publicar(kT1, "TERCEIRA"), ResultadoPublicacao::Publicado);
     EXPECT_NE(lerPdf(linhas().at(0).pdf).texto.find("TERCEIRA"), std::string::npos);
+}
+
+// A server that stops answering once the confirmation has gone out: the change may be stored or
+// not, and the publication says so instead of "nothing was published".
+TEST(PublicacaoServidor, ConfirmacaoSemRespostaDizQueNaoSeSabeSeFoiPublicado) {
+    if (!teste::podeIniciarServidor())
+        GTEST_SKIP() << "sem o servidor Firebird instalado (scripts/dependencias.sh test)";
+    TmpdirPrivado tmp;
+    teste::ServidorProprio servidor;
+    BancoSuite banco(Variante{}, [&] {
+        auto p = servidor.parametros("portal.fdb");
+        p.esperaServidorSegundos = 3;
+        return db::Conexao::criar(p);
+    });
+    banco.criarUsuario("ANA", true, "ANA");
+    ContextoPublicacao ctx;
+    ctx.conexao = &banco.con;
+    ctx.cadcli = banco.cadcli.get();
+    ctx.codigoUsuario = "ANA";
+    ctx.usuario = "ANA";
+    ctx.chaveCifra = teste::kChaveTeste;
+    ctx.vPublicaPortal = true;
+    ctx.antesDeConfirmar = [&] { servidor.congelar(); };
+    InteracaoRegistrada i;
+    const auto r = SALVA_WEB(ctx, i, "1", kSigla, kTitulo, kT1, documento("CORTADA"));
+    servidor.descongelar();
+    EXPECT_EQ(r, ResultadoPublicacao::Incerto);
+    ASSERT_FALSE(i.mensagens.empty());
+    EXPECT_NE(i.mensagens.back().second.find("não é possível saber se o Portal da Transparência "
+                                             "a recebeu"),
+              std::string::npos)
+        << i.mensagens.back().second;
+    for (const auto& m : i.mensagens)
+        EXPECT_EQ(m.second.find("Nada foi publicado"), std::string::npos) << m.second;
 }
 
 INSTANTIATE_TEST_SUITE_P(Estruturas, Publicacao,
