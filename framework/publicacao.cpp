@@ -116,14 +116,15 @@ bool iguais(const std::optional<ValorLog>& a, const ValorLog& b) {
     return *a == b;
 }
 
-// What the database refused: message through the message routine, generator repair after a
-// duplicate number. The engine's text is followed by what it means where that is known: a row
-// held by another program is "in use", not a lost connection.
+// A confirmation whose answer never came: the change may be stored or not.
 constexpr const char* kConfirmacaoIncerta =
     "A ligação com o servidor caiu enquanto a publicação era confirmada: não é possível saber se "
     "o Portal da Transparência a recebeu. Confira a tabela do portal ou publique de novo (a nova "
     "publicação substitui a do mesmo relatório e período).";
 
+// What the database refused: message through the message routine, generator repair after a
+// duplicate number. The engine's text is followed by what it means where that is known: a row
+// held by another program is "in use", not a lost connection.
 void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBanco& erro) {
     const std::string causa = erro.conflitoDeBloqueio()
                                   ? diagnostics::mensagemDe(std::make_exception_ptr(erro)).texto
