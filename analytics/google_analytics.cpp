@@ -10,7 +10,7 @@
 #include <sys/utsname.h>
 #endif
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/ini.h"
 
 namespace ensino::analytics {
@@ -211,7 +211,7 @@ std::string TGoogleAnalytics::ScreenResolution() const {
 }
 
 void TGoogleAnalytics::enviar(std::string en, Parametros proprios, Parametros eventos) {
-    if (aparar(tid_).empty()) throw diagnostics::ErroUsuario(kSemMedicao);
+    if (aparar(tid_).empty()) throw base::ErroUsuario(kSemMedicao);
     Hit h;
     h.tid = tid_;
     h.cid = cid_;

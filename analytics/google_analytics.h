@@ -86,7 +86,7 @@ class TGoogleAnalytics {
     TGoogleAnalytics& URL(std::string v);
     TGoogleAppInfo& AppInfo() { return app_; }
 
-    // Hits. Each throws diagnostics::ErroUsuario with kSemMedicao when the measurement id is
+    // Hits. Each throws base::ErroUsuario with kSemMedicao when the measurement id is
     // blank; otherwise it returns at once, whatever becomes of the request.
     TGoogleAnalytics& PageView(const std::string& page, const std::string& title);
     TGoogleAnalytics& FormOpen(const std::string& formName);

@@ -22,9 +22,9 @@
 #include <stdlib.h>
 
 #include "bench/medicao.h"
-#include "framework/interacao.h"
-#include "framework/layout_comum.h"
-#include "framework/razao_memoria.h"
+#include "framework/calculo/razao_memoria.h"
+#include "framework/impressao/interacao.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/pacote.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"

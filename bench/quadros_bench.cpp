@@ -30,9 +30,9 @@
 
 #include "bench/medicao.h"
 #include "db/banco.h"
-#include "framework/impressao.h"
-#include "framework/razao.h"
-#include "framework/razao_memoria.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/razao.h"
+#include "framework/calculo/razao_memoria.h"
 #include "quadros/catalogo.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"

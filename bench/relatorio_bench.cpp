@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench/medicao.h"
-#include "framework/fonte_relatorio.h"
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/tabela_linhas.h"
+#include "framework/impressao/fonte_relatorio.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "report/motor.h"
 #include "report/render.h"

@@ -11,7 +11,7 @@
 #include "cli/comum.h"
 #include "cli/registro.h"
 #include "db/banco.h"
-#include "framework/publicacao.h"
+#include "framework/saidas/publicacao.h"
 #include "quadros/pacote.h"
 
 namespace ensino::cli {

@@ -16,17 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "base/erros.h"
 #include "cli/comum.h"
 #include "cli/registro.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
-#include "framework/arredonda.h"
-#include "framework/exportacao.h"
-#include "framework/impressao.h"
-#include "framework/modulo_relatorio.h"
-#include "framework/periodo.h"
-#include "framework/planilha.h"
-#include "framework/publicacao.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/periodo.h"
+#include "framework/impressao/modulo_relatorio.h"
+#include "framework/saidas/exportacao.h"
+#include "framework/saidas/planilha.h"
+#include "framework/saidas/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
@@ -172,12 +172,12 @@ Pedido validar(const OpcoesQuadro& o) {
                 "dd/mm/aaaa."};
         try {
             p.inicio = framework::lerData(o.inicio);
-        } catch (const diagnostics::ErroConversao& e) {
+        } catch (const base::ErroConversao& e) {
             throw ErroUso{std::string("--inicio: ") + e.what()};
         }
         try {
             p.fim = framework::lerData(o.fim);
-        } catch (const diagnostics::ErroConversao& e) {
+        } catch (const base::ErroConversao& e) {
             throw ErroUso{std::string("--fim: ") + e.what()};
         }
         if (p.fim < p.inicio)
@@ -288,7 +288,7 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
     if (!o.csv.empty()) {
         if (o.csv == "-") {
             if (r.tabelas.size() != 1)
-                throw diagnostics::ErroUsuario(
+                throw base::ErroUsuario(
                     "O Quadro " + q.numero +
                     " tem várias tabelas: informe um nome de arquivo em --csv.");
             framework::escreverCsv(r.tabelas.front(), std::cout);

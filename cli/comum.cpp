@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "diagnostics/erros.h"
-#include "framework/arquivos_xml.h"
-#include "framework/layout_comum.h"
+#include "base/erros.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/saidas/arquivos_xml.h"
 #include "shell/ambiente.h"
 #include "shell/conexao.h"
 #include "shell/credenciais.h"
@@ -31,7 +31,7 @@ db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
     }
     std::error_code ec;
     if (!db::ehRemoto(banco) && !fs::is_regular_file(banco, ec))
-        throw diagnostics::ErroUsuario("Banco de dados não encontrado: " + banco);
+        throw base::ErroUsuario("Banco de dados não encontrado: " + banco);
     return shell::abrirConexao(banco);
 }
 
@@ -95,7 +95,7 @@ ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
         // The audit log names the session's user, as the desktop program's does: without the
         // session nothing is printed nor published.
         if (!sessao_)
-            throw diagnostics::ErroUsuario(
+            throw base::ErroUsuario(
                 "A publicação no Portal da Transparência pede a sessão do sistema (VORA_CODIGO, "
                 "VORA_LOGIN e VORA_USUARIO), que o Módulo Principal fornece: o log de auditoria "
                 "registra o nome do usuário. Nada foi publicado.");

@@ -8,10 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include "base/arquivos.h"
 #include "cli/registro.h"
 #include "db/banco.h"
 #include "diagnostics/mensagens.h"
-#include "shell/arquivos.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
 #include "shell/sinais.h"
@@ -66,7 +66,7 @@ class SaidaPadrao : public std::streambuf {
         if (std::ferror(stdout) && erro_ == 0) erro_ = EIO;
         if (erro_ == 0) return status;
         std::cerr << "Não foi possível escrever na saída padrão: "
-                  << shell::descreverErro({erro_, std::generic_category()})
+                  << base::descreverErro({erro_, std::generic_category()})
                   << "; o que saiu nela está incompleto.\n";
         return status == 0 ? 1 : status;
     }

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <system_error>
 
+#include "base/arquivos.h"
+#include "base/erros.h"
+#include "base/temporarios.h"
 #include "db/banco.h"
 #include "demo/esquema.h"
 #include "demo/usuario.h"
-#include "diagnostics/erros.h"
-#include "shell/arquivos.h"
 #include "shell/ini.h"
-#include "shell/sinais.h"
 
 namespace ensino::demo {
 
@@ -53,35 +53,35 @@ void gravarCredenciais(const fs::path& arquivo, const std::string& chave) {
         "senha=\n"
         "chave_cifra=" +
         chave + "\n";
-    shell::OpcoesGravacao o;
+    base::OpcoesGravacao o;
     o.modo = 0600;
-    if (shell::gravarArquivoInteiro(arquivo, texto, o))
-        throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de credenciais " +
-                                       arquivo.string() + ".");
+    if (base::gravarArquivoInteiro(arquivo, texto, o))
+        throw base::ErroUsuario("Não foi possível gravar o arquivo de credenciais " +
+                                arquivo.string() + ".");
 }
 
 }  // namespace
 
 ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
     auto inicio = std::chrono::steady_clock::now();
-    if (o.banco.empty()) throw diagnostics::ErroUsuario("Informe o arquivo do banco (--banco).");
+    if (o.banco.empty()) throw base::ErroUsuario("Informe o arquivo do banco (--banco).");
     if (db::ehRemoto(o.banco.string()))
-        throw diagnostics::ErroUsuario("O banco de demonstração é criado como arquivo local; \"" +
-                                       o.banco.string() + "\" indica um servidor.");
+        throw base::ErroUsuario("O banco de demonstração é criado como arquivo local; \"" +
+                                o.banco.string() + "\" indica um servidor.");
 
     ResultadoBancoDemo r;
     std::error_code ec;
     r.banco = fs::absolute(o.banco, ec).lexically_normal();
-    if (ec) throw diagnostics::ErroUsuario("Caminho inválido: " + o.banco.string());
+    if (ec) throw base::ErroUsuario("Caminho inválido: " + o.banco.string());
     if (r.banco.filename().empty())
-        throw diagnostics::ErroUsuario("Informe o nome do arquivo do banco, não uma pasta: " +
-                                       o.banco.string());
+        throw base::ErroUsuario("Informe o nome do arquivo do banco, não uma pasta: " +
+                                o.banco.string());
 
     std::optional<int> ano = anoDoCaminho(r.banco);
     if (ano && o.exercicio && *o.exercicio != *ano)
-        throw diagnostics::ErroUsuario("O caminho " + r.banco.string() + " é do exercício " +
-                                       std::to_string(*ano) + ", mas --exercicio é " +
-                                       std::to_string(*o.exercicio) + ".");
+        throw base::ErroUsuario("O caminho " + r.banco.string() + " é do exercício " +
+                                std::to_string(*ano) + ", mas --exercicio é " +
+                                std::to_string(*o.exercicio) + ".");
     r.exercicio = ano.value_or(o.exercicio.value_or(2024));
     r.caminhoPadrao = ano.has_value();
 
@@ -108,15 +108,15 @@ ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
 
     if (fs::exists(r.banco, ec)) {
         if (fs::is_directory(r.banco, ec))
-            throw diagnostics::ErroUsuario(r.banco.string() + " é uma pasta.");
+            throw base::ErroUsuario(r.banco.string() + " é uma pasta.");
         if (!o.substituir)
-            throw diagnostics::ErroUsuario("O arquivo " + r.banco.string() +
-                                           " já existe. Use --substituir para recriá-lo.");
+            throw base::ErroUsuario("O arquivo " + r.banco.string() +
+                                    " já existe. Use --substituir para recriá-lo.");
     }
     fs::create_directories(pastaBanco, ec);
     if (ec)
-        throw diagnostics::ErroUsuario("Não foi possível criar a pasta " + pastaBanco.string() +
-                                       ": " + ec.message() + ".");
+        throw base::ErroUsuario("Não foi possível criar a pasta " + pastaBanco.string() + ": " +
+                                ec.message() + ".");
 
     // Built under a temporary name beside the target: renaming within a folder is atomic.
     std::string nomeTemporario = ".";
@@ -125,7 +125,7 @@ ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
     nomeTemporario += std::to_string(::getpid());
     fs::path temporario = pastaBanco / nomeTemporario;
     fs::remove(temporario, ec);
-    const shell::TemporarioRegistrado registro(temporario);
+    const base::TemporarioRegistrado registro(temporario);
     std::string chave = novaChaveCifra();
     razao.chaveCifra = chave;
     {
@@ -160,8 +160,8 @@ ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& o) {
     if (ec) {
         std::error_code ec2;
         fs::remove(temporario, ec2);
-        throw diagnostics::ErroUsuario("Não foi possível gravar o banco em " + r.banco.string() +
-                                       ": " + ec.message() + ".");
+        throw base::ErroUsuario("Não foi possível gravar o banco em " + r.banco.string() + ": " +
+                                ec.message() + ".");
     }
 
     gravarCredenciais(r.credenciais, chave);

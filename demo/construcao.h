@@ -42,7 +42,7 @@ struct ResultadoBancoDemo {
 // Builds under a temporary name in the target folder and renames it at the end, so a failure
 // leaves no file at the target (and an existing one untouched). Then writes VORA.INI (keys
 // Caminho_Base_Dados, ano, SO_Servidor, Servidor; other lines kept) and the credentials file with
-// a new cipher key. Refusals (bad path, existing file, bad options) are diagnostics::ErroUsuario;
+// a new cipher key. Refusals (bad path, existing file, bad options) are base::ErroUsuario;
 // database failures db::ErroBanco.
 ResultadoBancoDemo construirBancoDemo(const OpcoesBancoDemo& opcoes);
 

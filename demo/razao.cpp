@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/erros.h"
 #include "demo/aleatorio.h"
 #include "demo/logo.h"
 #include "demo/plano.h"
 #include "demo/usuario.h"
-#include "diagnostics/erros.h"
 
 namespace ensino::demo {
 
@@ -838,19 +838,18 @@ int64_t minimoDeLancamentos() {
 
 void validar(const OpcoesRazao& o) {
     if (o.exercicio < 2000 || o.exercicio > 2099)
-        throw diagnostics::ErroUsuario("Exercício inválido: " + std::to_string(o.exercicio) +
-                                       ". Informe um ano entre 2000 e 2099.");
+        throw base::ErroUsuario("Exercício inválido: " + std::to_string(o.exercicio) +
+                                ". Informe um ano entre 2000 e 2099.");
     int64_t minimo = minimoDeLancamentos();
     if (o.lancamentos < minimo)
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "O razão de demonstração precisa de pelo menos " + std::to_string(minimo) +
             " lançamentos para conter todas as contas, receitas e despesas que os quadros leem "
             "(pedido: " +
             std::to_string(o.lancamentos) + ").");
     if (o.lancamentos > kMaximoDeLancamentos)
-        throw diagnostics::ErroUsuario("No máximo " + std::to_string(kMaximoDeLancamentos) +
-                                       " lançamentos (pedido: " + std::to_string(o.lancamentos) +
-                                       ").");
+        throw base::ErroUsuario("No máximo " + std::to_string(kMaximoDeLancamentos) +
+                                " lançamentos (pedido: " + std::to_string(o.lancamentos) + ").");
 }
 
 void preencherCatalogos(db::Conexao& con, int exercicio, uint64_t semente) {

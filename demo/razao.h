@@ -39,7 +39,7 @@ struct ResumoRazao {
 // application code, function, sub-function and category the demonstratives read.
 int64_t minimoDeLancamentos();
 
-// Checks the options; throws diagnostics::ErroUsuario with the reason.
+// Checks the options; throws base::ErroUsuario with the reason.
 void validar(const OpcoesRazao& opcoes);
 
 // Fills the revenue catalogue (RECTAB), resource groups, application codes, economic categories

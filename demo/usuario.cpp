@@ -2,8 +2,8 @@
 
 #include <random>
 
+#include "base/erros.h"
 #include "demo/aleatorio.h"
-#include "diagnostics/erros.h"
 #include "shell/cifra.h"
 
 namespace ensino::demo {
@@ -59,13 +59,13 @@ std::string novaChaveCifra() {
         for (int i = 0; i < 4; ++i) chave += kLetras[a.inteiro(0, sizeof kLetras - 2)];
         if (tentar(chave, u)) return chave;
     }
-    throw diagnostics::ErroUsuario("Não foi possível escolher uma chave de cifra para o usuário.");
+    throw base::ErroUsuario("Não foi possível escolher uma chave de cifra para o usuário.");
 }
 
 UsuarioCifrado cifrarUsuarioDemo(const std::string& chave) {
     UsuarioCifrado u;
     if (chave.empty() || !tentar(chave, u))
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "A chave de cifra informada não serve para gravar o usuário de demonstração.");
     return u;
 }

@@ -24,7 +24,7 @@ struct UsuarioCifrado {
 std::string novaChaveCifra();
 
 // The demo user enciphered with `chave`. Every right is granted where its enciphered character
-// stays printable; the portal right always is. Throws diagnostics::ErroUsuario when the key
+// stays printable; the portal right always is. Throws base::ErroUsuario when the key
 // cannot give printable forms (choose it with novaChaveCifra).
 UsuarioCifrado cifrarUsuarioDemo(const std::string& chave);
 

@@ -171,7 +171,7 @@ TLogDB::TLogDB(db::Conexao& conexao, ContextoLog contexto)
     : conexao_(&conexao), contexto_(std::move(contexto)) {}
 
 std::shared_ptr<ILogDB> TLogDB::GetInstance(db::Conexao* conexao, const ContextoLog& contexto) {
-    if (conexao == nullptr) throw ErroUsuario("Obrigado informar a conexão!!!");
+    if (conexao == nullptr) throw base::ErroUsuario("Obrigado informar a conexão!!!");
     std::shared_ptr<TLogDB> log(new TLogDB(*conexao, contexto));
     if (!conexao->aberta()) {
         conexao->abrir();

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/erros.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
 #include "diagnostics/log_texto.h"
 #include "shell/cadcli.h"
 #include "shell/configuracao.h"
@@ -129,11 +129,12 @@ class TLogDB : public ILogDB {
 };
 
 // The log database cannot be opened.
-class BaseLogNaoEncontrada : public ErroUsuario {
+class BaseLogNaoEncontrada : public base::ErroUsuario {
   public:
     static constexpr const char* kTitulo = "Erro na Base de Dados";
     explicit BaseLogNaoEncontrada(const std::string& arquivo)
-        : ErroUsuario("Base de Dados do sistema não encontrada " + arquivo + "!!! Verifique...") {}
+        : base::ErroUsuario("Base de Dados do sistema não encontrada " + arquivo +
+                            "!!! Verifique...") {}
 };
 
 // What `TdmLog` works with: the shared data of the program.

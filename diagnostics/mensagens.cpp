@@ -275,18 +275,18 @@ Mensagem mensagemDe(std::exception_ptr erro, const ContextoMensagem& contexto) {
     Mensagem m;
     try {
         std::rethrow_exception(erro);
-    } catch (const AbortoSilencioso&) {
+    } catch (const base::AbortoSilencioso&) {
         return nadaAMostrar();
     } catch (const shell::BaseDadosNaoEncontrada& e) {
         m = simples(e.what(), Icone::Nenhum);
         m.titulo = shell::BaseDadosNaoEncontrada::kTitulo;
-    } catch (const ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         m = simples(e.what());
     } catch (const db::ErroBanco& e) {
         m = cadeiaBancoDe(e.what(), true, &e);
     } catch (const ErroDados& e) {
         m = cadeiaBancoDe(e.what(), false, nullptr);
-    } catch (const ErroConversao& e) {
+    } catch (const base::ErroConversao& e) {
         m = conversao(e.what());
     } catch (const AcessoInvalidoMemoria& e) {
         if (!contexto.depuradorAnexado) return nadaAMostrar();

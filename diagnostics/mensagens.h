@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/erros.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
 #include "shell/credenciais.h"
 
 namespace ensino::shell {

@@ -144,7 +144,7 @@ void TFDefineAssina::abrir() {
         for (const auto& a : cds_.avisos())
             MostraMensagem(this, QString::fromStdString(a), TipoMensagem::Aviso, QMessageBox::Ok,
                            QStringLiteral("Atenção"));
-    } catch (const diagnostics::ErroConversao&) {
+    } catch (const base::ErroConversao&) {
         // A document that cannot be read: say so and start empty; "&Confirmar" replaces it.
         mostrarErro();
         cds_.abrirVazio();

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <array>
 
-#include "framework/assinaturas.h"
+#include "framework/saidas/assinaturas.h"
 #include "gui/formulario.h"
 
 class QCheckBox;

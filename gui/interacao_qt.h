@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "framework/interacao.h"
+#include "framework/impressao/interacao.h"
 
 namespace ensino::gui {
 

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
 

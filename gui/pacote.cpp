@@ -12,8 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "diagnostics/erros.h"
-#include "framework/publicacao.h"
+#include "base/erros.h"
+#include "framework/saidas/publicacao.h"
 #include "gui/interacao_qt.h"
 #include "gui/mensagens.h"
 #include "gui/tratador_erros.h"
@@ -127,7 +127,7 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
             if (!r.gravado) return;
             gravada = QString::fromStdString(pedido.pasta.string());
             indicadores = r.paginaIndicadores;
-        } catch (const diagnostics::AbortoSilencioso&) {
+        } catch (const base::AbortoSilencioso&) {
             // Cancelled: nothing was left behind.
         }
     });

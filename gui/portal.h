@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "diagnostics/log_db.h"
-#include "framework/assinaturas.h"
-#include "framework/interacao.h"
-#include "framework/modulo_relatorio.h"
-#include "framework/publicacao.h"
+#include "framework/impressao/interacao.h"
+#include "framework/impressao/modulo_relatorio.h"
+#include "framework/saidas/assinaturas.h"
+#include "framework/saidas/publicacao.h"
 #include "shell/dados.h"
 
 namespace ensino::gui {

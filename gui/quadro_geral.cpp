@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 
-#include "framework/periodo.h"
+#include "framework/calculo/periodo.h"
 #include "gui/campo_data.h"
 #include "gui/estilo.h"
 #include "gui/mensagens.h"

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "diagnostics/mensagens.h"
-#include "framework/layout_comum.h"
-#include "framework/periodo.h"
+#include "framework/calculo/periodo.h"
+#include "framework/impressao/layout_comum.h"
 #include "gui/modulo_motor.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "quadros/quadro2/relatorio_quadro2.h"

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "diagnostics/mensagens.h"
 
 namespace ensino::gui {
@@ -81,7 +81,7 @@ void TratadorErros::relatar(std::exception_ptr erro, QWidget* janela) {
 void executarProtegido(QWidget* janela, const std::function<void()>& acao) {
     try {
         acao();
-    } catch (const diagnostics::AbortoSilencioso&) {
+    } catch (const base::AbortoSilencioso&) {
     } catch (...) {
         if (TratadorErros* t = TratadorErros::doAplicativo()) {
             t->relatar(std::current_exception(), janela);
@@ -99,7 +99,7 @@ AplicacaoEnsino::AplicacaoEnsino(int& argc, char** argv) : QApplication(argc, ar
 bool AplicacaoEnsino::notify(QObject* receptor, QEvent* evento) {
     try {
         return QApplication::notify(receptor, evento);
-    } catch (const diagnostics::AbortoSilencioso&) {
+    } catch (const base::AbortoSilencioso&) {
     } catch (...) {
         if (TratadorErros* t = TratadorErros::doAplicativo())
             t->relatar(std::current_exception(), qobject_cast<QWidget*>(receptor));

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "gui/mensagens.h"
 #include "gui/tratador_erros.h"
 #include "report/render.h"
@@ -69,7 +69,7 @@ void imprimirDocumento(const report::Documento& doc, QPagedPaintDevice& disposit
                                           QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter p;
     if (!p.begin(&dispositivo))
-        throw diagnostics::ErroUsuario("Não foi possível iniciar a impressão do relatório.");
+        throw base::ErroUsuario("Não foi possível iniciar a impressão do relatório.");
     // Pages go to the printer as 300 dpi images drawn by the report engine: the paper shows
     // exactly what the preview and the PDF show.
     const QRectF folha(0, 0, dispositivo.width(), dispositivo.height());

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/impressao.h"
+#include "framework/calculo/calculo_quadro.h"
 
 namespace ensino::quadros {
 

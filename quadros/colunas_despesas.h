@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/layout_comum.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/comum.h"
 #include "report/definicao.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "db/banco.h"
-#include "framework/arredonda.h"
-#include "framework/razao.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/calculo/razao.h"
 
 namespace ensino::quadros {
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/arredonda.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros::lidas {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/modulo_relatorio.h"
 
 namespace ensino::quadros {
 

@@ -5,17 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/arquivos.h"
+#include "base/erros.h"
+#include "base/temporarios.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
-#include "framework/exportacao.h"
-#include "framework/impressao.h"
-#include "framework/planilha.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/saidas/exportacao.h"
+#include "framework/saidas/planilha.h"
 #include "quadros/catalogo.h"
 #include "quadros/modulos.h"
 #include "report/render.h"
-#include "shell/arquivos.h"
 #include "shell/dados.h"
-#include "shell/sinais.h"
 
 namespace ensino::quadros {
 
@@ -41,20 +41,19 @@ class PastaEmConstrucao {
     explicit PastaEmConstrucao(const fs::path& destino) : destino_(destino) {
         std::error_code e;
         if (fs::exists(fs::symlink_status(destino, e)))
-            throw diagnostics::ErroUsuario("A pasta " + destino.string() +
-                                           " já existe; informe uma pasta nova para o pacote "
-                                           "(nada foi gravado nem publicado).");
+            throw base::ErroUsuario("A pasta " + destino.string() +
+                                    " já existe; informe uma pasta nova para o pacote "
+                                    "(nada foi gravado nem publicado).");
         const fs::path pai = destino.parent_path();
         if (!fs::is_directory(pai, e))
-            throw diagnostics::ErroUsuario("A pasta " + pai.string() +
-                                           ", onde o pacote seria gravado, não existe.");
+            throw base::ErroUsuario("A pasta " + pai.string() +
+                                    ", onde o pacote seria gravado, não existe.");
         // Such folders that killed runs left beside their targets go first.
-        shell::removerPastasAbandonadas(pai, ".", kMarcaParcial);
+        base::removerPastasAbandonadas(pai, ".", kMarcaParcial);
         try {
             pasta_.emplace(pai, "." + destino.filename().string() + kMarcaParcial);
         } catch (const std::system_error&) {
-            throw diagnostics::ErroUsuario("Não foi possível criar uma pasta em " + pai.string() +
-                                           ".");
+            throw base::ErroUsuario("Não foi possível criar uma pasta em " + pai.string() + ".");
         }
     }
     ~PastaEmConstrucao() { desfazer(); }
@@ -72,14 +71,14 @@ class PastaEmConstrucao {
                             fs::perms::others_read | fs::perms::others_exec,
                         e);
         // Never over what is there: of several packages to one folder, one takes it.
-        if (const auto erro = shell::renomearSemSubstituir(caminho(), destino_)) {
+        if (const auto erro = base::renomearSemSubstituir(caminho(), destino_)) {
             if (erro == std::errc::file_exists)
-                throw diagnostics::ErroUsuario("A pasta " + destino_.string() +
-                                               " passou a existir durante a geração do pacote; "
-                                               "nada foi gravado nem publicado.");
-            throw diagnostics::ErroUsuario("Não foi possível gravar a pasta " + destino_.string() +
-                                           ": " + shell::descreverErro(erro) +
-                                           " (nada foi gravado nem publicado).");
+                throw base::ErroUsuario("A pasta " + destino_.string() +
+                                        " passou a existir durante a geração do pacote; "
+                                        "nada foi gravado nem publicado.");
+            throw base::ErroUsuario("Não foi possível gravar a pasta " + destino_.string() + ": " +
+                                    base::descreverErro(erro) +
+                                    " (nada foi gravado nem publicado).");
         }
         // Registered once it is ours: a signal just before leaves the folder, but never removes
         // what another package put there.
@@ -105,8 +104,8 @@ class PastaEmConstrucao {
     static constexpr const char* kMarcaParcial = ".parcial-";
 
     fs::path destino_;
-    std::optional<shell::PastaDoProcesso> pasta_;
-    std::optional<shell::TemporarioRegistrado> registroDestino_;  // while it holds the target
+    std::optional<base::PastaDoProcesso> pasta_;
+    std::optional<base::TemporarioRegistrado> registroDestino_;  // while it holds the target
 };
 
 // The name of a Quadro's files in the folder: "quadro-1", "quadro-5.1".
@@ -172,7 +171,7 @@ std::vector<framework::DescricaoModulo> modulosDoPacote() {
 ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& periodo,
                             const PedidoPacote& pedido, AmbientePacote& ambiente) {
     if (!pedido.planilha.empty() && !nomeDePlanilhaValido(pedido.planilha))
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "Informe só o nome da planilha dentro da pasta do pacote (ex.: pacote.xlsx), "
             "diferente de pacote.json, indicadores.pdf e dos arquivos dos Quadros.");
     ResultadoPacote resultado;
@@ -186,8 +185,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         const auto todos = modulosDoPacote();
         if (std::none_of(todos.begin(), todos.end(),
                          [&](const auto& d) { return d.quadro.numero == n; }))
-            throw diagnostics::ErroUsuario("O Quadro " + n +
-                                           " ainda não está disponível nesta versão.");
+            throw base::ErroUsuario("O Quadro " + n + " ainda não está disponível nesta versão.");
     }
     for (auto& d : modulosDoPacote()) {
         if (!escolhido(d.quadro.numero)) continue;
@@ -201,7 +199,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     auto avancar = [&](const std::string& passo) {
         ++feitos;
         if (ambiente.progresso && !ambiente.progresso(passo, feitos, passos))
-            throw diagnostics::AbortoSilencioso();
+            throw base::AbortoSilencioso();
     };
 
     PastaEmConstrucao pasta(pedido.pasta);

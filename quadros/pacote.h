@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "db/banco.h"
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
-#include "framework/periodo.h"
-#include "framework/publicacao.h"
+#include "framework/calculo/periodo.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
+#include "framework/saidas/publicacao.h"
 #include "quadros/indicadores/indicadores.h"
 #include "report/documento.h"
 
@@ -50,7 +50,7 @@ struct AmbientePacote {
     std::function<framework::ResultadoPublicacao(const std::vector<framework::PedidoPublicacao>&)>
         publicar;
     // Told after each step ("Quadro 1 (1/8): ..."), with the steps done and the steps in all;
-    // answering false cancels the package (diagnostics::AbortoSilencioso, nothing left).
+    // answering false cancels the package (base::AbortoSilencioso, nothing left).
     std::function<bool(const std::string& passo, std::size_t feitos, std::size_t total)> progresso;
     // The answerer of ledger requests; empty: the installation's (measurements replace it).
     framework::ContextoImpressao::FabricaRazao fabrica = {};
@@ -73,7 +73,7 @@ std::vector<framework::DescricaoModulo> modulosDoPacote();
 // A workbook name the package accepts: a plain file name that is none of its other files.
 bool nomeDePlanilhaValido(const std::string& nome);
 
-// Refuses (diagnostics::ErroUsuario) a selection naming a Quadro the package cannot hold, a
+// Refuses (base::ErroUsuario) a selection naming a Quadro the package cannot hold, a
 // target that exists or whose parent does not, a workbook
 // name that is not a plain file name or would overwrite another file of the package; throws as
 // framework::calcularQuadros does; a file that cannot be written raises ErroUsuario.

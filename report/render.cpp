@@ -16,10 +16,10 @@
 #include <memory>
 #include <system_error>
 
-#include "diagnostics/erros.h"
+#include "base/arquivos.h"
+#include "base/erros.h"
 #include "report/imagem_interna.h"
 #include "report/texto_pango.h"
-#include "shell/arquivos.h"
 
 namespace ensino::report {
 namespace {
@@ -152,20 +152,20 @@ struct Contexto {
 
 void falhaCairo(cairo_status_t st, const std::string& oque) {
     if (st != CAIRO_STATUS_SUCCESS)
-        throw diagnostics::ErroUsuario("Não foi possível gerar " + oque + ": " +
-                                       cairo_status_to_string(st) + ".");
+        throw base::ErroUsuario("Não foi possível gerar " + oque + ": " +
+                                cairo_status_to_string(st) + ".");
 }
 
 void gravar(const std::filesystem::path& arquivo, const Bytes& b) {
-    shell::OpcoesGravacao o;
+    base::OpcoesGravacao o;
     o.criarPastas = true;
     o.sincronizar = false;
     o.saida = true;
-    const auto erro = shell::gravarArquivoInteiro(
+    const auto erro = base::gravarArquivoInteiro(
         arquivo, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), o);
     if (erro)
-        throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo \"" + arquivo.string() +
-                                       "\": " + shell::descreverErro(erro) + ".");
+        throw base::ErroUsuario("Não foi possível gravar o arquivo \"" + arquivo.string() +
+                                "\": " + base::descreverErro(erro) + ".");
 }
 
 // PNG of an RGB24 surface. Written here rather than by cairo so that the filter and the
@@ -180,12 +180,12 @@ Bytes codificarPng(cairo_surface_t* s, double dpi) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, &info);
-        throw diagnostics::ErroUsuario("Não foi possível gerar a imagem da página: sem memória.");
+        throw base::ErroUsuario("Não foi possível gerar a imagem da página: sem memória.");
     }
     std::vector<unsigned char> linha(static_cast<std::size_t>(w) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        throw diagnostics::ErroUsuario("Não foi possível gerar a imagem da página.");
+        throw base::ErroUsuario("Não foi possível gerar a imagem da página.");
     }
     png_set_write_fn(
         png, &saida,
@@ -302,9 +302,8 @@ std::vector<std::filesystem::path> salvarPngs(const Documento& doc,
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (!fs::is_directory(pasta))
-        throw diagnostics::ErroUsuario("Não foi possível criar a pasta \"" + pasta.string() + "\"" +
-                                       (ec ? ": " + shell::descreverErro(ec) : std::string()) +
-                                       ".");
+        throw base::ErroUsuario("Não foi possível criar a pasta \"" + pasta.string() + "\"" +
+                                (ec ? ": " + base::descreverErro(ec) : std::string()) + ".");
     std::vector<fs::path> arquivos;
     for (std::size_t i = 0; i < doc.paginas.size(); ++i) {
         auto arq = pasta / nomeDaPagina(prefixo, i + 1);
@@ -319,13 +318,13 @@ std::vector<std::filesystem::path> salvarPngs(const Documento& doc,
             item.is_directory(e))
             continue;
         if (!fs::remove(item.path(), e) && e)
-            throw diagnostics::ErroUsuario(
-                "Não foi possível remover a página \"" + item.path().string() +
-                "\" de uma impressão anterior: " + shell::descreverErro(e) + ".");
+            throw base::ErroUsuario("Não foi possível remover a página \"" + item.path().string() +
+                                    "\" de uma impressão anterior: " + base::descreverErro(e) +
+                                    ".");
     }
     if (ec)
-        throw diagnostics::ErroUsuario("Não foi possível ler a pasta \"" + pasta.string() +
-                                       "\": " + shell::descreverErro(ec) + ".");
+        throw base::ErroUsuario("Não foi possível ler a pasta \"" + pasta.string() +
+                                "\": " + base::descreverErro(ec) + ".");
     return arquivos;
 }
 

@@ -17,7 +17,7 @@ using Bytes = std::vector<unsigned char>;
 // The whole document as a PDF file in memory (what publication stores).
 Bytes pdfEmBytes(const Documento& doc);
 
-// Writes the PDF to a file (replacing it). Throws diagnostics::ErroUsuario with the path and
+// Writes the PDF to a file (replacing it). Throws base::ErroUsuario with the path and
 // the reason when the file cannot be written.
 void salvarPdf(const Documento& doc, const std::filesystem::path& arquivo);
 
@@ -25,7 +25,7 @@ void salvarPdf(const Documento& doc, const std::filesystem::path& arquivo);
 Bytes pngDaPagina(const Documento& doc, std::size_t pagina, double dpi = 150);
 
 // Writes every page as <pasta>/<prefixo>-001.png, -002.png ... (the folder is created when
-// missing) and returns the files in page order. Throws diagnostics::ErroUsuario on failure.
+// missing) and returns the files in page order. Throws base::ErroUsuario on failure.
 std::vector<std::filesystem::path> salvarPngs(const Documento& doc,
                                               const std::filesystem::path& pasta, double dpi = 150,
                                               const std::string& prefixo = "pagina");

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 
 namespace ensino::shell {
 
@@ -157,7 +157,7 @@ void TCadCli::carregarCampos() {
     } else if (DB() >= 0) {
         // An entity number with no client record: whatever the program did next would be
         // another entity's exercise, header or publication, or none.
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "O banco de dados não tem o cadastro do cliente (CADCLI) da entidade de número " +
             std::to_string(DB()) +
             " recebido do Módulo Principal (VORA_DB): confira o número do banco da entidade. "

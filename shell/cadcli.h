@@ -22,7 +22,7 @@ class TCadCli {
     // Takes a new entity database number: reloads the client fields when it changes, connects
     // when the number is known and the connection is closed, and sets the database context.
     // On a database with the multi-entity structure, a number without a client row is refused
-    // with diagnostics::ErroUsuario (the fields are left empty).
+    // with base::ErroUsuario (the fields are left empty).
     void refreshConnection(int db);
 
     // Tells the database which entity this connection works for (procedure SET_CONTEXTO);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 
 namespace ensino::shell {
 
@@ -17,8 +17,7 @@ int valorHexa(char c) {
 
 TEvCriptografa::TEvCriptografa(std::string chave) : chave_(std::move(chave)) {
     if (chave_.empty())
-        throw diagnostics::ErroUsuario(
-            "A chave de criptografia dos usuários não está configurada.");
+        throw base::ErroUsuario("A chave de criptografia dos usuários não está configurada.");
 }
 
 std::string TEvCriptografa::embaralhar(std::string_view bytes) const {
@@ -58,13 +57,13 @@ void TEvCriptografa::definirBinario(std::string_view binario) {
 
 void TEvCriptografa::definirHexa(std::string_view hexa) {
     if (hexa.size() % 2 != 0)
-        throw diagnostics::ErroConversao("Texto hexadecimal com quantidade ímpar de dígitos.");
+        throw base::ErroConversao("Texto hexadecimal com quantidade ímpar de dígitos.");
     std::string bytes;
     bytes.reserve(hexa.size() / 2);
     for (size_t i = 0; i < hexa.size(); i += 2) {
         const int alto = valorHexa(hexa[i]);
         const int baixo = valorHexa(hexa[i + 1]);
-        if (alto < 0 || baixo < 0) throw diagnostics::ErroConversao("Texto hexadecimal inválido.");
+        if (alto < 0 || baixo < 0) throw base::ErroConversao("Texto hexadecimal inválido.");
         bytes.push_back(static_cast<char>(alto * 16 + baixo));
     }
     definirBinario(bytes);

@@ -13,13 +13,13 @@ namespace ensino::shell {
 
 class TEvCriptografa {
   public:
-    // Throws diagnostics::ErroUsuario when the key is empty (nothing could be compared).
+    // Throws base::ErroUsuario when the key is empty (nothing could be compared).
     explicit TEvCriptografa(std::string chave);
 
     void definirTexto(std::string_view texto);      // plain text
     void definirBinario(std::string_view binario);  // enciphered bytes (`CriptoBin`)
     // Two upper- or lower-case hexadecimal digits per byte, high digit first;
-    // throws diagnostics::ErroConversao on an odd length or a non-hexadecimal digit.
+    // throws base::ErroConversao on an odd length or a non-hexadecimal digit.
     void definirHexa(std::string_view hexa);
 
     const std::string& texto() const { return texto_; }

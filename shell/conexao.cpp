@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 
 namespace ensino::shell {
 
@@ -12,7 +12,7 @@ int esperaServidor(const Ambiente& ambiente) {
     int segundos = 0;
     const auto [fim, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), segundos);
     if (ec != std::errc() || fim != texto.data() + texto.size() || segundos < 1)
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "ENSINO_ESPERA_SERVIDOR deve ser um número inteiro de segundos, maior que zero "
             "(recebido \"" +
             texto + "\").");

@@ -213,7 +213,7 @@ Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente) {
     if (ini.empty()) return Configuracao(std::move(ambiente));
     std::error_code ec;
     if (!fs::is_regular_file(ini, ec))
-        throw diagnostics::ErroUsuario("Arquivo de configuração não encontrado: " + ini);
+        throw base::ErroUsuario("Arquivo de configuração não encontrado: " + ini);
     return Configuracao(ini, std::move(ambiente));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/ambiente.h"
 #include "shell/credenciais.h"
 #include "shell/ini.h"
@@ -92,20 +92,20 @@ class Configuracao {
     std::optional<std::filesystem::path> arquivoFixo_;
 };
 
-// ensino-cli's `--ini`: the named file (diagnostics::ErroUsuario when it does not exist), or, when
+// ensino-cli's `--ini`: the named file (base::ErroUsuario when it does not exist), or, when
 // `ini` is empty, VORA.INI as the desktop program finds it (PastaIni beside the executable).
 Configuracao configuracaoCli(const std::string& ini, Ambiente ambiente = Ambiente::doProcesso());
 
 // The database of the exercise cannot be opened: the program ends after this message.
-class BaseDadosNaoEncontrada : public diagnostics::ErroUsuario {
+class BaseDadosNaoEncontrada : public base::ErroUsuario {
   public:
     static constexpr const char* kTitulo = "Erro na Base de Dados";
     static constexpr const char* kTexto =
         "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.";
     // `causa`, when known, goes on a line of its own after the text.
     explicit BaseDadosNaoEncontrada(const std::string& causa = {})
-        : diagnostics::ErroUsuario(causa.empty() ? std::string(kTexto)
-                                                 : std::string(kTexto) + "\r" + causa) {}
+        : base::ErroUsuario(causa.empty() ? std::string(kTexto)
+                                          : std::string(kTexto) + "\r" + causa) {}
 };
 
 // The start-up's database: "VORA" + year (key `ano`, default "2005") + ".FDB" in the folder of

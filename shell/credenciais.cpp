@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/ini.h"
 
 namespace ensino::shell {
@@ -36,13 +36,13 @@ Credenciais credenciaisInstalacao(const Ambiente& ambiente) {
     bool nomeado = !ambiente.variavel("ENSINO_CREDENCIAIS").empty();
     if (!arquivo.empty() && fs::exists(arquivo, ec)) {
         if (!fs::is_regular_file(arquivo, ec))
-            throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
-                                           " não é um arquivo comum.");
+            throw base::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                    " não é um arquivo comum.");
         if (!ambiente.windows()) {
             auto perms = fs::status(arquivo, ec).permissions();
             const auto abertas = fs::perms::group_all | fs::perms::others_all;
             if (ec || (perms & abertas) != fs::perms::none)
-                throw diagnostics::ErroUsuario(
+                throw base::ErroUsuario(
                     "O arquivo de credenciais " + arquivo.string() +
                     " pode ser lido por outros usuários. Restrinja o acesso ao dono "
                     "(chmod 600) e execute novamente.");
@@ -53,11 +53,11 @@ Credenciais credenciaisInstalacao(const Ambiente& ambiente) {
         const std::string conteudo((std::istreambuf_iterator<char>(bruto)),
                                    std::istreambuf_iterator<char>());
         if (conteudo.find('\0') != std::string::npos)
-            throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
-                                           " não é um arquivo de texto.");
+            throw base::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                    " não é um arquivo de texto.");
         ArquivoIni ini(arquivo);
         if (!ini.temSecao("ensino"))
-            throw diagnostics::ErroUsuario(
+            throw base::ErroUsuario(
                 "O arquivo de credenciais " + arquivo.string() +
                 " não tem a seção [ensino] (chaves usuario, senha e chave_cifra). Corrija-o ou "
                 "indique o arquivo certo em ENSINO_CREDENCIAIS.");
@@ -65,8 +65,8 @@ Credenciais credenciaisInstalacao(const Ambiente& ambiente) {
         c.senha = ini.ler("ensino", "senha");
         c.chaveCifra = ini.ler("ensino", "chave_cifra");
     } else if (nomeado) {
-        throw diagnostics::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
-                                       " indicado em ENSINO_CREDENCIAIS não existe.");
+        throw base::ErroUsuario("O arquivo de credenciais " + arquivo.string() +
+                                " indicado em ENSINO_CREDENCIAIS não existe.");
     }
     if (ambiente.definida("ISC_USER")) c.usuario = ambiente.variavel("ISC_USER");
     if (ambiente.definida("ISC_PASSWORD")) c.senha = ambiente.variavel("ISC_PASSWORD");

@@ -27,7 +27,7 @@ struct Credenciais {
 
 // The running process's credentials.
 Credenciais credenciaisInstalacao();
-// Throws diagnostics::ErroUsuario when ENSINO_CREDENCIAIS names a file that does not exist, or the
+// Throws base::ErroUsuario when ENSINO_CREDENCIAIS names a file that does not exist, or the
 // file is open to group or others, cannot be read, is not text, or has no [ensino] section.
 Credenciais credenciaisInstalacao(const Ambiente& ambiente);
 

@@ -20,7 +20,7 @@ class DadosCompartilhados {
     // client record with database number -1, takes the session and, when it carries a database
     // number, refreshes the client record with it.
     // Throws BaseDadosNaoEncontrada (database missing), SessaoAusente (no session, silent),
-    // db::ErroBanco (connection or query failure), diagnostics::ErroUsuario (bad settings).
+    // db::ErroBanco (connection or query failure), base::ErroUsuario (bad settings).
     explicit DadosCompartilhados(Configuracao configuracao);
     ~DadosCompartilhados();
     DadosCompartilhados(const DadosCompartilhados&) = delete;

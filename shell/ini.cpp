@@ -10,9 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "base/arquivos.h"
+#include "base/erros.h"
 #include "db/banco.h"
-#include "diagnostics/erros.h"
-#include "shell/arquivos.h"
 
 namespace ensino::shell {
 
@@ -29,8 +29,8 @@ std::string ArquivoIni::lerComoEsta() {
     std::ostringstream conteudo;
     conteudo << in.rdbuf();
     if (!in && !in.eof())
-        throw diagnostics::ErroUsuario("Não foi possível ler o arquivo de configuração " +
-                                       arquivo_.string() + ".");
+        throw base::ErroUsuario("Não foi possível ler o arquivo de configuração " +
+                                arquivo_.string() + ".");
     std::string texto = conteudo.str();
     crlf_ = texto.find("\r\n") != std::string::npos;
     std::string_view semBom = texto;
@@ -48,8 +48,8 @@ ArquivoIni::ArquivoIni(fs::path arquivo)
     const std::string texto = lerComoEsta();
     existe_ = true;
     if (impl_->ini.LoadData(texto) < 0)
-        throw diagnostics::ErroUsuario("O arquivo de configuração " + arquivo_.string() +
-                                       " não pôde ser interpretado.");
+        throw base::ErroUsuario("O arquivo de configuração " + arquivo_.string() +
+                                " não pôde ser interpretado.");
 }
 
 ArquivoIni::~ArquivoIni() = default;
@@ -190,8 +190,8 @@ std::string comChave(std::string_view texto, std::string_view secao, std::string
 
 void ArquivoIni::gravar(std::string_view secao, std::string_view chave, std::string_view valor) {
     auto recusar = [&](const std::string& porque) {
-        return diagnostics::ErroUsuario("Não foi possível gravar a chave " + std::string(chave) +
-                                        " no arquivo " + arquivo_.string() + ": " + porque);
+        return base::ErroUsuario("Não foi possível gravar a chave " + std::string(chave) +
+                                 " no arquivo " + arquivo_.string() + ": " + porque);
     };
     // A line break in a value would write lines of its own (keys or sections).
     for (std::string_view parte : {secao, chave, valor})
@@ -214,14 +214,14 @@ void ArquivoIni::gravar(std::string_view secao, std::string_view chave, std::str
 
     // Written beside the file and renamed over it: a failure leaves the old file whole, and a
     // link planted beside it is never followed. The file keeps its permissions.
-    OpcoesGravacao o;
+    base::OpcoesGravacao o;
     if (existe) {
         const auto perms = fs::status(arquivo_, ec).permissions();
         if (!ec) o.modo = static_cast<mode_t>(perms & fs::perms::mask);
     }
-    if (gravarArquivoInteiro(arquivo_, texto, o))
-        throw diagnostics::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
-                                       arquivo_.string() + ".");
+    if (base::gravarArquivoInteiro(arquivo_, texto, o))
+        throw base::ErroUsuario("Não foi possível gravar o arquivo de configuração " +
+                                arquivo_.string() + ".");
     existe_ = true;
     impl_->ini.Reset();
     impl_->ini.LoadData(texto);

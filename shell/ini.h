@@ -15,7 +15,7 @@ namespace ensino::shell {
 
 class ArquivoIni {
   public:
-    // Reads the file now; a missing file reads as empty. Unreadable file: diagnostics::ErroUsuario.
+    // Reads the file now; a missing file reads as empty. Unreadable file: base::ErroUsuario.
     explicit ArquivoIni(std::filesystem::path arquivo);
     ~ArquivoIni();
     ArquivoIni(ArquivoIni&&) noexcept;
@@ -35,7 +35,7 @@ class ArquivoIni {
     // written). Only the key's own line changes (its first line in the section, the one read); a
     // new key is one line after the section's last key line, a new section goes at the end:
     // every other byte stays, comments, blank lines, encoding and line ends included. A value
-    // or name with a line break is refused. Failure: diagnostics::ErroUsuario naming the file.
+    // or name with a line break is refused. Failure: base::ErroUsuario naming the file.
     void gravar(std::string_view secao, std::string_view chave, std::string_view valor);
 
   private:

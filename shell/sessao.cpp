@@ -32,7 +32,7 @@ std::optional<int> numeroBancoEntidade(const Ambiente& ambiente) {
     int n = 0;
     auto [p, ec] = std::from_chars(db.data(), db.data() + db.size(), n);
     if (ec != std::errc() || p != db.data() + db.size() || n < 0)
-        throw diagnostics::ErroUsuario(
+        throw base::ErroUsuario(
             "O número do banco da entidade recebido do Módulo Principal (VORA_DB = \"" + db +
             "\") não é um número inteiro de 0 em diante: confira a variável VORA_DB (ou deixe-a "
             "vazia num banco de uma só entidade). Nada foi feito.");

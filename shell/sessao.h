@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/ambiente.h"
 
 namespace ensino::shell {
@@ -35,11 +35,11 @@ std::optional<Sessao> obterSessao(const Ambiente& ambiente);
 // The entity database number the main module passed (VORA_DB), read on its own: every command
 // picks the client record by it, with or without the rest of the session. nullopt when unset or
 // blank; anything but a whole number from 0 on ("abc", "-5", "3a") is refused with
-// diagnostics::ErroUsuario, since guessing would show or publish another entity's figures.
+// base::ErroUsuario, since guessing would show or publish another entity's figures.
 std::optional<int> numeroBancoEntidade(const Ambiente& ambiente);
 
 // Thrown by the start-up when there is no session; silent, ends the program with status 3.
-class SessaoAusente : public diagnostics::AbortoSilencioso {};
+class SessaoAusente : public base::AbortoSilencioso {};
 
 // What the desktop program takes from its command line (argv[0] is the program).
 struct ArgumentosSuite {

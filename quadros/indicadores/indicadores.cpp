@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "framework/arredonda.h"
-#include "framework/layout_comum.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/catalogo.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro7/quadro7.h"

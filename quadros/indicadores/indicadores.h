@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/impressao.h"
-#include "framework/modulo_relatorio.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/tabela_linhas.h"
+#include "framework/impressao/modulo_relatorio.h"
 
 namespace ensino::quadros {
 

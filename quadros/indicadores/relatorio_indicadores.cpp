@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/layout_comum.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
 #include "report/definicao.h"

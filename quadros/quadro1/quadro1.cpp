@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/arredonda.h"
-#include "framework/formula.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/calculo/formula.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {

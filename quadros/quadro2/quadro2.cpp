@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {

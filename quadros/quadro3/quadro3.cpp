@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "framework/contexto.h"
-#include "framework/impressao.h"
-#include "framework/razao.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/razao.h"
+#include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/erros.h"
-#include "framework/arredonda.h"
+#include "base/erros.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/comum.h"
 #include "shell/contas_bancarias.h"
 
@@ -291,7 +291,7 @@ void acertarContasBancarias(db::Conexao& conexao) {
             const auto pendentes = shell::contasBancariasPendentes(t);
             if (pendentes.empty()) return;
             if (somenteLeitura(t))
-                throw diagnostics::ErroUsuario(
+                throw base::ErroUsuario(
                     kContasNaoAcertadas +
                     "O banco de dados está somente para leitura: libere a gravação nele e tente "
                     "de novo.");
@@ -301,13 +301,13 @@ void acertarContasBancarias(db::Conexao& conexao) {
     } catch (const db::ErroBanco& e) {
         if (!gravando || e.falhaDeRede()) throw;
         if (e.conflitoDeBloqueio())
-            throw diagnostics::ErroUsuario(
+            throw base::ErroUsuario(
                 kContasNaoAcertadas +
                 "Outro programa está gravando nesses lançamentos ou no cadastro das entidades "
                 "(TABEMPRESA) e não os liberou a tempo: tente de novo em instantes.");
         const std::string causa = e.causa();
-        throw diagnostics::ErroUsuario(kContasNaoAcertadas + "O banco recusou a gravação:\r" +
-                                       (causa.empty() ? std::string(e.what()) : causa));
+        throw base::ErroUsuario(kContasNaoAcertadas + "O banco recusou a gravação:\r" +
+                                (causa.empty() ? std::string(e.what()) : causa));
     }
 }
 

@@ -9,10 +9,10 @@
 
 #include <string_view>
 
-#include "framework/contexto.h"
-#include "framework/impressao.h"
-#include "framework/razao.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/razao.h"
+#include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros {
 
@@ -59,7 +59,7 @@ class TEnsinoQ4 {
 // else they would fall on a row without bank, branch and account. One short transaction of its
 // own (framework::gravarPreparacao) that writes nothing when nothing is pending. A database
 // that refuses the writing (read-only, rows another program holds, no right, a trigger) stops
-// the print before anything is computed, with diagnostics::ErroUsuario; a lost connection
+// the print before anything is computed, with base::ErroUsuario; a lost connection
 // stays a db::ErroBanco.
 void acertarContasBancarias(db::Conexao& conexao);
 

@@ -4,8 +4,8 @@
 // section's "TOTAL:".
 #pragma once
 
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "report/definicao.h"
 
 namespace ensino::quadros {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"

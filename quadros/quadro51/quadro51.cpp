@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/comum.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"

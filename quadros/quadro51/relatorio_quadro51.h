@@ -3,8 +3,8 @@
 // table B grouped by group and sub-group, table C and the signatures at the end.
 #pragma once
 
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "report/definicao.h"
 
 namespace ensino::quadros {

@@ -9,9 +9,9 @@
 // summary reads table C's net rows by ORDEM (see the constants below).
 #pragma once
 
-#include "framework/contexto.h"
-#include "framework/impressao.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/quadro1/quadro1.h"
 #include "report/formato.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"

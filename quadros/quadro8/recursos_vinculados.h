@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/contexto.h"
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros {
 

@@ -3,8 +3,8 @@
 // halves side by side (`cdsQ9A1`, `cdsQ9A2`), the applications table (`cdsQ9B`) below them.
 #pragma once
 
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "report/definicao.h"
 
 namespace ensino::quadros {

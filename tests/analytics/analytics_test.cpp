@@ -17,7 +17,7 @@
 #include "analytics/codificacao.h"
 #include "analytics/configuracao_analytics.h"
 #include "analytics/google_analytics.h"
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/ini.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/servidor_http.h"
@@ -231,7 +231,7 @@ TEST(ClienteAnalytics, SemMedicaoAChamadaDiretaRecusaENadaPrepara) {
     try {
         c.cliente->PageView("TFDefineAssina", "TFDefineAssina");
         FAIL() << "sem exceção";
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_STREQ(e.what(), "Google Property ID \"TID\" não informado!");
     }
     EXPECT_TRUE(c.cliente->aguardarEnvios(kLimite));

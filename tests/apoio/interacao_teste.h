@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/interacao.h"
+#include "framework/impressao/interacao.h"
 
 namespace ensino::teste {
 

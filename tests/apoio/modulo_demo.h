@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "framework/interacao.h"
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "framework/impressao/interacao.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
 

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/erros.h"
 #include "db/banco.h"
 #include "demo/construcao.h"
 #include "demo/usuario.h"
-#include "diagnostics/erros.h"
 #include "shell/ambiente.h"
 #include "shell/cifra.h"
 #include "shell/credenciais.h"
@@ -176,7 +176,7 @@ TEST(ConstrucaoDemo, RecusasNaoCriamNada) {
         try {
             demo::construirBancoDemo(o);
             ADD_FAILURE() << "aceitou " << c.banco;
-        } catch (const diagnostics::ErroUsuario& e) {
+        } catch (const base::ErroUsuario& e) {
             EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
         }
     }

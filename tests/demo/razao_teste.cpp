@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/erros.h"
 #include "demo/esquema.h"
 #include "demo/razao.h"
 #include "demo/usuario.h"
-#include "diagnostics/erros.h"
 #include "tests/apoio/apoio.h"
 #include "tests/demo/consultas.h"
 
@@ -390,7 +390,7 @@ TEST(RazaoDemo, RecusaQuantidadesEExerciciosForaDoAlcance) {
         try {
             demo::preencherDemo(con, o);
             ADD_FAILURE() << "aceitou " << c.lancamentos;
-        } catch (const diagnostics::ErroUsuario& e) {
+        } catch (const base::ErroUsuario& e) {
             EXPECT_NE(std::string(e.what()).find(c.trecho), std::string::npos) << e.what();
         }
     }

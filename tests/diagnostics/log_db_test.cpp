@@ -30,7 +30,7 @@ TEST(LogDB, ValoresDeContexto) {
     EXPECT_EQ(usuarioSistema(std::string(20, 'u')), "Unknown");
     EXPECT_EQ(usuarioSistema(std::nullopt), "Unknown");
     EXPECT_EQ(nomeAcao(TAcaoLogDB::TABDEF), "TABDEF");
-    EXPECT_THROW(TLogDB::GetInstance(nullptr, {}), ErroUsuario);
+    EXPECT_THROW(TLogDB::GetInstance(nullptr, {}), base::ErroUsuario);
 }
 
 TEST(LogDB, ContextoDaSessaoEMensagensNoBanco) {

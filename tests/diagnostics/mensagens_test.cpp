@@ -166,10 +166,10 @@ TEST(CadeiaGenerica, EstruturaRedeEOResto) {
 }
 
 TEST(MensagemDe, PorTipoDeErro) {
-    EXPECT_FALSE(de(AbortoSilencioso()).mostrar);
+    EXPECT_FALSE(de(base::AbortoSilencioso()).mostrar);
     EXPECT_FALSE(de(shell::SessaoAusente()).mostrar);
 
-    Mensagem u = de(ErroUsuario("O diário só foi lançado até a data de 31/01/2024."));
+    Mensagem u = de(base::ErroUsuario("O diário só foi lançado até a data de 31/01/2024."));
     EXPECT_EQ(u.texto, "O diário só foi lançado até a data de 31/01/2024.");
     EXPECT_EQ(u.titulo, "Atenção");
 
@@ -177,7 +177,7 @@ TEST(MensagemDe, PorTipoDeErro) {
     EXPECT_EQ(b.texto, "Base de Dados do sistema não encontrada !!! O Sistema será finalizado.");
     EXPECT_EQ(b.titulo, "Erro na Base de Dados");
 
-    EXPECT_EQ(de(ErroConversao("'3x' não é um número")).texto,
+    EXPECT_EQ(de(base::ErroConversao("'3x' não é um número")).texto,
               "Data ou Número Inválido.\r Verifique se os dados digitados estão dentro da faixa "
               "permitida! O seguinte Erro Ocorreu:'3x' não é um número");
 
@@ -328,7 +328,7 @@ TEST(Reconexao, ParametrosMascaradosEReconexao) {
 
     // A silent abort shows nothing and leaves the connection alone.
     mostradas.clear();
-    reportar(std::make_exception_ptr(AbortoSilencioso()), {}, &c, mostrar);
+    reportar(std::make_exception_ptr(base::AbortoSilencioso()), {}, &c, mostrar);
     EXPECT_TRUE(mostradas.empty());
 
     // A reconnection that fails is reported once, asking for no further reconnection.

@@ -1,4 +1,4 @@
-#include "framework/arredonda.h"
+#include "framework/calculo/arredonda.h"
 
 #include <gtest/gtest.h>
 

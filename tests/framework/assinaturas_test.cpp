@@ -1,13 +1,13 @@
-#include "framework/assinaturas.h"
+#include "framework/saidas/assinaturas.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "diagnostics/erros.h"
-#include "framework/arquivos_xml.h"
-#include "framework/layout_comum.h"
+#include "base/erros.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/saidas/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/apoio/interacao_teste.h"
 
@@ -94,7 +94,7 @@ TEST(PacoteDados, DocumentoEscritoVoltaIgualEmAscii) {
                   .blocos[kEsquerda]
                   .cpf,
               std::string(20, '9'));
-    EXPECT_THROW(PacoteDados::lerXml("<nada/>"), diagnostics::ErroConversao);
+    EXPECT_THROW(PacoteDados::lerXml("<nada/>"), base::ErroConversao);
 }
 
 TEST(Assinaturas, CodigoDaEntidade) {
@@ -108,8 +108,8 @@ TEST(Assinaturas, CodigoDaEntidade) {
                                            {"100", "100"},
                                            {"12345", "12345"}})
         EXPECT_EQ(normalizarCodigoEmpresa(c.entrada), c.esperado) << c.entrada;
-    EXPECT_THROW(normalizarCodigoEmpresa("A1"), diagnostics::ErroConversao);
-    EXPECT_THROW(normalizarCodigoEmpresa(""), diagnostics::ErroConversao);
+    EXPECT_THROW(normalizarCodigoEmpresa("A1"), base::ErroConversao);
+    EXPECT_THROW(normalizarCodigoEmpresa(""), base::ErroConversao);
     // The whole code before " - ": entity 100 is not entity 10.
     EXPECT_EQ(DefinicaoAssinaturas::codigoDoItem("100 - CAMARA"), "100");
     EXPECT_EQ(DefinicaoAssinaturas::codigoDoItem("0 - CONSOLIDADO"), "0");

@@ -1,4 +1,4 @@
-#include "framework/exportacao.h"
+#include "framework/saidas/exportacao.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "tests/apoio/apoio.h"
 
 namespace ensino::framework {
@@ -106,7 +106,7 @@ TEST(Exportacao, OneCsvFilePerTableNamedAfterItWhenThereAreSeveral) {
     // A missing folder is created; a folder that cannot be is refused.
     EXPECT_EQ(gravarCsv(pasta / "nova" / "q.csv", exemplo()).front(), pasta / "nova" / "q.csv");
     std::ofstream(pasta / "arquivo") << "x";
-    EXPECT_THROW(gravarCsv(pasta / "arquivo" / "q.csv", exemplo()), diagnostics::ErroUsuario);
+    EXPECT_THROW(gravarCsv(pasta / "arquivo" / "q.csv", exemplo()), base::ErroUsuario);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "framework/formula.h"
+#include "framework/calculo/formula.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/impressao.h"
+#include "framework/calculo/calculo_quadro.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <optional>
 #include <tuple>
 
-#include "diagnostics/erros.h"
-#include "framework/contexto.h"
-#include "framework/razao.h"
-#include "framework/razao_memoria.h"
+#include "base/erros.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/razao.h"
+#include "framework/calculo/razao_memoria.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
 
@@ -46,7 +46,7 @@ std::string mensagemDoDiario(db::Conexao& con, std::string exercicio, db::Data f
     p.dataFinal = fim;
     try {
         verificarDiario(con, p);
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         return e.what();
     }
     return "aceito";
@@ -350,7 +350,7 @@ TEST_F(Impressao, TheInstallationChoosesTheLedgerAnswerer) {
     try {
         ContextoImpressao ctx(con, Periodo::trimestre(2024, 1));
         ADD_FAILURE() << "valor desconhecido aceito";
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_STREQ(e.what(),
                      "A configuração ENSINO_RAZAO aceita \"sql\" ou \"memoria\"; valor encontrado: "
                      "\"rapido\".");
@@ -374,7 +374,7 @@ TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     };
 
     lancar(con, {"62120101", "171151", "0", "1", {2024, 2, 10}});
-    EXPECT_THROW(calcularQuadro(con, q, Periodo::trimestre(2024, 1)), diagnostics::ErroUsuario);
+    EXPECT_THROW(calcularQuadro(con, q, Periodo::trimestre(2024, 1)), base::ErroUsuario);
     EXPECT_FALSE(preparado);
 
     lancar(con, {"62120101", "171151", "0", "1", {2024, 3, 10}});
@@ -389,7 +389,7 @@ TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     try {
         calcularQuadro(con, ausente, Periodo::trimestre(2024, 1));
         ADD_FAILURE();
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_STREQ(e.what(), "O Quadro 5.1 ainda não está disponível nesta versão.");
     }
 }

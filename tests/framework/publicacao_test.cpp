@@ -1,4 +1,4 @@
-#include "framework/publicacao.h"
+#include "framework/saidas/publicacao.h"
 
 #include <gtest/gtest.h>
 

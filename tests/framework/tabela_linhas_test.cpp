@@ -1,4 +1,4 @@
-#include "framework/tabela_linhas.h"
+#include "framework/calculo/tabela_linhas.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-#include "framework/assinaturas.h"
+#include "framework/saidas/assinaturas.h"
 #include "gui/aguarde.h"
 #include "gui/define_assina.h"
 #include "shell/ini.h"

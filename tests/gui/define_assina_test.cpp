@@ -13,7 +13,7 @@
 #include <QTest>
 #include <tuple>
 
-#include "framework/arquivos_xml.h"
+#include "framework/saidas/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
 #include "tests/gui/apoio_gui.h"
 

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 
-#include "framework/exportacao.h"
+#include "framework/saidas/exportacao.h"
 #include "gui/campo_data.h"
 #include "gui/modulo_motor.h"
 #include "gui/principal.h"
@@ -164,7 +164,7 @@ TEST(ImpressaoExercicio, ExercicioQueODiarioNaoTemERecusadoNaImpressaoENoPacote)
             pedido, 1, [](const std::string&, std::size_t, std::size_t) { return true; },
             interacao);
         ADD_FAILURE() << "pacote gerado para 9999";
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_EQ(std::string(e.what()).rfind(recusa.toStdString(), 0), 0u) << e.what();
     }
     EXPECT_TRUE(std::filesystem::is_empty(saida.caminho()));

@@ -19,7 +19,7 @@
 #include <QTreeWidget>
 #include <fstream>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "diagnostics/mensagens.h"
 #include "gui/campo_data.h"
 #include "gui/catalogo.h"
@@ -356,7 +356,7 @@ TEST(TratadorErros, AbortoSilenciosoEReconexao) {
     Mensagens msgs(servicos);
     QWidget janela;
 
-    gui::executarProtegido(&janela, [] { throw diagnostics::AbortoSilencioso(); });
+    gui::executarProtegido(&janela, [] { throw base::AbortoSilencioso(); });
     EXPECT_TRUE(msgs.lista.empty());
 
     base.dados().Conexao().fechar();

@@ -5,8 +5,8 @@
 #include <optional>
 #include <ostream>
 
-#include "diagnostics/erros.h"
-#include "framework/impressao.h"
+#include "base/erros.h"
+#include "framework/calculo/calculo_quadro.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
 

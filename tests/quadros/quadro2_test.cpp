@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/contexto.h"
+#include "framework/calculo/contexto.h"
 #include "tests/apoio/apoio.h"
 
 namespace ensino::quadros {

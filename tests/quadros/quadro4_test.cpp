@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/contexto.h"
-#include "framework/impressao.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
 #include "shell/contas_bancarias.h"
 #include "tests/apoio/apoio.h"
 

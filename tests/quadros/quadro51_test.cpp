@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/erros.h"
 #include "demo/esquema.h"
-#include "diagnostics/erros.h"
-#include "framework/contexto.h"
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "framework/calculo/contexto.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "tests/apoio/apoio.h"
 
@@ -404,7 +404,7 @@ TEST_F(Quadro51, DiarioNaoLancadoRecusaComAMensagemAntesDaEspera) {
             m.imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true,
                       "1 - Janeiro - Fevereiro - Março");
             FAIL() << "deveria recusar";
-        } catch (const diagnostics::ErroUsuario& e) {
+        } catch (const base::ErroUsuario& e) {
             EXPECT_STREQ(e.what(),
                          "O diário só foi lançado até a data de 28/02/2024. Modifique a data "
                          "final até 28/02/2024");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/contexto.h"
+#include "framework/calculo/contexto.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/razao_composto.h"
 

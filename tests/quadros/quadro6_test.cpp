@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/arredonda.h"
-#include "framework/contexto.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/calculo/contexto.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/razao_composto.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/contexto.h"
+#include "framework/calculo/contexto.h"
 #include "quadros/quadro51/quadro51.h"
 #include "quadros/quadro8/recursos_vinculados.h"
 #include "tests/apoio/apoio.h"

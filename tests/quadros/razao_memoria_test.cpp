@@ -1,7 +1,7 @@
 // The one-read answerer against the statements it replaces, on random ledgers full of the cases
 // where in-memory evaluation could drift from SQL: Null columns, trailing blanks, near-miss
 // prefixes, codes several catalogue rows share, dates on the period bounds, half cents.
-#include "framework/razao_memoria.h"
+#include "framework/calculo/razao_memoria.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "demo/esquema.h"
-#include "framework/contexto.h"
-#include "framework/exportacao.h"
-#include "framework/impressao.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
+#include "framework/saidas/exportacao.h"
 #include "quadros/catalogo.h"
 #include "tests/apoio/apoio.h"
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/erros.h"
-#include "framework/exportacao.h"
-#include "framework/impressao.h"
-#include "framework/interacao.h"
-#include "framework/razao_memoria.h"
+#include "base/erros.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/razao_memoria.h"
+#include "framework/impressao/interacao.h"
+#include "framework/saidas/exportacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
 #include "quadros/modulos.h"
@@ -402,7 +402,7 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     pedido.planilha = "pacote.xlsx";
     pedido.publicar = true;
     EXPECT_THROW(gerarPacote(con, framework::Periodo::trimestre(2024, 1), pedido, ambiente),
-                 diagnostics::AbortoSilencioso);
+                 base::AbortoSilencioso);
     EXPECT_EQ(passos.size(), 3u);
     EXPECT_EQ(publicacoes, 0);
     EXPECT_TRUE(fs::is_empty(destino.caminho()));

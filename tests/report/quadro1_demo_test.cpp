@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "demo/construcao.h"
-#include "framework/layout_comum.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "report/formato.h"
 #include "report/render.h"

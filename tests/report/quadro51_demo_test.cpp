@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/arredonda.h"
-#include "framework/layout_comum.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/comum.h"
 #include "quadros/quadro51/relatorio_quadro51.h"
 #include "report/formato.h"

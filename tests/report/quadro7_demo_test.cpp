@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "framework/arredonda.h"
-#include "framework/layout_comum.h"
+#include "framework/calculo/arredonda.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/quadro7/quadro7.h"
 #include "quadros/quadro7/relatorio_quadro7.h"
 #include "report/formato.h"

@@ -4,10 +4,10 @@
 
 #include <regex>
 
-#include "diagnostics/erros.h"
-#include "framework/fonte_relatorio.h"
-#include "framework/layout_comum.h"
-#include "framework/modulo_relatorio.h"
+#include "base/erros.h"
+#include "framework/impressao/fonte_relatorio.h"
+#include "framework/impressao/layout_comum.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "report/motor.h"
 #include "report/render.h"
@@ -280,7 +280,7 @@ TEST_F(RelatorioQuadro1Teste, DiarioNaoLancadoRecusaENaoImprime) {
     try {
         m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, "");
         FAIL() << "deveria recusar";
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_STREQ(e.what(),
                      "O diário só foi lançado até a data de 28/02/2024. Modifique a data final "
                      "até 28/02/2024");
@@ -302,7 +302,7 @@ TEST_F(RelatorioQuadro1Teste, TrimestreComDatasErradasMostraAMensagemENaoPublica
     m->aoImprimir = [&](const Documento&) { impresso = true; };
     EXPECT_THROW(m->imprime("01/04/2024", "29/06/2024", {2024, 4, 1}, {2024, 6, 29}, true,
                             "2 - Abril - Maio - Junho"),
-                 diagnostics::AbortoSilencioso);
+                 base::AbortoSilencioso);
     EXPECT_TRUE(impresso);  // the report was shown; only publication is skipped
     EXPECT_EQ(publicacoes, 0);
     ASSERT_EQ(interacao.mensagens.size(), 1u);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/layout_comum.h"
+#include "framework/impressao/layout_comum.h"
 #include "quadros/quadro3/relatorio_quadro3.h"
 #include "report/motor.h"
 

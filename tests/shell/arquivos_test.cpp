@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "shell/arquivos.h"
+#include "base/arquivos.h"
 #include "tests/apoio/apoio.h"
 
-namespace ensino::shell {
+namespace ensino::base {
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,17 +39,17 @@ bool dispositivoNulo(const fs::path& p) {
 TEST(GravarArquivoInteiro, PipeEDispositivoDeUmaSaidaRecebemOTextoNoLugar) {
     PastaTemporaria pasta;
     LeitorDePipe leitor(pasta / "pipe");
-    ASSERT_FALSE(gravarArquivoInteiro(pasta / "pipe", "conteúdo\n", deSaida()));
+    ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "pipe", "conteúdo\n", deSaida()));
     EXPECT_EQ(leitor.recebido(), "conteúdo\n");
     // Nothing was renamed over it, so a broken writer stops here, before /dev/null.
     ASSERT_TRUE(fs::is_fifo(fs::symlink_status(pasta / "pipe")));
     EXPECT_EQ(std::distance(fs::directory_iterator(pasta.caminho()), fs::directory_iterator()), 1);
 
     if (teste::criarDispositivoNulo(pasta / "nulo")) {
-        ASSERT_FALSE(gravarArquivoInteiro(pasta / "nulo", "conteúdo\n", deSaida()));
+        ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "nulo", "conteúdo\n", deSaida()));
         ASSERT_TRUE(dispositivoNulo(pasta / "nulo"));
     }
-    ASSERT_FALSE(gravarArquivoInteiro("/dev/null", "conteúdo\n", deSaida()));
+    ASSERT_FALSE(base::gravarArquivoInteiro("/dev/null", "conteúdo\n", deSaida()));
     EXPECT_TRUE(dispositivoNulo("/dev/null"));
 }
 
@@ -57,19 +57,19 @@ TEST(GravarArquivoInteiro, LinkDoUsuarioLevaAoSeuDestinoLinkAlheioESubstituido) 
     PastaTemporaria pasta;
     std::ofstream(pasta / "real.json") << "antigo\n";
     fs::create_symlink(pasta / "real.json", pasta / "atalho.json");
-    ASSERT_FALSE(gravarArquivoInteiro(pasta / "atalho.json", "novo\n", deSaida()));
+    ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "atalho.json", "novo\n", deSaida()));
     EXPECT_TRUE(fs::is_symlink(pasta / "atalho.json"));
     EXPECT_EQ(teste::lerArquivo(pasta / "real.json"), "novo\n");
 
     LeitorDePipe leitor(pasta / "pipe");
     fs::create_symlink(pasta / "pipe", pasta / "atalho-pipe");
-    ASSERT_FALSE(gravarArquivoInteiro(pasta / "atalho-pipe", "pelo link\n", deSaida()));
+    ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "atalho-pipe", "pelo link\n", deSaida()));
     EXPECT_EQ(leitor.recebido(), "pelo link\n");
     EXPECT_TRUE(fs::is_fifo(pasta / "pipe"));
 
     // Settings never follow a link: it is replaced, what it pointed at untouched.
-    OpcoesGravacao configuracao;
-    ASSERT_FALSE(gravarArquivoInteiro(pasta / "atalho.json", "config\n", configuracao));
+    base::OpcoesGravacao configuracao;
+    ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "atalho.json", "config\n", configuracao));
     EXPECT_FALSE(fs::is_symlink(pasta / "atalho.json"));
     EXPECT_EQ(teste::lerArquivo(pasta / "atalho.json"), "config\n");
     EXPECT_EQ(teste::lerArquivo(pasta / "real.json"), "novo\n");
@@ -78,7 +78,7 @@ TEST(GravarArquivoInteiro, LinkDoUsuarioLevaAoSeuDestinoLinkAlheioESubstituido) 
     fs::create_symlink(pasta / "real.json", pasta / "plantado.json");
     if (::geteuid() != 0 || ::lchown((pasta / "plantado.json").c_str(), kOutroUsuario, -1) != 0)
         GTEST_SKIP() << "links de outro usuário pedem root";
-    ASSERT_FALSE(gravarArquivoInteiro(pasta / "plantado.json", "saída\n", deSaida()));
+    ASSERT_FALSE(base::gravarArquivoInteiro(pasta / "plantado.json", "saída\n", deSaida()));
     EXPECT_FALSE(fs::is_symlink(pasta / "plantado.json"));
     EXPECT_EQ(teste::lerArquivo(pasta / "plantado.json"), "saída\n");
     EXPECT_EQ(teste::lerArquivo(pasta / "real.json"), "novo\n");
@@ -114,11 +114,12 @@ TEST(GravarArquivoInteiro, DestinosQueNaoSaoArquivosSaoRecusadosEmPortugues) {
     if (root)
         casos.push_back({pasta / "pipe-alheio", true, "de outro usuário", fs::file_type::fifo});
     for (const auto& c : casos) {
-        OpcoesGravacao o = deSaida();
+        base::OpcoesGravacao o = deSaida();
         o.saida = c.saida;
-        const auto erro = gravarArquivoInteiro(c.destino, "texto\n", o);
+        const auto erro = base::gravarArquivoInteiro(c.destino, "texto\n", o);
         ASSERT_TRUE(erro) << c.destino;
-        EXPECT_NE(descreverErro(erro).find(c.motivo), std::string::npos) << descreverErro(erro);
+        EXPECT_NE(base::descreverErro(erro).find(c.motivo), std::string::npos)
+            << base::descreverErro(erro);
         EXPECT_EQ(fs::symlink_status(c.destino).type(), c.tipo) << c.destino;
     }
     EXPECT_EQ(leitor.recebido(), "");
@@ -128,4 +129,4 @@ TEST(GravarArquivoInteiro, DestinosQueNaoSaoArquivosSaoRecusadosEmPortugues) {
 }
 
 }  // namespace
-}  // namespace ensino::shell
+}  // namespace ensino::base

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/cadcli.h"
 #include "shell/configuracao.h"
 #include "shell/dados.h"
@@ -100,7 +100,7 @@ TEST(TCadCli, RefreshConnectionCarregaUmaVezPorNumero) {
     try {
         cli.refreshConnection(7);
         ADD_FAILURE() << "entidade 7 aceita sem cadastro";
-    } catch (const diagnostics::ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         EXPECT_NE(std::string(e.what()).find("não tem o cadastro do cliente (CADCLI) da entidade "
                                              "de número 7 recebido do Módulo Principal (VORA_DB)"),
                   std::string::npos)
@@ -108,7 +108,7 @@ TEST(TCadCli, RefreshConnectionCarregaUmaVezPorNumero) {
     }
     EXPECT_EQ(cli.CLNT1, "");
     EXPECT_FALSE(cli.PCASP);
-    EXPECT_THROW(cli.refreshConnection(7), diagnostics::ErroUsuario);  // every time
+    EXPECT_THROW(cli.refreshConnection(7), base::ErroUsuario);  // every time
     cli.refreshConnection(3);
     EXPECT_EQ(cli.CLNT1, "Município Três");
 }
@@ -213,8 +213,7 @@ TEST_F(InicioTeste, NumeroDaEntidadeInvalidoOuSemClienteERecusado) {
     for (const char* db : {"-5", "abc", "7"}) {
         auto env = sessao;
         env["VORA_DB"] = db;
-        EXPECT_THROW(DadosCompartilhados(Configuracao(ini, ambiente(env))),
-                     diagnostics::ErroUsuario)
+        EXPECT_THROW(DadosCompartilhados(Configuracao(ini, ambiente(env))), base::ErroUsuario)
             << db;
     }
 }

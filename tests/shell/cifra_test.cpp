@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 
 using ensino::shell::TEvCriptografa;
 
@@ -59,10 +59,10 @@ TEST(Cifra, PermissaoLidaPelaPosicao20) {
 }
 
 TEST(Cifra, EntradasInvalidas) {
-    EXPECT_THROW(TEvCriptografa(""), ensino::diagnostics::ErroUsuario);
+    EXPECT_THROW(TEvCriptografa(""), ensino::base::ErroUsuario);
     TEvCriptografa c(chaveFixa);
-    EXPECT_THROW(c.definirHexa("ABC"), ensino::diagnostics::ErroConversao);
-    EXPECT_THROW(c.definirHexa("GG"), ensino::diagnostics::ErroConversao);
+    EXPECT_THROW(c.definirHexa("ABC"), ensino::base::ErroConversao);
+    EXPECT_THROW(c.definirHexa("GG"), ensino::base::ErroConversao);
     c.definirTexto("");
     EXPECT_EQ(c.binario(), "");
     EXPECT_EQ(c.hexa(), "");

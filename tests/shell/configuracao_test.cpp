@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/configuracao.h"
 #include "tests/apoio/apoio.h"
 
@@ -271,6 +271,6 @@ TEST(ArquivoIni, GravarMudaSoALinhaDaChaveOuAcrescentaUmaLinha) {
     const fs::path arq = pasta / "VORA.INI";
     escrever(arq, suite);
     EXPECT_THROW(gravarIni(arq, "VORA", "ano", "2024\r\n[VORA]\r\nano=1999"),
-                 ensino::diagnostics::ErroUsuario);
+                 ensino::base::ErroUsuario);
     EXPECT_EQ(ensino::teste::lerArquivo(arq), suite);
 }

@@ -5,14 +5,14 @@
 #include <fstream>
 #include <set>
 
-#include "diagnostics/erros.h"
+#include "base/erros.h"
 #include "shell/chaves.h"
 #include "shell/credenciais.h"
 #include "shell/sessao.h"
 #include "tests/apoio/apoio.h"
 
 using namespace ensino::shell;
-using ensino::diagnostics::ErroUsuario;
+namespace base = ensino::base;
 using ensino::teste::PastaTemporaria;
 namespace fs = std::filesystem;
 
@@ -63,14 +63,14 @@ TEST(Credenciais, RecusaArquivoAbertoAOutrosOuInexistente) {
     try {
         credenciaisInstalacao(a);
         FAIL() << "arquivo legível pelo grupo aceito";
-    } catch (const ErroUsuario& e) {
+    } catch (const base::ErroUsuario& e) {
         std::string m = e.what();
         EXPECT_NE(m.find("chmod 600"), std::string::npos) << m;
         EXPECT_EQ(m.find("s3gr3d0"), std::string::npos) << m;
     }
     EXPECT_THROW(credenciaisInstalacao(
                      Ambiente("/x", {{"ENSINO_CREDENCIAIS", (pasta / "nao").string()}}, false)),
-                 ErroUsuario);
+                 base::ErroUsuario);
 }
 
 TEST(Credenciais, RecusaArquivoVazioBinarioOuSemASecao) {
@@ -92,7 +92,7 @@ TEST(Credenciais, RecusaArquivoVazioBinarioOuSemASecao) {
         try {
             credenciaisInstalacao(Ambiente("/x", {{"ENSINO_CREDENCIAIS", arq.string()}}, false));
             FAIL() << "aceito: " << trecho;
-        } catch (const ErroUsuario& e) {
+        } catch (const base::ErroUsuario& e) {
             const std::string m = e.what();
             EXPECT_NE(m.find(arq.string()), std::string::npos) << m;
             EXPECT_NE(m.find(trecho), std::string::npos) << m;
@@ -124,9 +124,9 @@ TEST(Sessao, ValoresDoModuloPrincipal) {
     EXPECT_FALSE(obterSessao(env(comDb))->db);
     for (const char* ruim : {"3a", "abc", "-5", "1.5"}) {
         comDb["VORA_DB"] = ruim;
-        EXPECT_THROW(obterSessao(env(comDb)), ErroUsuario) << ruim;
+        EXPECT_THROW(obterSessao(env(comDb)), base::ErroUsuario) << ruim;
         // Read on its own, without the rest of the session (ensino-cli from a script).
-        EXPECT_THROW(numeroBancoEntidade(env({{"VORA_DB", ruim}})), ErroUsuario) << ruim;
+        EXPECT_THROW(numeroBancoEntidade(env({{"VORA_DB", ruim}})), base::ErroUsuario) << ruim;
     }
     EXPECT_EQ(numeroBancoEntidade(env({{"VORA_DB", "0"}})), 0);
     EXPECT_EQ(numeroBancoEntidade(env({})), std::nullopt);

@@ -1,0 +1,28 @@
+// The program's own exception kinds. Database errors are ensino::db::ErroBanco.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ensino::base {
+
+// Ends an operation after the user has already been told why. Never reported.
+class AbortoSilencioso : public std::exception {
+  public:
+    const char* what() const noexcept override { return "Operação cancelada"; }
+};
+
+// Text that should have been a number or a date.
+class ErroConversao : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A refusal or failure the program explains itself, in Portuguese, ready to show as it is
+// (ledger not posted up to the period end, an invalid period, a missing file).
+class ErroUsuario : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace ensino::base

@@ -1,0 +1,135 @@
+#include "framework/calculo/contexto.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "base/erros.h"
+#include "framework/calculo/razao_memoria.h"
+
+namespace ensino::framework {
+
+ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo,
+                                     const FabricaRazao& fabrica)
+    : periodo_(std::move(periodo)),
+      transacao_(conexao.iniciar(db::Isolamento::InstantaneoSomenteLeitura)),
+      razao_((fabrica ? fabrica : fabricaPadrao())(transacao_)) {
+    if (!razao_) throw std::logic_error("Fábrica de razão sem resultado");
+}
+
+ContextoImpressao::FabricaRazao ContextoImpressao::fabricaPadrao() {
+    const char* v = std::getenv("ENSINO_RAZAO");
+    const std::string escolha = v ? v : "";
+    if (escolha == "sql") return [](db::Transacao& t) { return std::make_unique<RazaoSql>(t); };
+    if (!escolha.empty() && escolha != "memoria")
+        throw base::ErroUsuario(
+            "A configuração ENSINO_RAZAO aceita \"sql\" ou \"memoria\"; "
+            "valor encontrado: \"" +
+            escolha + "\".");
+    return [](db::Transacao& t) { return std::make_unique<RazaoEmUmaLeitura>(t); };
+}
+
+namespace {
+
+// Records each request and answers it as a statement would over an empty ledger.
+class RazaoEnsaio final : public Razao {
+  public:
+    std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override {
+        pedidos.push_back(pedido);
+        if (!pedido.cabeca.grupos.empty()) return {};
+        return {LinhaRazao{}};
+    }
+    int consultas() const override { return 0; }
+    std::vector<PedidoRazao> pedidos;
+};
+
+}  // namespace
+
+void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& gerar) {
+    if (ensaio_) throw std::logic_error("Ensaio dentro de outro ensaio");
+    auto gravador = std::make_unique<RazaoEnsaio>();
+    RazaoEnsaio& g = *gravador;
+    ensaio_ = std::move(gravador);
+    auto memoria = std::move(memoria_);
+    auto resultados = std::move(resultados_);
+    auto totais = std::move(totais_);
+    memoria_.clear();
+    resultados_.clear();
+    totais_.clear();
+    try {
+        gerar(*this);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the real run reports it
+    }
+    std::vector<PedidoRazao> plano = std::move(g.pedidos);
+    ensaio_.reset();
+    memoria_ = std::move(memoria);
+    resultados_ = std::move(resultados);
+    totais_ = std::move(totais);
+    emCurso_.clear();
+    razao_->planejar(plano);
+}
+
+// The snapshot only read: rolling it back on destruction is all that is left to do.
+ContextoImpressao::~ContextoImpressao() = default;
+
+ContextoImpressao::ComputoEmCurso::ComputoEmCurso(ContextoImpressao& ctx, const std::string& chave)
+    : ctx_(ctx), chave_(chave) {
+    if (!ctx_.emCurso_.insert(chave_).second)
+        throw std::logic_error("Gerador " + chave_ + " pediu as próprias linhas");
+}
+
+ContextoImpressao::ComputoEmCurso::~ComputoEmCurso() {
+    ctx_.emCurso_.erase(chave_);
+}
+
+const TabelaLinhas& ContextoImpressao::memorizar(const std::string& chave, const Gerador& gerar) {
+    if (auto it = memoria_.find(chave); it != memoria_.end()) return it->second;
+    ComputoEmCurso emCurso(*this, chave);
+    TabelaLinhas cds(chave);
+    gerar(*this, cds);
+    return memoria_.emplace(chave, std::move(cds)).first->second;
+}
+
+namespace {
+
+// `=` on texts ignores trailing blanks.
+std::string semBrancosFinais(std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+}  // namespace
+
+std::string ContextoImpressao::nomeReceita(const std::optional<std::string>& codre,
+                                           const std::optional<std::string>& nomeDaJuncao) {
+    if (nomeDaJuncao || !codre) return nomeDaJuncao.value_or("");
+    if (!catalogo_) {
+        CatalogoReceitas c;
+        db::Comando cmd(transacao_,
+                        "SELECT CODRENUMERO, NOMRE FROM RECTAB WHERE CODRENUMERO IS NOT NULL "
+                        "ORDER BY CODRE");
+        cmd.executar();
+        while (cmd.proxima()) {
+            std::string numero = semBrancosFinais(*cmd.texto(0));
+            c.primeiroNome.emplace(numero, cmd.texto(1).value_or(""));  // keeps the first
+            c.numeros.insert(std::move(numero));
+        }
+        catalogo_ = std::move(c);
+    }
+    // The join found a row whose name is Null: that row's (empty) name stands.
+    if (catalogo_->numeros.count(semBrancosFinais(*codre + "0000"))) return {};
+    if (codre->size() < 7 || codre->size() > 10) return {};
+    std::string preenchido = *codre + std::string(10 - codre->size(), '0');
+    auto it = catalogo_->primeiroNome.find(semBrancosFinais(preenchido));
+    return it == catalogo_->primeiroNome.end() ? std::string() : it->second;
+}
+
+std::optional<double> ContextoImpressao::total(std::string_view nome) const {
+    if (auto it = totais_.find(nome); it != totais_.end()) return it->second;
+    return std::nullopt;
+}
+
+void ContextoImpressao::definirTotal(const std::string& nome, double valor) {
+    totais_[nome] = valor;
+}
+
+}  // namespace ensino::framework

@@ -1,0 +1,394 @@
+#include "framework/calculo/razao.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <stdexcept>
+
+#include "framework/calculo/periodo.h"
+
+namespace ensino::framework {
+
+namespace {
+
+// Prefixes and texts are the program's own codes; anything that could change the meaning of the
+// pattern or leave the literal is a programming error, not something to escape.
+void conferirPrefixo(const std::string& p) {
+    if (p.empty() || p.find_first_of("'%_\\") != std::string::npos)
+        throw std::invalid_argument("Prefixo inválido em filtro do diário: " + p);
+}
+
+void conferirTexto(const std::string& t) {
+    if (t.find('\'') != std::string::npos)
+        throw std::invalid_argument("Texto inválido em filtro do diário: " + t);
+}
+
+std::string literal(const std::string& t) {
+    return "'" + t + "'";
+}
+
+std::string entreParenteses(const Filtro& f) {
+    bool composto = f.tipo() == Filtro::Tipo::Todos || f.tipo() == Filtro::Tipo::Algum;
+    return composto ? "(" + f.sql() + ")" : f.sql();
+}
+
+std::string juntar(const std::vector<Filtro>& partes, std::string_view operador) {
+    std::string r;
+    for (const auto& p : partes) {
+        if (p.vazio()) continue;
+        if (!r.empty()) r += operador;
+        r += entreParenteses(p);
+    }
+    return r;
+}
+
+}  // namespace
+
+Filtro Filtro::comeca(Coluna c, std::string prefixo) {
+    conferirPrefixo(prefixo);
+    Filtro f;
+    f.tipo_ = Tipo::Comeca;
+    f.coluna_ = c;
+    f.texto_ = std::move(prefixo);
+    return f;
+}
+
+Filtro Filtro::naoComeca(Coluna c, std::string prefixo) {
+    Filtro f = comeca(c, std::move(prefixo));
+    f.tipo_ = Tipo::NaoComeca;
+    return f;
+}
+
+Filtro Filtro::algumPrefixo(Coluna c, const std::vector<std::string>& prefixos) {
+    std::vector<Filtro> partes;
+    for (const auto& p : prefixos) partes.push_back(comeca(c, p));
+    return algum(std::move(partes));
+}
+
+Filtro Filtro::igual(Coluna c, std::string texto) {
+    conferirTexto(texto);
+    Filtro f;
+    f.tipo_ = Tipo::Igual;
+    f.coluna_ = c;
+    f.texto_ = std::move(texto);
+    return f;
+}
+
+Filtro Filtro::emLista(Coluna c, const std::vector<std::string>& textos) {
+    if (textos.empty()) throw std::invalid_argument("Lista vazia em filtro do diário");
+    for (const auto& t : textos) conferirTexto(t);
+    Filtro f;
+    f.tipo_ = Tipo::EmLista;
+    f.coluna_ = c;
+    f.textos_ = textos;
+    return f;
+}
+
+Filtro Filtro::naoComo(Coluna c, std::string texto) {
+    Filtro f = comeca(c, std::move(texto));
+    f.tipo_ = Tipo::NaoComo;
+    return f;
+}
+
+Filtro Filtro::ateData(Coluna c, const db::Data& d) {
+    if (!d.valida()) throw std::invalid_argument("Data inválida em filtro do diário");
+    Filtro f;
+    f.tipo_ = Tipo::AteData;
+    f.coluna_ = c;
+    f.data_ = d;
+    return f;
+}
+
+Filtro Filtro::ateInteiro(Coluna c, int n) {
+    Filtro f;
+    f.tipo_ = Tipo::AteInteiro;
+    f.coluna_ = c;
+    f.inteiro_ = n;
+    return f;
+}
+
+Filtro Filtro::desdeInteiro(Coluna c, int n) {
+    Filtro f = ateInteiro(c, n);
+    f.tipo_ = Tipo::DesdeInteiro;
+    return f;
+}
+
+Filtro Filtro::todos(std::vector<Filtro> partes) {
+    Filtro f;
+    f.tipo_ = Tipo::Todos;
+    f.partes_ = std::move(partes);
+    return f;
+}
+
+Filtro Filtro::algum(std::vector<Filtro> partes) {
+    if (partes.empty()) throw std::invalid_argument("Alternativa vazia em filtro do diário");
+    Filtro f;
+    f.tipo_ = Tipo::Algum;
+    f.partes_ = std::move(partes);
+    return f;
+}
+
+Filtro Filtro::nao(Filtro parte) {
+    if (parte.vazio()) throw std::invalid_argument("Negação vazia em filtro do diário");
+    Filtro f;
+    f.tipo_ = Tipo::Nao;
+    f.partes_.push_back(std::move(parte));
+    return f;
+}
+
+std::string Filtro::sql() const {
+    const std::string c(coluna_.sql);
+    switch (tipo_) {
+        case Tipo::Vazio:
+            return {};
+        case Tipo::Comeca:
+            return c + " LIKE '" + texto_ + "%'";
+        case Tipo::NaoComeca:
+            return c + " NOT LIKE '" + texto_ + "%'";
+        case Tipo::Igual:
+            return c + " = " + literal(texto_);
+        case Tipo::EmLista: {
+            std::string r = c + " IN (";
+            for (std::size_t i = 0; i < textos_.size(); ++i)
+                r += (i ? ", " : "") + literal(textos_[i]);
+            return r + ")";
+        }
+        case Tipo::NaoComo:
+            return c + " NOT LIKE " + literal(texto_);
+        case Tipo::AteData:
+            // "+ 0" keeps the optimizer off the date index: the bound runs from the start of the
+            // exercise, so that index selects most of the ledger and only slows the account and
+            // revenue-code indexes down (0.45 s against 0.08 s per sum on a year of 1,000,000
+            // postings). The comparison itself is unchanged.
+            return c + " + 0 <= " + literalDataTipada(data_);
+        case Tipo::AteInteiro:
+            return c + " <= " + std::to_string(inteiro_);
+        case Tipo::DesdeInteiro:
+            return c + " >= " + std::to_string(inteiro_);
+        case Tipo::Todos:
+            return juntar(partes_, " AND ");
+        case Tipo::Algum:
+            return juntar(partes_, " OR ");
+        case Tipo::Nao:
+            return "NOT (" + partes_.front().sql() + ")";
+    }
+    return {};
+}
+
+Juncao Filtro::juncoes() const {
+    Juncao j = coluna_.juncoes;
+    for (const auto& p : partes_) j = j | p.juncoes();
+    return j;
+}
+
+namespace {
+
+constexpr DefinicaoJuncao kJuncoes[] = {
+    {Juncao::Fonte,
+     Juncao::Nenhuma,
+     "FONGRUPO",
+     "F",
+     {{{"FONGRUPO", "P.FONGRUPO"}}},
+     {"P.FONGRUPO"}},
+    {Juncao::Aplicacao,
+     Juncao::Nenhuma,
+     "VINCODIGO",
+     "V",
+     {{{"VINGRUPO", "P.VINGRUPO"}, {"VINCODIGO", "P.VINCODIGO"}}},
+     {"P.VINGRUPO", "P.VINCODIGO"}},
+    {Juncao::Receita,
+     Juncao::Nenhuma,
+     "RECTAB",
+     "R",
+     {{{"CODRENUMERO", "(P.CODRE||'0000')"}}},
+     {"P.CODRE"}},
+    {Juncao::Ficha, Juncao::Nenhuma, "DESDIS", "D", {{{"FICHA", "P.FICHA_DES"}}}, {"P.FICHA_DES"}},
+    {Juncao::Empenho, Juncao::Nenhuma, "DESPES", "E", {{{"PKEMP", "P.PKEMP"}}}, {"P.PKEMP"}},
+    {Juncao::Categoria,
+     Juncao::Ficha | Juncao::Empenho,
+     "TABCATEC",
+     "T",
+     {{{"CATEC", "COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)"}}},
+     {"P.CDCATEC"}},
+    {Juncao::ContaBancaria, Juncao::Nenhuma, "DESCON", "C", {{{"CONTA", "P.CONTA"}}}, {"P.CONTA"}},
+    {Juncao::Empresa, Juncao::Nenhuma, "TABEMPRESA", "EM", {{{"EMPRESA", "P.UG"}}}, {"P.UG"}},
+    {Juncao::AplicacaoDaConta,
+     Juncao::ContaBancaria,
+     "VINCODIGO",
+     "VC",
+     {{{"VINGRUPO", "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')"},
+       {"VINCODIGO", "COALESCE(P.VINCODIGO, C.VINCODIGO, '000')"}}},
+     {"P.VINGRUPO", "P.VINCODIGO"}},
+    // The sub-function found for a posting, as the function and category are found.
+    {Juncao::Subfuncao,
+     Juncao::Ficha | Juncao::Empenho,
+     "TABSUBFUNCAO",
+     "SF",
+     {{{"SUBFUNCAO", "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))"}}},
+     {"P.CDSUBFUNCAO"}},
+};
+
+std::string textoJuncoes(Juncao j) {
+    std::string r;
+    for (const auto& d : kJuncoes)
+        if (contem(j, d.juncao)) r += std::string(r.empty() ? "" : " ") + d.sql();
+    return r;
+}
+
+std::string listar(const std::vector<Coluna>& colunas) {
+    std::string r;
+    for (const auto& c : colunas) {
+        if (!r.empty()) r += ", ";
+        r += c.sql;
+    }
+    return r;
+}
+
+std::string listar(const std::vector<std::string_view>& colunas) {
+    std::string r;
+    for (const auto& c : colunas) {
+        if (!r.empty()) r += ", ";
+        r += c;
+    }
+    return r;
+}
+
+// The ledger columns the groups and the joins read, each once, in the order first met.
+std::vector<std::string_view> colunasDoDiario(const std::vector<Coluna>& grupos, Juncao j) {
+    std::vector<std::string_view> r;
+    auto juntar = [&](std::string_view c) {
+        if (!c.empty() && std::find(r.begin(), r.end(), c) == r.end()) r.push_back(c);
+    };
+    for (const auto& g : grupos)
+        for (auto c : g.diario) juntar(c);
+    for (const auto& d : kJuncoes)
+        if (contem(j, d.juncao))
+            for (auto c : d.diario) juntar(c);
+    return r;
+}
+
+std::string selecao(const std::string& colunas) {
+    return colunas.empty() ? std::string("SELECT ") : "SELECT " + colunas + ", ";
+}
+
+// The summed expression over the debit and credit columns of the ledger (or of its sums).
+std::string expressaoSoma(Sinal sinal, const std::string& debito, const std::string& credito) {
+    const std::string d = "SUM(P." + debito + ")", c = "SUM(P." + credito + ")";
+    switch (sinal) {
+        case Sinal::DebitoMenosCredito:
+            return d + "-" + c;
+        case Sinal::CreditoMenosDebito:
+            return c + "-" + d;
+        case Sinal::Debitos:
+            return d;
+        case Sinal::Creditos:
+            return c;
+    }
+    return d + "-" + c;
+}
+
+std::string agrupamento(const std::string& colunas) {
+    return colunas.empty() ? std::string() : " GROUP BY " + colunas;
+}
+
+}  // namespace
+
+std::string DefinicaoJuncao::sql() const {
+    std::string r = "LEFT JOIN " + std::string(tabela) + " " + std::string(apelido) + " ON ";
+    bool primeira = true;
+    for (const auto& c : chaves) {
+        if (c.coluna.empty()) continue;
+        if (!primeira) r += " AND ";
+        primeira = false;
+        r += std::string(apelido) + "." + std::string(c.coluna) + " = " + std::string(c.expressao);
+    }
+    return r;
+}
+
+std::span<const DefinicaoJuncao> definicoesJuncao() {
+    return kJuncoes;
+}
+
+Juncao fechoJuncoes(Juncao j) {
+    for (auto it = std::rbegin(kJuncoes); it != std::rend(kJuncoes); ++it)
+        if (contem(j, it->juncao)) j = j | it->requer;
+    return j;
+}
+
+Juncao PedidoRazao::juncoes() const {
+    Juncao j = filtro.juncoes();
+    for (const auto& g : cabeca.grupos) j = j | g.juncoes;
+    return fechoJuncoes(j);
+}
+
+std::string PedidoRazao::sqlJuntandoAntes() const {
+    const std::string grupos = listar(cabeca.grupos);
+    const std::string juncao = textoJuncoes(juncoes());
+    const std::string soma = expressaoSoma(cabeca.sinal, "DEBIT", "CREDI");
+    std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+                    "\" FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
+    if (!filtro.vazio()) r += " WHERE " + filtro.sql();
+    r += agrupamento(grupos);
+    if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
+    return r;
+}
+
+std::string PedidoRazao::sql() const {
+    const Juncao j = juncoes();
+    if (j == Juncao::Nenhuma || filtro.juncoes() != Juncao::Nenhuma) return sqlJuntandoAntes();
+
+    // Sums per group of every ledger column read (the derived table keeps the alias P, so the
+    // joins read as written), then the joins, then the requested grouping.
+    // Texts that differ only in trailing blanks are one group to GROUP BY but not to the joins
+    // that concatenate them ("171151 "||'0000'): their lengths keep them apart.
+    const std::string grupos = listar(cabeca.grupos);
+    const auto diario = colunasDoDiario(cabeca.grupos, j);
+    std::string internos = listar(diario), agrupados = internos;
+    for (std::size_t i = 0; i < diario.size(); ++i) {
+        const std::string comprimento = "CHAR_LENGTH(" + std::string(diario[i]) + ")";
+        internos += ", " + comprimento + " AS COMPRIMENTO_" + std::to_string(i + 1);
+        agrupados += ", " + comprimento;
+    }
+    const std::string soma = expressaoSoma(cabeca.sinal, "SOMA_DEBIT", "SOMA_CREDI");
+    std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
+                    "\" FROM (" + selecao(internos) +
+                    "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P" +
+                    (filtro.vazio() ? "" : " WHERE " + filtro.sql()) + agrupamento(agrupados) +
+                    ") P " + textoJuncoes(j) + agrupamento(grupos);
+    if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
+    return r;
+}
+
+std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
+    db::Comando cmd(*t_, pedido.sql());
+    cmd.executar();
+    ++consultas_;
+    const int n = static_cast<int>(pedido.cabeca.grupos.size());
+    std::vector<LinhaRazao> linhas;
+    while (cmd.proxima()) {
+        LinhaRazao l;
+        l.grupos.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) l.grupos.push_back(cmd.texto(i));
+        l.valor = cmd.decimal(n);
+        linhas.push_back(std::move(l));
+    }
+    return linhas;
+}
+
+double emReal(const db::Decimal& d) {
+    // Both operands are exact doubles, so the one division is correctly rounded: the nearest
+    // double to the amount. Amounts beyond 2^53 units go through the decimal text instead.
+    static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                            1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                            1e14, 1e15, 1e16, 1e17, 1e18};
+    static constexpr int64_t kExato = int64_t{1} << 53;
+    if (d.escala >= 0 && d.escala <= 18 && d.valor < kExato && d.valor > -kExato)
+        return static_cast<double>(d.valor) / kPotencias[d.escala];
+    std::string t = d.texto();
+    double r = 0;
+    std::from_chars(t.data(), t.data() + t.size(), r);  // locale-free
+    return r;
+}
+
+}  // namespace ensino::framework

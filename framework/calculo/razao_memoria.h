@@ -1,0 +1,58 @@
+// Answers a whole print's ledger requests from one read of the ledger.
+//
+// The print's generators are first rehearsed (every request answered with no rows) to learn
+// which requests the print makes. On the first real request this answerer reads, in the print's
+// snapshot, the ledger summed by every ledger column those requests read — restricted to the
+// postings at least one of them can select — and each catalogue they join, once. Every planned
+// request is then answered from memory with the statement's own semantics: LIKE sees trailing
+// blanks and `=` ignores them, a Null fails a condition and its negation, joins that match
+// several catalogue rows repeat the posting, a sum over nothing is Null, the groups come in the
+// order the statement's grouping gives them. A request outside the plan goes to its own
+// statement, so the answers never depend on the rehearsal being complete.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/banco.h"
+#include "framework/calculo/razao.h"
+
+namespace ensino::framework {
+
+class RazaoEmUmaLeitura final : public Razao {
+  public:
+    struct Medidas;
+    // `medidas`, when given, receives what the print cost and outlives the answerer.
+    // `somarNoBanco` has the database sum the postings by the columns read (GROUP BY, which
+    // sorts every posting selected) instead of summing them here as they arrive.
+    explicit RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas = nullptr,
+                               bool somarNoBanco = false);
+    ~RazaoEmUmaLeitura() override;
+    RazaoEmUmaLeitura(const RazaoEmUmaLeitura&) = delete;
+    RazaoEmUmaLeitura& operator=(const RazaoEmUmaLeitura&) = delete;
+
+    void planejar(const std::vector<PedidoRazao>& pedidos) override;
+    std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
+    int consultas() const override;
+
+    // What one print cost, for measurements.
+    struct Medidas {
+        int leiturasDoDiario = 0;       // passes over the ledger (0 or 1)
+        int leiturasDeCatalogo = 0;     // catalogue tables read
+        int consultasAvulsas = 0;       // requests outside the plan, each by its own statement
+        std::size_t linhasLidas = 0;    // rows of the ledger pass (distinct key combinations)
+        std::size_t linhasMaximas = 0;  // largest set of joined rows held at once
+        double segundosLendo = 0;       // the ledger pass and the catalogues
+        double segundosSomando = 0;     // the answers from memory
+        std::string sqlDaLeitura;       // the ledger pass statement
+    };
+    const Medidas& medidas() const;
+
+  private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
+
+}  // namespace ensino::framework
