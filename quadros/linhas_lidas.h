@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/texto.h"
 #include "framework/calculo/arredonda.h"
 #include "framework/calculo/tabela_linhas.h"
 
@@ -21,9 +22,7 @@ namespace ensino::quadros::lidas {
 // A text of a called Quadro's row as the conditions compare it: Null is an empty text, trailing
 // blanks do not count.
 inline std::string texto(const framework::LinhaTabela& l, std::string_view campo) {
-    std::string s = l.textoOuVazio(campo);
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
+    return base::semBrancosFinais(l.textoOuVazio(campo));
 }
 
 inline bool comeca(std::string_view v, std::string_view prefixo) {

@@ -230,7 +230,9 @@ QuadrosCalculados calcularQuadros(
         // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
         for (const auto& q : quadros) try {
                 ensaiarQuadro(q, c);
-            } catch (...) {  // NOLINT(bugprone-empty-catch): the real run reports it
+            } catch (const base::ErroUsuario&) {  // the real run reports what went wrong
+            } catch (const base::ErroConversao&) {
+            } catch (const db::ErroBanco&) {
             }
     });
     for (std::size_t i = 0; i < quadros.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "framework/calculo/razao_memoria.h"
 
 namespace ensino::framework {
@@ -51,19 +52,18 @@ void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& g
     ensaio_ = std::move(gravador);
     auto memoria = std::move(memoria_);
     auto resultados = std::move(resultados_);
-    auto totais = std::move(totais_);
     memoria_.clear();
     resultados_.clear();
-    totais_.clear();
     try {
         gerar(*this);
-    } catch (...) {  // NOLINT(bugprone-empty-catch): the real run reports it
+    } catch (const base::ErroUsuario&) {  // the real run reports what went wrong
+    } catch (const base::ErroConversao&) {
+    } catch (const db::ErroBanco&) {
     }
     std::vector<PedidoRazao> plano = std::move(g.pedidos);
     ensaio_.reset();
     memoria_ = std::move(memoria);
     resultados_ = std::move(resultados);
-    totais_ = std::move(totais);
     emCurso_.clear();
     razao_->planejar(plano);
 }
@@ -89,16 +89,6 @@ const TabelaLinhas& ContextoImpressao::memorizar(const std::string& chave, const
     return memoria_.emplace(chave, std::move(cds)).first->second;
 }
 
-namespace {
-
-// `=` on texts ignores trailing blanks.
-std::string semBrancosFinais(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
-}  // namespace
-
 std::string ContextoImpressao::nomeReceita(const std::optional<std::string>& codre,
                                            const std::optional<std::string>& nomeDaJuncao) {
     if (nomeDaJuncao || !codre) return nomeDaJuncao.value_or("");
@@ -109,27 +99,18 @@ std::string ContextoImpressao::nomeReceita(const std::optional<std::string>& cod
                         "ORDER BY CODRE");
         cmd.executar();
         while (cmd.proxima()) {
-            std::string numero = semBrancosFinais(*cmd.texto(0));
+            std::string numero = base::semBrancosFinais(*cmd.texto(0));
             c.primeiroNome.emplace(numero, cmd.texto(1).value_or(""));  // keeps the first
             c.numeros.insert(std::move(numero));
         }
         catalogo_ = std::move(c);
     }
     // The join found a row whose name is Null: that row's (empty) name stands.
-    if (catalogo_->numeros.count(semBrancosFinais(*codre + "0000"))) return {};
+    if (catalogo_->numeros.count(base::semBrancosFinais(*codre + "0000"))) return {};
     if (codre->size() < 7 || codre->size() > 10) return {};
     std::string preenchido = *codre + std::string(10 - codre->size(), '0');
-    auto it = catalogo_->primeiroNome.find(semBrancosFinais(preenchido));
+    auto it = catalogo_->primeiroNome.find(base::semBrancosFinais(preenchido));
     return it == catalogo_->primeiroNome.end() ? std::string() : it->second;
-}
-
-std::optional<double> ContextoImpressao::total(std::string_view nome) const {
-    if (auto it = totais_.find(nome); it != totais_.end()) return it->second;
-    return std::nullopt;
-}
-
-void ContextoImpressao::definirTotal(const std::string& nome, double valor) {
-    totais_[nome] = valor;
 }
 
 }  // namespace ensino::framework

@@ -1,6 +1,6 @@
 // Everything one print shares: the period, the read-only snapshot every ledger read goes through,
-// the rows of the generators already run in this print, and the totals one table leaves for the
-// next. Nothing of it outlives the print.
+// and the results of the generators already run in this print (the totals a table leaves for the
+// next are part of those results). Nothing of it outlives the print.
 #pragma once
 
 #include <any>
@@ -46,7 +46,7 @@ class ContextoImpressao {
 
     // Runs `gerar` as a rehearsal: every ledger request is answered with no rows and only
     // recorded, then handed to the answerer as the print's plan; everything the rehearsal kept
-    // (rows, results, totals) is dropped. A rehearsal that fails is not an error: the real run
+    // (rows, results) is dropped. A rehearsal that fails is not an error: the real run
     // reports what went wrong, and requests the plan lacks are still answered.
     void ensaiar(const std::function<void(ContextoImpressao&)>& gerar);
     // The snapshot itself, for the few reads that are not ledger sums (catalogues, registers).
@@ -85,11 +85,6 @@ class ContextoImpressao {
     std::string nomeReceita(const std::optional<std::string>& codre,
                             const std::optional<std::string>& nomeDaJuncao);
 
-    // Totals a table leaves for a later table of the same print (vReceitaFundebPrev, ...).
-    // Absent until some generator of this print writes them.
-    std::optional<double> total(std::string_view nome) const;
-    void definirTotal(const std::string& nome, double valor);
-
   private:
     // Marks `chave` as being computed for the lifetime of the object; a second mark of the same
     // key is a generator asking for its own result.
@@ -113,7 +108,6 @@ class ContextoImpressao {
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;
     std::map<std::string, std::any, std::less<>> resultados_;
     std::set<std::string, std::less<>> emCurso_;
-    std::map<std::string, double, std::less<>> totais_;
     struct CatalogoReceitas {
         std::set<std::string, std::less<>> numeros;                    // every CODRENUMERO
         std::map<std::string, std::string, std::less<>> primeiroNome;  // CODRENUMERO -> NOMRE

@@ -1,5 +1,6 @@
 #include "framework/calculo/razao_memoria.h"
 
+#include "base/texto.h"
 #include "framework/calculo/periodo.h"
 
 #include <algorithm>
@@ -208,10 +209,8 @@ Tipo tipoDe(db::TipoColuna t) {
 // The value as `=` compares it: texts without trailing blanks, numbers by amount.
 std::string normalizado(const std::string& v, Tipo t) {
     switch (t) {
-        case Tipo::Texto: {
-            auto fim = v.find_last_not_of(' ');
-            return v.substr(0, fim == std::string::npos ? 0 : fim + 1);
-        }
+        case Tipo::Texto:
+            return base::semBrancosFinais(v);
         case Tipo::Numero:
             try {
                 db::Decimal d = db::Decimal::deTexto(v);
@@ -570,7 +569,7 @@ struct RazaoEmUmaLeitura::Estado {
             auto n = prefixosDaConta(p.filtro);
             if (!n) return {};
             for (std::string t : *n) {
-                t.erase(t.find_last_not_of(' ') + 1);  // = ignores trailing blanks
+                t = base::semBrancosFinais(t);  // = ignores trailing blanks
                 // A text that is no plain prefix (empty, or holding LIKE's own characters)
                 // cannot bound the pass.
                 if (t.empty() || t.find_first_of("%_\\'") != std::string::npos) return {};

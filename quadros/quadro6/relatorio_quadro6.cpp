@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/texto.h"
 #include "quadros/colunas_despesas.h"
 #include "quadros/comum.h"
 #include "quadros/quadro6/quadro6.h"
@@ -28,11 +29,6 @@ constexpr const char* kFormatoSemSinal = "#,0.00;#,0.00";
 constexpr const char* kDotacaoGrupo = "ppDotacaoGrupo";
 constexpr const char* kDotacaoSubgrupo = "ppDotacaoSubgrupo";
 constexpr const char* kDotacaoDetalhe = "ppDotacaoDetalhe";
-
-std::string aparado(std::string t) {
-    t.erase(t.find_last_not_of(' ') + 1);
-    return t;
-}
 
 // The sums of a pair over the group whose header holds them (computed ahead, bold).
 void somasPar(report::Banda& b, const ColunaPar& c, double y) {
@@ -154,23 +150,23 @@ report::Relatorio RelatorioQuadro6() {
 }
 
 void TdmQuadroEnsino6::ppGroupFooterSubgrupoABeforePrint(report::ContextoRegra& ctx) {
-    ctx.banda().visivel = aparado(ctx.texto("SUBGRUPO")) == "RECEITAS";
+    ctx.banda().visivel = base::semBrancosFinais(ctx.texto("SUBGRUPO")) == "RECEITAS";
 }
 
 void TdmQuadroEnsino6::ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx) {
-    const bool dotacao = aparado(ctx.texto("GRUPO")) == kQ6Totais;
+    const bool dotacao = base::semBrancosFinais(ctx.texto("GRUPO")) == kQ6Totais;
     for (const std::string nome : {kDotacaoGrupo, kDotacaoSubgrupo, kDotacaoDetalhe})
         for (const std::string& n : {nome, nome + "Per"})
             if (auto* e = ctx.elemento(n)) e->visivel = dotacao;
 }
 
 void TdmQuadroEnsino6::ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx) {
-    ctx.banda().visivel =
-        aparado(ctx.texto("GRUPO")) == kQ6Deducoes && !aparado(ctx.texto("SUBGRUPO")).empty();
+    ctx.banda().visivel = base::semBrancosFinais(ctx.texto("GRUPO")) == kQ6Deducoes &&
+                          !base::semBrancosFinais(ctx.texto("SUBGRUPO")).empty();
 }
 
 void TdmQuadroEnsino6::ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
-    ctx.banda().visivel = aparado(ctx.texto("SUBGRUPO")) != kQ6NaoAplicado;
+    ctx.banda().visivel = base::semBrancosFinais(ctx.texto("SUBGRUPO")) != kQ6NaoAplicado;
 }
 
 framework::DescricaoModulo descricaoQuadro6() {

@@ -307,10 +307,6 @@ TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {
     EXPECT_EQ(&ctx.memorizar("soma", gerador), &primeira);
     EXPECT_EQ(execucoes, 1);
 
-    EXPECT_EQ(ctx.total("vReceitaFundebPrev"), std::nullopt);
-    ctx.definirTotal("vReceitaFundebPrev", 12.5);
-    EXPECT_EQ(ctx.total("vReceitaFundebPrev"), 12.5);
-
     Gerador circular = [&](ContextoImpressao& c, TabelaLinhas&) { c.memorizar("eu", circular); };
     EXPECT_THROW(ctx.memorizar("eu", circular), std::logic_error);
 
