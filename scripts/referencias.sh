@@ -52,8 +52,8 @@ for q in "${quadros[@]}"; do
   done
 done
 
-# Everything but casos.txt is replaced: a Quadro, period or unit taken out leaves no stale file.
-find "$referencias" -mindepth 1 -maxdepth 1 ! -name casos.txt -exec rm -rf {} +
+# Everything but casos.txt and .gitattributes is replaced: a Quadro, period or unit taken out leaves no stale file.
+find "$referencias" -mindepth 1 -maxdepth 1 ! -name casos.txt ! -name .gitattributes -exec rm -rf {} +
 cp -R "$novas"/. "$referencias"/
 echo "Referências regravadas em tests/dados/referencias ($(find "$novas" -type f | wc -l) arquivos)."
 echo "Revise a mudança com: git diff --stat tests/dados; git diff tests/dados"

@@ -130,6 +130,7 @@ TEST(ReferenciasDemo, EveryQuadroPeriodAndUnitWritesItsReferenceFiles) {
 
     auto referencias = arquivos(kReferencias);
     referencias.erase("casos.txt");
+    referencias.erase(".gitattributes");
     const auto escritos = arquivos(agora);
     for (const auto& nome : escritos)
         if (!referencias.count(nome))
