@@ -101,16 +101,12 @@ TEST_F(Quadro1Demo, PdfDaLinhaDeComando) {
     auto s = teste::executarCli(
         {"quadro", "1", "--banco", banco.string(), "--trimestre", "1", "--pdf", pdf});
     ASSERT_EQ(s.status, 0) << s.err;
+    // Metadata, page size and page count: catalogo_demo_test.
     auto info = teste::executar({"/usr/bin/pdfinfo", pdf});
     ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("Author:\\s+Brevant\\n")));
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("Title:\\s+VORA\\n")));
-    EXPECT_TRUE(
-        std::regex_search(info.out, std::regex("Page size:\\s+841\\.89 x 595\\.276 pts \\(A4\\)")));
     std::smatch m;
     ASSERT_TRUE(std::regex_search(info.out, m, std::regex("Pages:\\s+(\\d+)")));
     const int paginas = std::stoi(m[1]);
-    EXPECT_GE(paginas, 2);
 
     auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
     const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");

@@ -1,7 +1,7 @@
-// Quadro 4 of the demo database (with the multi-entity structure) through ensino-cli: every block
-// has rows, the JSON holds the rows in print order with closed balances that match the ledger,
-// and the PDF read back shows each entity's two sections on pages of their own, with the captions
-// and the group sums (printed without their minus sign) of the JSON.
+// Quadro 4 of the demo database (with the multi-entity structure) through ensino-cli: the JSON
+// holds the rows in print order with closed balances that match the ledger, and the PDF read back
+// shows each entity's two sections on pages of their own, with the captions and the group sums
+// (printed without their minus sign) of the JSON.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -57,14 +57,13 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
                                  "--pdf", pdf, "--json", json});
     ASSERT_EQ(s.status, 0) << s.err;
 
+    // The table's figures and blocks: tests/dados/referencias/quadro4/t4-u1.json (the same bytes
+    // as on this database of the multi-entity structure).
     auto j = nlohmann::json::parse(teste::lerArquivo(json));
-    EXPECT_EQ(j["quadro"], "4");
     const auto& q4 = j["tabelas"]["cdsQ4"];
     ASSERT_FALSE(q4.empty());
 
-    // Print order; every block of the treasury has rows; the foundation is of indirect
-    // administration; every balance is closed.
-    std::set<std::pair<int, int>> blocos;  // (UG, SEQ)
+    // Print order; the foundation is of indirect administration; every balance is closed.
     std::tuple<int, std::string, int, std::string, std::string, std::string, std::string,
                std::string>
         anterior{};
@@ -79,7 +78,6 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
                                      texto("VINGRUPO"), texto("VINCODIGO"));
         EXPECT_LE(anterior, chave);
         anterior = chave;
-        blocos.insert({l["UG"].get<int>(), l["SEQ"].get<int>()});
         EXPECT_EQ(l["FONGRUPO"].is_null(), l["QUADRO"] == 1);
         EXPECT_EQ(l["ADM"], l["UG"] == 3 ? "I" : "D");
         const double saldo = l["SALDO"].get<double>();
@@ -91,10 +89,6 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
         if (l["UG"] == 1) saldoBloco[l["SEQ"].get<int>()] += centavos(saldo);
         if (saldo < 0 && negativo == 0) negativo = saldo;
     }
-    for (int seq = 1; seq <= 7; ++seq) EXPECT_TRUE(blocos.count({1, seq})) << seq;
-    EXPECT_TRUE(blocos.count({3, 2}));
-    EXPECT_TRUE(blocos.count({3, 6}));
-    EXPECT_TRUE(blocos.count({3, 7}));
     ASSERT_LT(negativo, 0);
 
     // The investment funds (block 4) against the ledger read directly.

@@ -53,9 +53,8 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
     auto s = teste::executarCli({"quadro", "5.1", "--banco", banco.string(), "--trimestre", "4",
                                  "--pdf", pdf, "--json", arquivo});
     ASSERT_EQ(s.status, 0) << s.err;
+    // The tables' figures and rows: tests/dados/referencias/quadro5.1/t4-u1.json.
     const auto j = nlohmann::json::parse(teste::lerArquivo(arquivo));
-    EXPECT_EQ(j["quadro"], "5.1");
-    ASSERT_EQ(j["tabelas"].size(), 3u);
     const auto &a = j["tabelas"]["cdsQ51A"], &b = j["tabelas"]["cdsQ51B"],
                &c = j["tabelas"]["cdsQ51C"];
     ASSERT_EQ(a.size(), 3u);
@@ -64,17 +63,10 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
 
     // Table A: the balance as the ledger statement gives it, income of the exercise, their sum.
     EXPECT_EQ(valor(a[0]["VALOR"]), saldoAnterior());
-    EXPECT_GT(valor(a[0]["VALOR"]), 0);
-    EXPECT_GT(valor(a[1]["VALOR"]), 0);
     EXPECT_EQ(valor(a[2]["VALOR"]),
               framework::Arredonda(2, valor(a[0]["VALOR"]) + valor(a[1]["VALOR"])));
 
-    // Table B: every row shows movement; net rows are their rows less the deductions.
-    const int ordens[] = {1, 2, 3, 10, 11, 11, 20, 21, 21, 30, 31, 32};
-    for (std::size_t i = 0; i < 12; ++i) {
-        EXPECT_EQ(b[i]["ORDEM"], ordens[i]);
-        EXPECT_GT(valor(b[i]["EMPENHADO"]), 0) << b[i].dump();
-    }
+    // Table B: net rows are their rows less the deductions.
     for (const char* campo : {"EMPENHADO", "LIQUIDADO", "PAGO"}) {
         auto v = [&](std::size_t i) { return valor(b[i][campo]); };
         EXPECT_NEAR(v(9), v(0) - v(3) - v(4) - v(5) - v(6) - v(7) - v(8), 0.001) << campo;
@@ -87,11 +79,7 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
     // Table C: what is left of the total to apply after the net commitments.
     EXPECT_NEAR(valor(c[0]["VALOR"]), total - valor(b[9]["EMPENHADO"]), 0.011);
 
-    auto info = teste::executar({"/usr/bin/pdfinfo", pdf});
-    ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_TRUE(
-        std::regex_search(info.out, std::regex("Page size:\\s+841\\.89 x 595\\.276 pts \\(A4\\)")))
-        << info.out;
+    // Page size and count: catalogo_demo_test.
     auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
     ASSERT_EQ(texto.status, 0) << texto.err;
     const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");
@@ -131,13 +119,7 @@ TEST_F(Quadro51Demo, ModuloPublicaOTrimestreEmMilhares) {
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
     const TdmQuadroEnsino51& m = *impressao.modulo;
-    ASSERT_EQ(publicados.size(), 1u);
-    EXPECT_EQ(publicados[0].sigla, "QUADRO 5.1_ENSINO");
-    EXPECT_EQ(publicados[0].titulo, "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF");
-    EXPECT_EQ(publicados[0].grupo, "PRESTACAO");
-    EXPECT_EQ(publicados[0].subgrupo, "RELPRESTACAO");
-    EXPECT_EQ(publicados[0].item, "Anexos do Ensino - Audesp");
-    EXPECT_EQ(publicados[0].periodo, "3 - Julho - Agosto - Setembro");
+    ASSERT_EQ(publicados.size(), 1u);  // its report code and title: catalogo_demo_test
     EXPECT_EQ(framework::Arredonda(2, saldoAnterior() / 1000),
               m.quadro()->tabela("cdsQ51A").real(0, "VALOR"));
     const report::Documento& d = *m.documento();

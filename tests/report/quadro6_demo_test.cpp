@@ -1,7 +1,7 @@
 // Quadro 6 of the demo database through ensino-cli: the revenues are Quadro 1's of the same
-// period, the minimum is 25 % of them, the demo applies a little over it at the year's end and
-// less in the first trimester, and the PDF read back shows the three tables with the figures of
-// the JSON, the FUNDEB row only through its sub-group line and the retention without its sign.
+// period, the minimum is 25 % of them, the demo applies less in the first trimester, and the PDF
+// read back shows the three tables with the figures of the JSON, the FUNDEB row only through its
+// sub-group line and the retention without its sign.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -60,18 +60,14 @@ TEST_F(Quadro6Demo, PdfAndJsonOfTheLastTrimesterAndTheMinimumOfTheFirst) {
     const auto j = quadro("6", 4, pdf);
     const auto q1 = quadro("1", 4);
 
-    EXPECT_EQ(j["quadro"], "6");
-    std::vector<std::string> tabelas;
-    for (const auto& [nome, linhas] : j["tabelas"].items()) tabelas.push_back(nome);
-    EXPECT_EQ(tabelas, (std::vector<std::string>{"cdsQ6A", "cdsQ6B", "cdsQ6C"}));
+    // The tables' figures and rows, the minimum met at the year's end:
+    // tests/dados/referencias/quadro6/t4-u1.json.
     const auto& a = j["tabelas"]["cdsQ6A"];
     const auto& b = j["tabelas"]["cdsQ6B"];
     const auto& c = j["tabelas"]["cdsQ6C"];
     ASSERT_EQ(a.size(), 4u);
     ASSERT_EQ(b.size(), 1u);
-    std::vector<int> ordens;
-    for (const auto& l : c) ordens.push_back(l["ORDEM"]);
-    EXPECT_EQ(ordens, (std::vector<int>{2, 1, 3, 20, 10, 25, 31, 30, 32}));
+    ASSERT_EQ(c.size(), 9u);
 
     // Table A is Quadro 1 of the same period; table B a quarter of its three revenue rows.
     const int seqs[] = {2, 31, 40, 61};
@@ -87,24 +83,14 @@ TEST_F(Quadro6Demo, PdfAndJsonOfTheLastTrimesterAndTheMinimumOfTheFirst) {
     EXPECT_LT(a[3]["VALOR2"].get<double>(), 0.0);
     EXPECT_EQ(centavos(b[0]["VALOR1"]), std::lround(prev * 25));
     EXPECT_EQ(centavos(b[0]["VALOR2"]), std::lround(arrec * 25));
-    // Every row of table C carries an amount; the retention row is table A's without its sign.
-    for (const auto& l : c) {
-        if (l["ORDEM"] == 25) continue;
-        EXPECT_GT(l["EMPENHADO"].get<double>(), 0.0) << l["ORDEM"];
-    }
+    // The retention row is table A's without its sign.
     EXPECT_EQ(c[2]["EMPENHADO"], -a[3]["VALOR2"].get<double>());
 
-    // The minimum: met at the year's end by a little, missed in the first trimester.
-    const auto [aplicado, minimo] = aplicadoEMinimo(j);
-    EXPECT_GE(aplicado, minimo);
-    EXPECT_LT(aplicado, minimo * 110 / 100);
+    // The minimum, missed in the first trimester.
     const auto [aplicado1, minimo1] = aplicadoEMinimo(quadro("6", 1));
     EXPECT_LT(aplicado1, minimo1);
 
-    const std::string info = teste::executar({"/usr/bin/pdfinfo", pdf}).out;
-    const auto paginas = info.find("Pages:");
-    ASSERT_NE(paginas, std::string::npos) << info;
-    EXPECT_EQ(std::stoi(info.substr(paginas + 6)), 1) << info;
+    // Page size and count: catalogo_demo_test.
     const std::string texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
     for (const char* t :
          {"Anexo VI", "Aplicação dos Recursos Próprios em Ensino", "RECEITAS DE IMPOSTOS",

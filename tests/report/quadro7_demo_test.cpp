@@ -113,13 +113,7 @@ TEST_F(Quadro7Demo, PdfDoQuartoTrimestre) {
     const auto q = nlohmann::json::parse(teste::lerArquivo(arquivo))["tabelas"]["cdsQ8"];
     ASSERT_EQ(q.size(), 4u);
 
-    auto info = teste::executar({"/usr/bin/pdfinfo", pdf});
-    ASSERT_EQ(info.status, 0) << info.err;
-    EXPECT_TRUE(
-        std::regex_search(info.out, std::regex("Page size:\\s+595\\.276 x 841\\.89 pts \\(A4\\)")))
-        << info.out;
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("Pages:\\s+1\\n")));
-
+    // Page size (portrait) and count: catalogo_demo_test.
     auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"});
     ASSERT_EQ(texto.status, 0) << texto.err;
     const std::string t = std::regex_replace(texto.out, std::regex(" +"), " ");
@@ -146,11 +140,7 @@ TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
     const TdmQuadroEnsino8& m = *impressao.modulo;
-    ASSERT_EQ(publicados.size(), 1u);
-    EXPECT_EQ(publicados[0].sigla, "QUADRO 7_ENSINO");
-    EXPECT_EQ(publicados[0].titulo, "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL");
-    EXPECT_EQ(publicados[0].item, "Anexos do Ensino - Audesp");
-    EXPECT_EQ(publicados[0].periodo, "3 - Julho - Agosto - Setembro");
+    ASSERT_EQ(publicados.size(), 1u);  // its report code and title: catalogo_demo_test
 
     // One portrait page; each row on a 9.8 mm line with its rule 122.5 mm long beneath it.
     const report::Documento& d = *m.documento();

@@ -160,9 +160,7 @@ TEST_F(Quadro8Demo, EveryFigureEqualsThePrintedFigureOfItsQuadro) {
 TEST_F(Quadro8Demo, OneLandscapePageWithBothHalvesAndTheApplications) {
     const std::string pdf = (*pasta / "quadro8.pdf").string();
     const Json j = quadro("8", 4, "1", pdf);
-    const std::string info = teste::executar({"/usr/bin/pdfinfo", pdf}).out;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Pages: +1\n"))) << info;
-    EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +841.89 x 595.27"))) << info;
+    // Page size and count: catalogo_demo_test.
     const std::string texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf, "-"}).out;
     for (const char* t : {"Anexo IX", "Período: 01/10/2024 até 31/12/2024",
                           "Quadro Resumo da Aplicação Em Educação", "Receitas e Aplicações Mínimas",
@@ -193,14 +191,7 @@ TEST_F(Quadro8Demo, ModulePublishesInThousandsAndPrintsTheSameTwice) {
     teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino9> impressao(banco);
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
-    ASSERT_EQ(impressao.publicados.size(), 1u);
-    const auto& p = impressao.publicados[0];
-    EXPECT_EQ(p.sigla, "QUADRO 8_ENSINO");
-    EXPECT_EQ(p.titulo, "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO");
-    EXPECT_EQ(p.grupo, "PRESTACAO");
-    EXPECT_EQ(p.subgrupo, "RELPRESTACAO");
-    EXPECT_EQ(p.item, "Anexos do Ensino - Audesp");
-    EXPECT_EQ(p.periodo, "3 - Julho - Agosto - Setembro");
+    ASSERT_EQ(impressao.publicados.size(), 1u);  // its report code and title: catalogo_demo_test
 
     auto& m = *impressao.modulo;
     const report::Documento& d = *m.documento();
