@@ -80,7 +80,7 @@ std::vector<std::string> linhas(const std::string& texto) {
     return r;
 }
 
-// Where two texts part: the first differing line and the two lines after it, of each.
+// Where two texts begin to differ: the first differing line and the two lines after it, of each.
 std::string primeiraDiferenca(const std::string& referencia, const std::string& agora) {
     const auto a = linhas(referencia), b = linhas(agora);
     std::size_t i = 0;
