@@ -18,12 +18,12 @@ TEST(RazaoSqlTexto, RequestsPrintTheStatementsTheyAlwaysPrinted) {
     const Coluna nomeVinculo = Coluna::daJuncao("VC.VINCODIGONOME", Juncao::AplicacaoDaConta);
     const Coluna nomeEmpresa = Coluna::daJuncao("EM.NOME", Juncao::Empresa);
     const Coluna nomeSubfuncao = Coluna::daJuncao("SF.NOME", Juncao::Subfuncao);
-    const Coluna funcaoTexto{
-        "TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-        Juncao::Ficha | Juncao::Empenho,
-        {"P.CDFUNCAO"}};
-    const Coluna vinculo{
-        "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
+    const Coluna funcaoTexto = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
+    const Coluna vinculo =
+        expr::coalesce(expr::diario("P.VINGRUPO"),
+                       expr::daJuncao("C.VINGRUPO", Juncao::ContaBancaria), expr::literal("000"));
     const Filtro ate = Filtro::ateData(col::DATAE, {2024, 3, 31});
     struct Caso {
         PedidoRazao pedido;

@@ -172,15 +172,15 @@ void conferir(db::Transacao& t, const std::vector<PedidoRazao>& pedidos,
 }
 
 TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
-    const Coluna vinculo{
-        "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
-    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-                        Juncao::Ficha | Juncao::Empenho,
-                        {"P.CDFUNCAO"}};
-    const Coluna subfuncao{
-        "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
-        Juncao::Ficha | Juncao::Empenho,
-        {"P.CDSUBFUNCAO"}};
+    const Coluna vinculo =
+        expr::coalesce(expr::diario("P.VINGRUPO"),
+                       expr::daJuncao("C.VINGRUPO", Juncao::ContaBancaria), expr::literal("000"));
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
+    const Coluna subfuncao =
+        expr::coalesce(expr::diario("P.CDSUBFUNCAO"), expr::daJuncao("D.SUBFUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 4, 3));
     const Coluna modalidade = Coluna::daJuncao("D.MODALIDADE", Juncao::Ficha);
     const Coluna nomeEmpresa = Coluna::daJuncao("EM.NOME", Juncao::Empresa);
     const Coluna nomeVinculo = Coluna::daJuncao("VC.VINCODIGONOME", Juncao::AplicacaoDaConta);
@@ -252,9 +252,9 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     con.executar(
         "INSERT INTO DESPES (PKEMP, EMPRESA, FICHA, CATEC, CATEC_ANT, CFPRO_ANT) "
         "VALUES (2, 1, 3, '4.4.90.52.00', NULL, '12.365')");
-    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-                        Juncao::Ficha | Juncao::Empenho,
-                        {"P.CDFUNCAO"}};
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
     auto cab = [](std::vector<Coluna> g) {
         return Cabeca{.grupos = std::move(g), .apelido = "V", .ordenado = false};
     };
