@@ -25,7 +25,7 @@ struct Coluna {
     Expressao expressao;
 
     constexpr Coluna() = default;
-    constexpr Coluna(Expressao e) : expressao(e) {}  // NOLINT: a column is its expression
+    constexpr Coluna(Expressao e) : expressao(e) {}  // implicit: a column is its expression
     // A column of the ledger itself ("P.CODRE").
     static constexpr Coluna doDiario(std::string_view sql) { return expr::diario(sql); }
     // A column of a join ("R.NOMRE").

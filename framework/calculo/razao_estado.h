@@ -115,7 +115,7 @@ struct RazaoEmUmaLeitura::Estado {
     RazaoSql avulsa;
     std::shared_ptr<Medidas> registro;
     Medidas& medidas;
-    std::span<const DefinicaoJuncao> juncoes;  // the program's own, unless a test gives others
+    std::span<const DefinicaoJuncao> juncoes;  // the program's own unless given; outlive it
 
     std::vector<PedidoRazao> plano;
     std::unordered_set<std::string> planejados;  // statement texts of the plan

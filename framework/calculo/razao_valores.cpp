@@ -18,7 +18,6 @@ Tipo tipoDe(db::TipoColuna t) {
     }
 }
 
-// The value as `=` compares it: texts without trailing blanks, numbers by amount.
 std::string normalizado(const std::string& v, Tipo t) {
     switch (t) {
         case Tipo::Texto:
@@ -51,7 +50,6 @@ db::Data diaSeguinte(db::Data d) {
     return d;
 }
 
-// "dd/mm/aaaa" as aaaammdd.
 int diaDe(const std::string& v) {
     if (v.size() != 10) return 0;
     return std::stoi(v.substr(6, 4)) * 10000 + std::stoi(v.substr(3, 2)) * 100 +
@@ -71,7 +69,6 @@ uint32_t Dicionario::id(const std::optional<std::string>& v) {
     return it->second;
 }
 
-// Characters of UTF-8 text from `de` (1-based), at most `para` of them.
 std::string subtexto(const std::string& s, int de, int para) {
     std::size_t i = 0, n = 0, inicio = std::string::npos;
     auto avancar = [&] {
@@ -95,8 +92,6 @@ std::string semBrancosNasPontas(const std::string& s) {
     return s.substr(ini, fim - ini + 1);
 }
 
-// Texts ordered as the database orders them: the connection's bytes, the shorter padded with
-// blanks.
 int compararTextos(const std::string& a, const std::string& b) {
     const std::string x = db::utf8ParaWin1252(a), y = db::utf8ParaWin1252(b);
     const std::size_t n = std::max(x.size(), y.size());

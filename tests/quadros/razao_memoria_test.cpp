@@ -268,6 +268,41 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     conferir(t, pedidos);
 }
 
+// Given SQL the pass does not evaluate, as a column or as the key of a join, sends the requests
+// reading it to their own statements, and those alone: the rest of the plan is still answered
+// from the one read, and nothing fails.
+TEST_F(DiarioAleatorio, WhatThePassCannotEvaluateGoesToItsOwnStatement) {
+    criar(5, 300);
+    const Coluna mes = expr::soSql("EXTRACT(MONTH FROM P.DATAE)", Juncao::Nenhuma, "P.DATAE");
+    // The program's joins, the resource group's keyed by the same column given as SQL.
+    std::vector<DefinicaoJuncao> juncoes(definicoesJuncao().begin(), definicoesJuncao().end());
+    for (auto& d : juncoes)
+        if (d.juncao == Juncao::Fonte)
+            d.chaves[0].expressao = expr::soSql("P.FONGRUPO", Juncao::Nenhuma, "P.FONGRUPO");
+    auto cab = [](std::vector<Coluna> g) {
+        return Cabeca{.grupos = std::move(g), .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({col::CODRE, col::NOMRE}), Filtro::comeca(col::BALCO, "6212")},
+        {cab({col::BALCO, col::VINCODIGONOME}), Filtro::comeca(col::BALCO, "62")},
+        {cab({mes}), Filtro::comeca(col::BALCO, "62")},
+        {cab({col::UG}),
+         Filtro::todos({Filtro::comeca(col::BALCO, "6"), Filtro::ateInteiro(mes, 6)})},
+        {cab({col::FONGRUPO, col::FONGRUPODESC}), Filtro::comeca(col::BALCO, "6")},
+    };
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    RazaoSql sql(t);
+    for (bool somarNoBanco : {false, true}) {
+        SCOPED_TRACE(somarNoBanco ? "somado no banco" : "somado na leitura");
+        RazaoEmUmaLeitura memoria(t, nullptr, somarNoBanco, juncoes);
+        memoria.planejar(pedidos);
+        for (const auto& p : pedidos)
+            EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p))) << p.sqlJuntandoAntes();
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+        EXPECT_EQ(memoria.medidas().consultasAvulsas, 3);
+    }
+}
+
 // Answers with the one-read answerer and checks each answer against the request's statement,
 // so that a difference names the request that caused it.
 class RazaoConferida final : public Razao {
