@@ -138,7 +138,7 @@ Filtro Filtro::nao(Filtro parte) {
 }
 
 std::string Filtro::sql() const {
-    const std::string c(coluna_.sql);
+    const std::string c = coluna_.sql();
     switch (tipo_) {
         case Tipo::Vazio:
             return {};
@@ -177,56 +177,48 @@ std::string Filtro::sql() const {
 }
 
 Juncao Filtro::juncoes() const {
-    Juncao j = coluna_.juncoes;
+    Juncao j = coluna_.juncoes();
     for (const auto& p : partes_) j = j | p.juncoes();
     return j;
 }
 
 namespace {
 
+using expr::coalesce, expr::daJuncao, expr::diario;
+
 constexpr DefinicaoJuncao kJuncoes[] = {
-    {Juncao::Fonte,
-     Juncao::Nenhuma,
-     "FONGRUPO",
-     "F",
-     {{{"FONGRUPO", "P.FONGRUPO"}}},
-     {"P.FONGRUPO"}},
+    {Juncao::Fonte, "FONGRUPO", "F", {{{"FONGRUPO", diario("P.FONGRUPO")}}}},
     {Juncao::Aplicacao,
-     Juncao::Nenhuma,
      "VINCODIGO",
      "V",
-     {{{"VINGRUPO", "P.VINGRUPO"}, {"VINCODIGO", "P.VINCODIGO"}}},
-     {"P.VINGRUPO", "P.VINCODIGO"}},
+     {{{"VINGRUPO", diario("P.VINGRUPO")}, {"VINCODIGO", diario("P.VINCODIGO")}}}},
     {Juncao::Receita,
-     Juncao::Nenhuma,
      "RECTAB",
      "R",
-     {{{"CODRENUMERO", "(P.CODRE||'0000')"}}},
-     {"P.CODRE"}},
-    {Juncao::Ficha, Juncao::Nenhuma, "DESDIS", "D", {{{"FICHA", "P.FICHA_DES"}}}, {"P.FICHA_DES"}},
-    {Juncao::Empenho, Juncao::Nenhuma, "DESPES", "E", {{{"PKEMP", "P.PKEMP"}}}, {"P.PKEMP"}},
+     {{{"CODRENUMERO", expr::concatenar(diario("P.CODRE"), expr::literal("0000"))}}}},
+    {Juncao::Ficha, "DESDIS", "D", {{{"FICHA", diario("P.FICHA_DES")}}}},
+    {Juncao::Empenho, "DESPES", "E", {{{"PKEMP", diario("P.PKEMP")}}}},
     {Juncao::Categoria,
-     Juncao::Ficha | Juncao::Empenho,
      "TABCATEC",
      "T",
-     {{{"CATEC", "COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)"}}},
-     {"P.CDCATEC"}},
-    {Juncao::ContaBancaria, Juncao::Nenhuma, "DESCON", "C", {{{"CONTA", "P.CONTA"}}}, {"P.CONTA"}},
-    {Juncao::Empresa, Juncao::Nenhuma, "TABEMPRESA", "EM", {{{"EMPRESA", "P.UG"}}}, {"P.UG"}},
+     {{{"CATEC",
+        coalesce(diario("P.CDCATEC"), daJuncao("E.CATEC", Juncao::Empenho),
+                 daJuncao("D.CATEC", Juncao::Ficha), daJuncao("E.CATEC_ANT", Juncao::Empenho))}}}},
+    {Juncao::ContaBancaria, "DESCON", "C", {{{"CONTA", diario("P.CONTA")}}}},
+    {Juncao::Empresa, "TABEMPRESA", "EM", {{{"EMPRESA", diario("P.UG")}}}},
     {Juncao::AplicacaoDaConta,
-     Juncao::ContaBancaria,
      "VINCODIGO",
      "VC",
-     {{{"VINGRUPO", "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')"},
-       {"VINCODIGO", "COALESCE(P.VINCODIGO, C.VINCODIGO, '000')"}}},
-     {"P.VINGRUPO", "P.VINCODIGO"}},
+     {{{"VINGRUPO", coalesce(diario("P.VINGRUPO"), daJuncao("C.VINGRUPO", Juncao::ContaBancaria),
+                             expr::literal("000"))},
+       {"VINCODIGO", coalesce(diario("P.VINCODIGO"), daJuncao("C.VINCODIGO", Juncao::ContaBancaria),
+                              expr::literal("000"))}}}},
     // The sub-function found for a posting, as the function and category are found.
     {Juncao::Subfuncao,
-     Juncao::Ficha | Juncao::Empenho,
      "TABSUBFUNCAO",
      "SF",
-     {{{"SUBFUNCAO", "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))"}}},
-     {"P.CDSUBFUNCAO"}},
+     {{{"SUBFUNCAO", coalesce(diario("P.CDSUBFUNCAO"), daJuncao("D.SUBFUNCAO", Juncao::Ficha),
+                              expr::substring(daJuncao("E.CFPRO_ANT", Juncao::Empenho), 4, 3))}}}},
 };
 
 std::string textoJuncoes(Juncao j) {
@@ -240,7 +232,7 @@ std::string listar(const std::vector<Coluna>& colunas) {
     std::string r;
     for (const auto& c : colunas) {
         if (!r.empty()) r += ", ";
-        r += c.sql;
+        r += c.sql();
     }
     return r;
 }
@@ -261,10 +253,10 @@ std::vector<std::string_view> colunasDoDiario(const std::vector<Coluna>& grupos,
         if (!c.empty() && std::find(r.begin(), r.end(), c) == r.end()) r.push_back(c);
     };
     for (const auto& g : grupos)
-        for (auto c : g.diario) juntar(c);
+        for (auto c : g.expressao.diario()) juntar(c);
     for (const auto& d : kJuncoes)
         if (contem(j, d.juncao))
-            for (auto c : d.diario) juntar(c);
+            for (auto c : d.diario()) juntar(c);
     return r;
 }
 
@@ -301,8 +293,16 @@ std::string DefinicaoJuncao::sql() const {
         if (c.coluna.empty()) continue;
         if (!primeira) r += " AND ";
         primeira = false;
-        r += std::string(apelido) + "." + std::string(c.coluna) + " = " + std::string(c.expressao);
+        r += std::string(apelido) + "." + std::string(c.coluna) + " = " + c.expressao.sql();
     }
+    return r;
+}
+
+std::vector<std::string_view> DefinicaoJuncao::diario() const {
+    std::vector<std::string_view> r;
+    for (const auto& c : chaves)
+        for (auto d : c.expressao.diario())
+            if (std::find(r.begin(), r.end(), d) == r.end()) r.push_back(d);
     return r;
 }
 
@@ -310,15 +310,15 @@ std::span<const DefinicaoJuncao> definicoesJuncao() {
     return kJuncoes;
 }
 
-Juncao fechoJuncoes(Juncao j) {
-    for (auto it = std::rbegin(kJuncoes); it != std::rend(kJuncoes); ++it)
-        if (contem(j, it->juncao)) j = j | it->requer;
+Juncao fechoJuncoes(Juncao j, std::span<const DefinicaoJuncao> juncoes) {
+    for (auto it = juncoes.rbegin(); it != juncoes.rend(); ++it)
+        if (contem(j, it->juncao)) j = j | it->requer();
     return j;
 }
 
 Juncao PedidoRazao::juncoes() const {
     Juncao j = filtro.juncoes();
-    for (const auto& g : cabeca.grupos) j = j | g.juncoes;
+    for (const auto& g : cabeca.grupos) j = j | g.juncoes();
     return fechoJuncoes(j);
 }
 

@@ -16,45 +16,25 @@
 #include <vector>
 
 #include "db/banco.h"
+#include "framework/calculo/expressao.h"
 
 namespace ensino::framework {
 
-// The catalogues and registers a request can join to the ledger. Each is a fixed text of the
-// program; `Categoria` reads the expense registers (`Ficha`, `Empenho`) and comes after them.
-enum class Juncao : unsigned {
-    Nenhuma = 0,
-    Fonte = 1u << 0,      // LEFT JOIN FONGRUPO F ON F.FONGRUPO = P.FONGRUPO
-    Aplicacao = 1u << 1,  // LEFT JOIN VINCODIGO V ON V.VINGRUPO = P.VINGRUPO AND V.VINCODIGO = ...
-    Receita = 1u << 2,    // LEFT JOIN RECTAB R ON R.CODRENUMERO = (P.CODRE||'0000')
-    Ficha = 1u << 3,      // LEFT JOIN DESDIS D ON D.FICHA = P.FICHA_DES
-    Empenho = 1u << 4,    // LEFT JOIN DESPES E ON E.PKEMP = P.PKEMP
-    Categoria = 1u << 5,  // LEFT JOIN TABCATEC T ON T.CATEC = COALESCE(P.CDCATEC, E.CATEC, ...)
-    ContaBancaria = 1u << 6,  // LEFT JOIN DESCON C ON C.CONTA = P.CONTA
-    Empresa = 1u << 7,        // LEFT JOIN TABEMPRESA EM ON EM.EMPRESA = P.UG
-    // LEFT JOIN VINCODIGO VC on the application group and code of the posting, else of its bank
-    // account (reads ContaBancaria), else "000".
-    AplicacaoDaConta = 1u << 8,
-    // LEFT JOIN TABSUBFUNCAO SF ON SF.SUBFUNCAO = COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, ...)
-    Subfuncao = 1u << 9,
-};
-constexpr Juncao operator|(Juncao a, Juncao b) {
-    return static_cast<Juncao>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
-}
-constexpr bool contem(Juncao conjunto, Juncao j) {
-    return (static_cast<unsigned>(conjunto) & static_cast<unsigned>(j)) != 0;
-}
-
-// A column of the ledger query: its SQL expression over the aliases of the joins (P =
-// CONDIA_TCE), the joins it reads, and the ledger columns it reads besides those of its joins.
+// A column of the ledger query: an expression over the ledger (P = CONDIA_TCE) and its joins.
 struct Coluna {
-    std::string_view sql;
-    Juncao juncoes = Juncao::Nenhuma;
-    std::array<std::string_view, 2> diario{};
+    Expressao expressao;
 
+    constexpr Coluna() = default;
+    constexpr Coluna(Expressao e) : expressao(e) {}  // implicit: a column is its expression
     // A column of the ledger itself ("P.CODRE").
-    static constexpr Coluna doDiario(std::string_view sql) { return {sql, Juncao::Nenhuma, {sql}}; }
+    static constexpr Coluna doDiario(std::string_view sql) { return expr::diario(sql); }
     // A column of a join ("R.NOMRE").
-    static constexpr Coluna daJuncao(std::string_view sql, Juncao j) { return {sql, j, {}}; }
+    static constexpr Coluna daJuncao(std::string_view sql, Juncao j) {
+        return expr::daJuncao(sql, j);
+    }
+    bool vazia() const { return expressao.vazia(); }
+    std::string sql() const { return expressao.sql(); }
+    constexpr Juncao juncoes() const { return expressao.juncoes(); }
     bool operator==(const Coluna&) const = default;
 };
 
@@ -117,7 +97,7 @@ class Filtro {
         Nao
     };
     Tipo tipo() const { return tipo_; }
-    Coluna coluna() const { return coluna_; }
+    const Coluna& coluna() const { return coluna_; }
     const std::string& texto() const { return texto_; }                 // prefix or text
     const std::vector<std::string>& textos() const { return textos_; }  // EmLista
     const db::Data& data() const { return data_; }
@@ -201,25 +181,30 @@ class RazaoSql final : public Razao {
 
 // What answerers other than the statements need to know of the joins: each is
 //   LEFT JOIN tabela apelido ON apelido.coluna = expressao [AND ...]
-// with expressions over the ledger (P) and the joins it requires, written before it.
+// with expressions over the ledger (P) and the joins written before it.
 struct ChaveJuncao {
     std::string_view coluna;
-    std::string_view expressao;
+    Expressao expressao;
 };
 struct DefinicaoJuncao {
     Juncao juncao;
-    Juncao requer;  // joins its condition reads
     std::string_view tabela;
     std::string_view apelido;
-    std::array<ChaveJuncao, 2> chaves;       // unused ones empty
-    std::array<std::string_view, 3> diario;  // ledger columns its condition reads
+    std::array<ChaveJuncao, 2> chaves;  // unused ones empty
     std::string sql() const;
+    // The joins its condition reads.
+    constexpr Juncao requer() const {
+        return chaves[0].expressao.juncoes() | chaves[1].expressao.juncoes();
+    }
+    // The ledger columns its condition reads, each once.
+    std::vector<std::string_view> diario() const;
     // A register with about one row per posting (an expense record, a commitment): an
     // answerer that reads the ledger once joins it in that read rather than keep its key.
     bool registro() const { return juncao == Juncao::Ficha || juncao == Juncao::Empenho; }
 };
 std::span<const DefinicaoJuncao> definicoesJuncao();  // in the order they are written
-Juncao fechoJuncoes(Juncao j);                        // with the joins they require
+// With the joins they require, in `juncoes` (the program's own unless given).
+Juncao fechoJuncoes(Juncao j, std::span<const DefinicaoJuncao> juncoes = definicoesJuncao());
 
 // The exact NUMERIC value as the nearest double (never through locale-dependent text).
 double emReal(const db::Decimal& d);

@@ -8,11 +8,13 @@
 // blanks and `=` ignores them, a Null fails a condition and its negation, joins that match
 // several catalogue rows repeat the posting, a sum over nothing is Null, the groups come in the
 // order the statement's grouping gives them. A request outside the plan goes to its own
-// statement, so the answers never depend on the rehearsal being complete.
+// statement, so the answers never depend on the rehearsal being complete; so does a request
+// reading a column, condition or join key the evaluator does not know (given SQL).
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,11 @@ class RazaoEmUmaLeitura final : public Razao {
     struct Medidas;
     // `medidas`, when given, receives what the print cost and outlives the answerer.
     // `somarNoBanco` has the database sum the postings by the columns read (GROUP BY, which
-    // sorts every posting selected) instead of summing them here as they arrive.
+    // sorts every posting selected) instead of summing them here as they arrive. `juncoes` are
+    // the program's own joins; tests give others.
     explicit RazaoEmUmaLeitura(db::Transacao& transacao, std::shared_ptr<Medidas> medidas = nullptr,
-                               bool somarNoBanco = false);
+                               bool somarNoBanco = false,
+                               std::span<const DefinicaoJuncao> juncoes = definicoesJuncao());
     ~RazaoEmUmaLeitura() override;
     RazaoEmUmaLeitura(const RazaoEmUmaLeitura&) = delete;
     RazaoEmUmaLeitura& operator=(const RazaoEmUmaLeitura&) = delete;

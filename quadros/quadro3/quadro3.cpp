@@ -20,6 +20,7 @@ using framework::LinhaRazao;
 using framework::Sinal;
 using framework::TabelaLinhas;
 namespace col = framework::col;
+namespace expr = framework::expr;
 
 namespace {
 
@@ -28,32 +29,26 @@ namespace {
 // Function, sub-function and category of a posting: its own, else its expense record's, else
 // what its commitment kept from an earlier year (the functional code "12.361.0010...." and the
 // category).
-constexpr Juncao kRegistros = Juncao::Ficha | Juncao::Empenho;
-constexpr Coluna kFuncao{"COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2))",
-                         kRegistros,
-                         {"P.CDFUNCAO"}};
-constexpr Coluna kSubfuncao{
-    "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
-    kRegistros,
-    {"P.CDSUBFUNCAO"}};
-constexpr Coluna kCategoria{
-    "COALESCE(P.CDCATEC, E.CATEC, D.CATEC, E.CATEC_ANT)", kRegistros, {"P.CDCATEC"}};
+constexpr auto kProgramaAnterior = expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho);
+constexpr Coluna kFuncao =
+    expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                   expr::substring(kProgramaAnterior, 1, 2));
+constexpr Coluna kSubfuncao =
+    expr::coalesce(expr::diario("P.CDSUBFUNCAO"), expr::daJuncao("D.SUBFUNCAO", Juncao::Ficha),
+                   expr::substring(kProgramaAnterior, 4, 3));
+constexpr Coluna kCategoria = expr::coalesce(
+    expr::diario("P.CDCATEC"), expr::daJuncao("E.CATEC", Juncao::Empenho),
+    expr::daJuncao("D.CATEC", Juncao::Ficha), expr::daJuncao("E.CATEC_ANT", Juncao::Empenho));
 // The same codes as trimmed texts, for the conditions: compared with numbers, one code that is
 // not a number (a short earlier functional code gives an empty text) would fail the whole read.
-constexpr Coluna kFuncaoTexto{
-    "TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-    kRegistros,
-    {"P.CDFUNCAO"}};
-constexpr Coluna kSubfuncaoTexto{
-    "TRIM(COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3)))",
-    kRegistros,
-    {"P.CDSUBFUNCAO"}};
+constexpr Coluna kFuncaoTexto = expr::trim(kFuncao.expressao);
+constexpr Coluna kSubfuncaoTexto = expr::trim(kSubfuncao.expressao);
 constexpr Coluna kNomeSubfuncao = Coluna::daJuncao("SF.NOME", Juncao::Subfuncao);
 constexpr Coluna kNomeCategoria = Coluna::daJuncao("T.NOME", Juncao::Categoria);
 constexpr Coluna kModalidade = Coluna::daJuncao("D.MODALIDADE", Juncao::Ficha);
 // A posting without application group or code is grouped under "000".
-constexpr Coluna kVinGrupo{"COALESCE(P.VINGRUPO, '000')", Juncao::Nenhuma, {"P.VINGRUPO"}};
-constexpr Coluna kVinCodigo{"COALESCE(P.VINCODIGO, '000')", Juncao::Nenhuma, {"P.VINCODIGO"}};
+constexpr Coluna kVinGrupo = expr::coalesce(expr::diario("P.VINGRUPO"), expr::literal("000"));
+constexpr Coluna kVinCodigo = expr::coalesce(expr::diario("P.VINCODIGO"), expr::literal("000"));
 
 // The ten columns of every pass, in the order of the row's descriptive fields.
 Cabeca cabeca(Sinal sinal, const char* apelido) {

@@ -20,6 +20,7 @@ using framework::Juncao;
 using framework::LinhaRazao;
 using framework::Sinal;
 using framework::TabelaLinhas;
+namespace expr = framework::expr;
 namespace col = framework::col;
 
 namespace {
@@ -27,10 +28,12 @@ namespace {
 // ---------------------------------------------------------------------- columns
 
 // The application group and code of a posting: its own, else its bank account's, else "000".
-constexpr Coluna kVinGrupo{
-    "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
-constexpr Coluna kVinCodigo{
-    "COALESCE(P.VINCODIGO, C.VINCODIGO, '000')", Juncao::ContaBancaria, {"P.VINCODIGO"}};
+constexpr Coluna kVinGrupo =
+    expr::coalesce(expr::diario("P.VINGRUPO"), expr::daJuncao("C.VINGRUPO", Juncao::ContaBancaria),
+                   expr::literal("000"));
+constexpr Coluna kVinCodigo =
+    expr::coalesce(expr::diario("P.VINCODIGO"),
+                   expr::daJuncao("C.VINCODIGO", Juncao::ContaBancaria), expr::literal("000"));
 constexpr Coluna kVinCodigoNome = Coluna::daJuncao("VC.VINCODIGONOME", Juncao::AplicacaoDaConta);
 constexpr Coluna kNomeEmpresa = Coluna::daJuncao("EM.NOME", Juncao::Empresa);
 constexpr Coluna kAdm = Coluna::daJuncao("EM.ADM", Juncao::Empresa);

@@ -37,8 +37,8 @@ using lidas::texto;
 
 // The function code of the posting as trimmed text: compared with a number, one code that is
 // not a number would make the database fail the whole read.
-constexpr framework::Coluna kFuncaoTexto{
-    "TRIM(P.CDFUNCAO)", framework::Juncao::Nenhuma, {"P.CDFUNCAO"}};
+constexpr framework::Coluna kFuncaoTexto =
+    framework::expr::trim(framework::expr::diario("P.CDFUNCAO"));
 
 int anoDoExercicio(const framework::Periodo& p) {
     int ano = 0;

@@ -17,8 +17,9 @@ namespace col = framework::col;
 namespace {
 
 // The application group a transfer counts under: the bank account's, else the posting's own.
-constexpr framework::Coluna kGrupoAplicacao{
-    "COALESCE(C.VINGRUPO, P.VINGRUPO)", framework::Juncao::ContaBancaria, {"P.VINGRUPO"}};
+constexpr framework::Coluna kGrupoAplicacao = framework::expr::coalesce(
+    framework::expr::daJuncao("C.VINGRUPO", framework::Juncao::ContaBancaria),
+    framework::expr::diario("P.VINGRUPO"));
 
 void acrescentar(TabelaLinhas& cds, int seq, const char* titulo, framework::Valor valor) {
     const std::size_t l = cds.acrescentar();

@@ -228,7 +228,8 @@ TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
     lancar(nullptr, "05", "271", "32.32", 1, std::nullopt, nullptr, nullptr);
 
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
-    const Coluna vinculo{"COALESCE(C.VINGRUPO, P.VINGRUPO)", Juncao::ContaBancaria, {"P.VINGRUPO"}};
+    const Coluna vinculo = expr::coalesce(expr::daJuncao("C.VINGRUPO", Juncao::ContaBancaria),
+                                          expr::diario("P.VINGRUPO"));
     const std::vector<PedidoRazao> pedidos = {
         {{.grupos = {col::FONGRUPO, col::FONGRUPODESC, col::VINGRUPO, col::VINCODIGO,
                      col::VINCODIGONOME, col::CODRE, col::NOMRE, col::CATEC},

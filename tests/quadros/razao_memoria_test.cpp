@@ -172,15 +172,15 @@ void conferir(db::Transacao& t, const std::vector<PedidoRazao>& pedidos,
 }
 
 TEST_F(DiarioAleatorio, EachRequestGetsTheRowsOfItsStatementInTheirOrder) {
-    const Coluna vinculo{
-        "COALESCE(P.VINGRUPO, C.VINGRUPO, '000')", Juncao::ContaBancaria, {"P.VINGRUPO"}};
-    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-                        Juncao::Ficha | Juncao::Empenho,
-                        {"P.CDFUNCAO"}};
-    const Coluna subfuncao{
-        "COALESCE(P.CDSUBFUNCAO, D.SUBFUNCAO, SUBSTRING(E.CFPRO_ANT FROM 4 FOR 3))",
-        Juncao::Ficha | Juncao::Empenho,
-        {"P.CDSUBFUNCAO"}};
+    const Coluna vinculo =
+        expr::coalesce(expr::diario("P.VINGRUPO"),
+                       expr::daJuncao("C.VINGRUPO", Juncao::ContaBancaria), expr::literal("000"));
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
+    const Coluna subfuncao =
+        expr::coalesce(expr::diario("P.CDSUBFUNCAO"), expr::daJuncao("D.SUBFUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 4, 3));
     const Coluna modalidade = Coluna::daJuncao("D.MODALIDADE", Juncao::Ficha);
     const Coluna nomeEmpresa = Coluna::daJuncao("EM.NOME", Juncao::Empresa);
     const Coluna nomeVinculo = Coluna::daJuncao("VC.VINCODIGONOME", Juncao::AplicacaoDaConta);
@@ -252,9 +252,9 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     con.executar(
         "INSERT INTO DESPES (PKEMP, EMPRESA, FICHA, CATEC, CATEC_ANT, CFPRO_ANT) "
         "VALUES (2, 1, 3, '4.4.90.52.00', NULL, '12.365')");
-    const Coluna funcao{"TRIM(COALESCE(P.CDFUNCAO, D.FUNCAO, SUBSTRING(E.CFPRO_ANT FROM 1 FOR 2)))",
-                        Juncao::Ficha | Juncao::Empenho,
-                        {"P.CDFUNCAO"}};
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
     auto cab = [](std::vector<Coluna> g) {
         return Cabeca{.grupos = std::move(g), .apelido = "V", .ordenado = false};
     };
@@ -266,6 +266,41 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     };
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
     conferir(t, pedidos);
+}
+
+// Given SQL the pass does not evaluate, as a column or as the key of a join, sends the requests
+// reading it to their own statements, and those alone: the rest of the plan is still answered
+// from the one read, and nothing fails.
+TEST_F(DiarioAleatorio, WhatThePassCannotEvaluateGoesToItsOwnStatement) {
+    criar(5, 300);
+    const Coluna mes = expr::soSql("EXTRACT(MONTH FROM P.DATAE)", Juncao::Nenhuma, "P.DATAE");
+    // The program's joins, the resource group's keyed by the same column given as SQL.
+    std::vector<DefinicaoJuncao> juncoes(definicoesJuncao().begin(), definicoesJuncao().end());
+    for (auto& d : juncoes)
+        if (d.juncao == Juncao::Fonte)
+            d.chaves[0].expressao = expr::soSql("P.FONGRUPO", Juncao::Nenhuma, "P.FONGRUPO");
+    auto cab = [](std::vector<Coluna> g) {
+        return Cabeca{.grupos = std::move(g), .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({col::CODRE, col::NOMRE}), Filtro::comeca(col::BALCO, "6212")},
+        {cab({col::BALCO, col::VINCODIGONOME}), Filtro::comeca(col::BALCO, "62")},
+        {cab({mes}), Filtro::comeca(col::BALCO, "62")},
+        {cab({col::UG}),
+         Filtro::todos({Filtro::comeca(col::BALCO, "6"), Filtro::ateInteiro(mes, 6)})},
+        {cab({col::FONGRUPO, col::FONGRUPODESC}), Filtro::comeca(col::BALCO, "6")},
+    };
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    RazaoSql sql(t);
+    for (bool somarNoBanco : {false, true}) {
+        SCOPED_TRACE(somarNoBanco ? "somado no banco" : "somado na leitura");
+        RazaoEmUmaLeitura memoria(t, nullptr, somarNoBanco, juncoes);
+        memoria.planejar(pedidos);
+        for (const auto& p : pedidos)
+            EXPECT_EQ(comoTexto(memoria.somar(p)), comoTexto(sql.somar(p))) << p.sqlJuntandoAntes();
+        EXPECT_EQ(memoria.medidas().leiturasDoDiario, 1);
+        EXPECT_EQ(memoria.medidas().consultasAvulsas, 3);
+    }
 }
 
 // Answers with the one-read answerer and checks each answer against the request's statement,

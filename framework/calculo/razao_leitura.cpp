@@ -1,0 +1,278 @@
+// The one read of the ledger and of the catalogues and registers the plan joins.
+#include <string_view>
+#include <unordered_map>
+
+#include "framework/calculo/razao_estado.h"
+
+namespace ensino::framework {
+
+using namespace leitura;
+
+namespace {
+
+// Looks texts up by view, without copying the row's bytes.
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+}  // namespace
+
+namespace leitura {
+
+void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLida& t,
+               const std::function<void(db::Comando&, std::size_t, bool)>& maisPorLinha,
+               bool agrupar, std::vector<Fonte> fontes) {
+    const std::size_t n = nomes.size();
+    if (fontes.empty())
+        for (std::size_t i = 0; i < n; ++i)
+            fontes.push_back({static_cast<int>(i), {}, std::nullopt});
+    std::vector<Valores*> cols;
+    std::vector<bool> texto;
+    std::vector<std::unordered_map<std::string, uint32_t, HashTexto, std::equal_to<>>> brutos(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& v = t.colunas[nomes[i]];
+        v.dic = std::make_shared<Dicionario>();
+        v.dic->tipo = fontes[i].tipo.value_or(tipoDe(cmd.tipo(fontes[i].coluna)));
+        texto.push_back(cmd.tipo(fontes[i].coluna) == db::TipoColuna::Texto);
+        cols.push_back(&v);
+    }
+    std::unordered_map<std::string, std::size_t> linhas;
+    std::string chave;
+    std::vector<uint32_t> ids(n);
+    while (cmd.proxima()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const Fonte& f = fontes[i];
+            uint32_t id = 0;
+            if (auto b = cmd.valorBruto(f.coluna)) {
+                auto it = brutos[i].find(*b);
+                if (it == brutos[i].end()) {
+                    const std::string bruto(*b);
+                    const uint32_t novo =
+                        cols[i]->dic->id(f.converter ? f.converter(cmd)
+                                         : texto[i]  ? std::optional(db::win1252ParaUtf8(bruto))
+                                                     : cmd.texto(f.coluna));
+                    it = brutos[i].emplace(bruto, novo).first;
+                }
+                id = it->second;
+            }
+            ids[i] = id;  // a Null stays Null: no band, no register row
+        }
+        std::size_t linha = t.linhas;
+        bool nova = true;
+        if (agrupar) {
+            chave.assign(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(uint32_t));
+            auto [it, inserida] = linhas.try_emplace(chave, t.linhas);
+            linha = it->second;
+            nova = inserida;
+        }
+        if (nova) {
+            for (std::size_t i = 0; i < n; ++i) cols[i]->ids.push_back(ids[i]);
+            ++t.linhas;
+        }
+        if (maisPorLinha) maisPorLinha(cmd, linha, nova);
+    }
+}
+
+}  // namespace leitura
+
+std::optional<std::string> RazaoEmUmaLeitura::Estado::Registro::valor(
+    const Valores& v, const std::optional<std::string>& chave) const {
+    if (!chave) return std::nullopt;
+    auto l = linhaPorChave.find(normalizado(*chave, tipoChave));
+    if (l == linhaPorChave.end()) return std::nullopt;
+    return v.dic->valores[v.ids[l->second]];
+}
+
+TabelaLida RazaoEmUmaLeitura::Estado::lerCatalogo(const DefinicaoJuncao& d,
+                                                  const std::set<std::string>& nomes) {
+    const std::vector<std::string> cols(nomes.begin(), nomes.end());
+    std::string s;
+    for (const auto& c : cols) s += (s.empty() ? "" : ", ") + std::string(d.apelido) + "." + c;
+    db::Comando c(*t,
+                  "SELECT " + s + " FROM " + std::string(d.tabela) + " " + std::string(d.apelido));
+    c.executar();
+    ++medidas.leiturasDeCatalogo;
+    TabelaLida r;
+    lerTabela(c, cols, r);
+    return r;
+}
+
+// The registers the plan joins that can be joined in the pass itself: grouping by their
+// columns instead of their keys (one per commitment) keeps the pass small. Only a register
+// whose key no two rows share: a repeated key would repeat postings for the requests that
+// do not join it. Summed by the database, the pass joins them in its statement. Summed
+// here, each is read whole first and the pass reads the postings' keys: joined by the
+// database, they took 2 of the 5.8 s of Quadro 8's pass over 1,000,000 postings. A register
+// whose key repeats is then the catalogue it was read as.
+void RazaoEmUmaLeitura::Estado::escolherRegistrosNaLeitura() {
+    Juncao usadas = Juncao::Nenhuma;
+    for (const auto& p : plano) usadas = usadas | juncoesDe(p);
+    const auto refs = referenciasDoPlano();
+    for (const auto& d : juncoes) {
+        if (!d.registro() || !contem(usadas, d.juncao) || !d.chaves[1].coluna.empty()) continue;
+        const std::string apelido(d.apelido), chave(d.chaves[0].coluna);
+        if (somarNoBanco) {
+            db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave + ") FROM " +
+                                  std::string(d.tabela));
+            c.executar();
+            ++medidas.leiturasDeCatalogo;
+            if (c.proxima() && c.inteiro(0) == c.inteiro(1)) naLeitura.insert(apelido);
+            continue;
+        }
+        const auto& lado = d.chaves[0].expressao.no(d.chaves[0].expressao.raiz());
+        if (lado.tipo != Expressao::Tipo::Diario) continue;
+        Registro r;
+        r.tabela = lerCatalogo(d, refs.at(apelido));
+        r.chaveDiario = std::string(lado.texto);
+        const Valores& k = r.tabela.colunas.at(chave);
+        r.tipoChave = k.dic->tipo;
+        bool unica = true;
+        for (std::size_t i = 0; i < r.tabela.linhas && unica; ++i)
+            if (const auto& v = k.dic->valores[k.ids[i]])
+                unica =
+                    r.linhaPorChave.emplace(normalizado(*v, r.tipoChave), static_cast<uint32_t>(i))
+                        .second;
+        if (!unica) {
+            catalogos[apelido] = std::move(r.tabela);
+            continue;
+        }
+        naLeitura.insert(apelido);
+        registros.emplace(apelido, std::move(r));
+    }
+}
+
+void RazaoEmUmaLeitura::Estado::ler() {
+    lido = true;
+    escolherRegistrosNaLeitura();
+    auto refs = referenciasDoPlano();
+    std::vector<std::string> colunas;
+    for (const auto& [alias, nomes] : refs)
+        if (daLeitura(alias))
+            for (const auto& n : nomes) colunas.push_back(alias + "." + n);
+
+    const auto usos = usosDoDiario();
+    // The statement's columns, each once, and where each column of the pass comes from.
+    std::vector<std::string> selecao;
+    std::map<std::string, int> posicao;
+    auto selecionar = [&](const std::string& expr) {
+        auto [it, novo] = posicao.try_emplace(expr, static_cast<int>(selecao.size()));
+        if (novo) selecao.push_back(expr);
+        return it->second;
+    };
+    std::string limites;
+    std::vector<std::string> lidas;  // the columns of the pass, in order
+    std::vector<Fonte> fontes;
+    std::map<std::string, std::string> constantes;
+    for (const auto& c : colunas) {
+        const std::string alias = c.substr(0, c.find('.'));
+        if (auto r = registros.find(alias); r != registros.end()) {
+            const Registro& reg = r->second;
+            const Valores& v = reg.tabela.colunas.at(c.substr(alias.size() + 1));
+            const int k = selecionar(reg.chaveDiario);
+            lidas.push_back(c);
+            fontes.push_back(
+                {k, [&reg, &v, k](const db::Comando& cmd) { return reg.valor(v, cmd.texto(k)); },
+                 v.dic->tipo});
+            continue;
+        }
+        const auto it = usos.find(c);
+        if (it != usos.end()) {
+            const std::string cond = it->second.condicao(c);
+            if (!cond.empty()) limites += " AND " + cond;
+            if (auto v = it->second.constante()) {
+                constantes[c] = *v;
+                continue;
+            }
+        }
+        lidas.push_back(c);
+        if (it == usos.end() || !it->second.emFaixas()) {
+            fontes.push_back({selecionar(c), {}, std::nullopt});
+        } else if (somarNoBanco) {
+            fontes.push_back({selecionar(it->second.expressao(c)), {}, std::nullopt});
+        } else {
+            // The database would evaluate the bands for every posting; here they are
+            // worked out once per distinct value.
+            const Uso& u = it->second;
+            const int k = selecionar(c);
+            fontes.push_back(
+                {k, [&u, k](const db::Comando& cmd) { return u.faixa(cmd, k); }, std::nullopt});
+        }
+    }
+    std::string lista;
+    for (const auto& e : selecao) lista += e + ", ";
+    std::string grupos = lista.empty() ? "" : lista.substr(0, lista.size() - 2);
+    // Texts that differ only in trailing blanks are one group to GROUP BY but not to LIKE
+    // nor to ||: where the plan can tell them apart, their lengths keep them apart.
+    std::size_t k = selecao.size();
+    for (const auto& c : lidas) {
+        const auto it = usos.find(c);
+        // Summed here, the postings' own bytes keep such texts apart already.
+        if (!somarNoBanco || it == usos.end() || !it->second.comprimento) continue;
+        lista += "CHAR_LENGTH(" + c + "), ";
+        grupos += (grupos.empty() ? "" : ", ") + ("CHAR_LENGTH(" + c + ")");
+        ++k;
+    }
+    std::string onde = condicaoDaLeitura();
+    if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : onde + limites;
+    // Summed by the database (GROUP BY sorts every posting it selects) or here, as the
+    // postings arrive. Without groups the statement gives one row even over no posting:
+    // the count tells.
+    std::string sql = "SELECT " + lista +
+                      (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI") +
+                      " FROM CONDIA_TCE P";
+    if (somarNoBanco)
+        for (const auto& d : juncoes)
+            if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
+    if (!onde.empty()) sql += " WHERE " + onde;
+    if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
+
+    medidas.sqlDaLeitura = sql;
+    db::Comando cmd(*t, sql);
+    cmd.executar();
+    ++medidas.leiturasDoDiario;
+    bool escalaLida = false;
+    int64_t lancamentos = 0;
+    lerTabela(
+        cmd, lidas, diario,
+        [&](db::Comando& c, std::size_t linha, bool nova) {
+            lancamentos += somarNoBanco ? c.inteiro(static_cast<int>(k) + 2).value_or(0) : 1;
+            if (nova) {
+                debitos.emplace_back();
+                creditos.emplace_back();
+            }
+            for (int soma = 0; soma < 2; ++soma) {
+                auto v = c.decimal(static_cast<int>(k) + soma);
+                if (!v) continue;
+                if (!escalaLida) {
+                    escala = v->escala;
+                    escalaLida = true;
+                }
+                auto& total = (soma == 0 ? debitos : creditos)[linha];
+                total = total.value_or(0) + v->valor;
+            }
+        },
+        !somarNoBanco, std::move(fontes));
+    if (lancamentos == 0) {
+        diario.linhas = 0;
+        debitos.clear();
+        creditos.clear();
+    }
+    for (const auto& [c, v] : constantes) {
+        Valores& col = diario.colunas[c];
+        col.dic = std::make_shared<Dicionario>();
+        col.dic->tipo = usos.at(c).data ? Tipo::Data : Tipo::Numero;
+        col.ids.assign(diario.linhas, col.dic->id(v));
+    }
+    medidas.linhasLidas = diario.linhas;
+
+    for (const auto& d : juncoes) {
+        const std::string apelido(d.apelido);
+        auto it = refs.find(apelido);
+        if (it == refs.end() || naLeitura.contains(apelido) || catalogos.contains(apelido))
+            continue;
+        catalogos[apelido] = lerCatalogo(d, it->second);
+    }
+}
+
+}  // namespace ensino::framework
