@@ -119,20 +119,8 @@ ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
 
 ImpressaoCli::~ImpressaoCli() = default;
 
-std::unique_ptr<framework::ModuloRelatorio> ImpressaoCli::modulo(
-    const framework::DescricaoModulo& d, int divisor, db::Conexao* conexao) {
-    auto modulo =
-        conexao ? std::make_unique<framework::ModuloRelatorio>(d, *conexao, cliente_, interacao_)
-                : std::make_unique<framework::ModuloRelatorio>(d, con_.parametros(), cliente_,
-                                                               interacao_);
-    modulo->grUnidIndex = divisor == 1000 ? 1 : 0;
-    if (assinaturas_) {
-        framework::ModuloRelatorio* m = modulo.get();
-        modulo->vincularAssinaturas = [this, m](report::Relatorio& r) {
-            return framework::vincularAssinaturas(r, *assinaturas_, m->VORA_EMPRESA, interacao_);
-        };
-    }
-    return modulo;
+framework::AmbienteImpressao ImpressaoCli::ambiente(framework::Destino& destino) {
+    return {interacao_, destino, assinaturas(), o_.publicar ? &publicacao_ : nullptr};
 }
 
 }  // namespace ensino::cli

@@ -1,6 +1,6 @@
 // What the commands that compute and print Quadros share: the database the options name, the
 // period in the client's exercise, the answers a print's questions get without windows, and the
-// report module of a Quadro bound to the signatures and the portal as the program binds it.
+// environment of a print: its signatures and its publication, as the program gives them.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -67,14 +67,15 @@ class ImpressaoCli {
     ImpressaoCli(const ImpressaoCli&) = delete;
     ImpressaoCli& operator=(const ImpressaoCli&) = delete;
 
-    // The report module of `d` for this database and unit, its signatures bound; with
-    // `conexao`, on that connection instead of one of its own.
-    std::unique_ptr<framework::ModuloRelatorio> modulo(const framework::DescricaoModulo& d,
-                                                       int divisor, db::Conexao* conexao = nullptr);
+    // What a print of this command is given: the answers without windows, the signatures and,
+    // with --publicar, the publication; it goes to `destino`.
+    framework::AmbienteImpressao ambiente(framework::Destino& destino);
     InteracaoCli& interacao() { return interacao_; }
     const framework::DadosCliente& cliente() const { return cliente_; }
-    // The publication context; only with --publicar.
-    framework::ContextoPublicacao& portal() { return portal_; }
+    // The signatures; null when this print goes without them.
+    framework::Assinaturas* assinaturas() { return assinaturas_ ? &*assinaturas_ : nullptr; }
+    // The publication; only with --publicar.
+    framework::PublicacaoPortal& portal() { return publicacao_; }
 
   private:
     db::Conexao& con_;
@@ -87,6 +88,7 @@ class ImpressaoCli {
     std::optional<shell::Configuracao> configuracao_;
     std::optional<diagnostics::TdmLog> log_;
     framework::ContextoPublicacao portal_;
+    framework::PublicacaoPortal publicacao_{portal_};
 };
 
 }  // namespace ensino::cli

@@ -126,18 +126,18 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
 }
 
 TEST_F(Quadro51Demo, ModuloPublicaOTrimestreEmMilhares) {
-    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino51> impressao(banco);
+    teste::TerceiroTrimestreEmMilhares impressao(banco, "5.1");
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
-    const TdmQuadroEnsino51& m = *impressao.modulo;
+    const framework::ModuloRelatorio& m = *impressao.modulo;
     ASSERT_EQ(publicados.size(), 1u);
     EXPECT_EQ(publicados[0].sigla, "QUADRO 5.1_ENSINO");
     EXPECT_EQ(publicados[0].titulo, "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF");
     EXPECT_EQ(publicados[0].grupo, "PRESTACAO");
     EXPECT_EQ(publicados[0].subgrupo, "RELPRESTACAO");
     EXPECT_EQ(publicados[0].item, "Anexos do Ensino - Audesp");
-    EXPECT_EQ(publicados[0].periodo, "3 - Julho - Agosto - Setembro");
+    EXPECT_EQ(publicados[0].periodo, framework::kTrimestres[2]);
     EXPECT_EQ(framework::Arredonda(2, saldoAnterior() / 1000),
               m.quadro()->tabela("cdsQ51A").real(0, "VALOR"));
     const report::Documento& d = *m.documento();

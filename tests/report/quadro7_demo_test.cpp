@@ -141,16 +141,16 @@ TEST_F(Quadro7Demo, PdfDoQuartoTrimestre) {
 }
 
 TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
-    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino8> impressao(banco);
+    teste::TerceiroTrimestreEmMilhares impressao(banco, "7");
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
-    const TdmQuadroEnsino8& m = *impressao.modulo;
+    const framework::ModuloRelatorio& m = *impressao.modulo;
     ASSERT_EQ(publicados.size(), 1u);
     EXPECT_EQ(publicados[0].sigla, "QUADRO 7_ENSINO");
     EXPECT_EQ(publicados[0].titulo, "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL");
     EXPECT_EQ(publicados[0].item, "Anexos do Ensino - Audesp");
-    EXPECT_EQ(publicados[0].periodo, "3 - Julho - Agosto - Setembro");
+    EXPECT_EQ(publicados[0].periodo, framework::kTrimestres[2]);
 
     // One portrait page; each row on a 9.8 mm line with its rule 122.5 mm long beneath it.
     const report::Documento& d = *m.documento();
