@@ -78,8 +78,12 @@ struct Tempos {
 };
 
 Tempos medir(const framework::TabelaLinhas& tabela, int repeticoes, int paginasPng) {
-    framework::DadosCliente c{"PREFEITURA MUNICIPAL DE EXEMPLO", "Rua Um, 100",
-                              "12.345.678/0001-90", "2024", nullptr};
+    framework::DadosCliente c{"PREFEITURA MUNICIPAL DE EXEMPLO",
+                              "Rua Um, 100",
+                              "12.345.678/0001-90",
+                              "2024",
+                              "1",
+                              nullptr};
     report::Relatorio def = quadros::RelatorioQuadro1();
     def.definirTexto(framework::kPpPeriodo, framework::textoPeriodo("01/01/2024", "31/12/2024"));
     def.definirTexto(framework::kPpUnidade, "R$ 1");

@@ -145,9 +145,10 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     o.sim = o.publicar;
 
     db::Conexao con = abrirBanco(o.banco, o.ini);
+    shell::TCadCli cliente = lerCliente(con);
     const framework::Periodo periodo =
-        periodoDoPedido(con, pedido.trimestre, {}, {}, pedido.divisor);
-    ImpressaoCli impressao(con, o);
+        periodoDoPedido(cliente, pedido.trimestre, {}, {}, pedido.divisor);
+    ImpressaoCli impressao(con, cliente, o);
     quadros::AmbientePacote ambiente;
     ambiente.cliente = impressao.cliente();
     ambiente.interacao = &impressao.interacao();

@@ -6,7 +6,6 @@
 // result; the computing is framework::calcularQuadro, the same the desktop program calls, and
 // a print goes through the Quadro's report module (framework::ModuloRelatorio), as the
 // desktop program's print does, with its files as the destination.
-#include <fmt/format.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,6 +27,7 @@
 #include "framework/saidas/planilha.h"
 #include "framework/saidas/publicacao.h"
 #include "quadros/catalogo.h"
+#include "report/formato.h"
 #include "report/render.h"
 
 namespace ensino::cli {
@@ -209,18 +209,9 @@ Pedido validar(const OpcoesQuadro& o) {
     return p;
 }
 
-// 1234567.891 -> "1.234.567,89"
+// 1234567.891 -> "1.234.567,89": rounded as the generators round, then in the report's format.
 std::string valorBrasileiro(double v) {
-    std::string s = fmt::format("{:.2f}", framework::Arredonda(2, v));
-    bool negativo = s[0] == '-';
-    if (negativo) s.erase(0, 1);
-    auto ponto = s.find('.');
-    std::string inteira = s.substr(0, ponto), agrupada;
-    for (std::size_t i = 0; i < inteira.size(); ++i) {
-        if (i > 0 && (inteira.size() - i) % 3 == 0) agrupada += '.';
-        agrupada += inteira[i];
-    }
-    return (negativo ? "-" : "") + agrupada + "," + s.substr(ponto + 1);
+    return report::formatarNumero(framework::Arredonda(2, v), "#,0.00");
 }
 
 std::size_t largura(const std::string& utf8) {
@@ -329,8 +320,9 @@ class DestinoArquivos : public framework::Destino {
 // Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
 // print are the ones the other outputs write.
 framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const Pedido& pedido, db::Conexao& con,
-                                    const framework::Periodo& periodo, Execucao& execucao) {
-    ImpressaoCli impressao(con, o);
+                                    shell::TCadCli& cliente, const framework::Periodo& periodo,
+                                    Execucao& execucao) {
+    ImpressaoCli impressao(con, cliente, o);
     DestinoArquivos destino(o);
     framework::ModuloRelatorio modulo(pedido.quadro->impressao, con.parametros(),
                                       impressao.cliente(), impressao.ambiente(destino));
@@ -375,10 +367,11 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     // Every Quadro of the catalogue has its generator and its report module.
     const bool impresso = !o.pdf.empty() || !o.png.empty() || o.publicar;
     db::Conexao con = abrirBanco(o.banco, o.ini);
+    shell::TCadCli cliente = lerCliente(con);
     framework::Periodo periodo =
-        periodoDoPedido(con, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
+        periodoDoPedido(cliente, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
     execucao.status = 0;
-    auto resultado = impresso ? imprimir(o, pedido, con, periodo, execucao)
+    auto resultado = impresso ? imprimir(o, pedido, con, cliente, periodo, execucao)
                               : framework::calcularQuadro(con, pedido.quadro->calculo(), periodo);
     escreverSaidas(o, resultado, pedido.quadro->calculo());
 }

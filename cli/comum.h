@@ -40,8 +40,12 @@ void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o);
 // credentials. A missing embedded file is refused with a message.
 db::Conexao abrirBanco(const std::string& banco, const std::string& ini);
 
+// The client record of the command's database, read once per command: the entity the suite
+// named (VORA_DB), when it named one.
+shell::TCadCli lerCliente(db::Conexao& con);
+
 // The trimester (1-4) or the dates of a request in the client's exercise (CADCLI.MEXER).
-framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
+framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor);
 
 // Without windows: messages go to stderr; a question gets the answer the command line gave
@@ -61,8 +65,8 @@ class InteracaoCli : public framework::Interacao {
 // --publicar, the publication context (the user's right, the audit log).
 class ImpressaoCli {
   public:
-    // `con` and `o` must outlive the object.
-    ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o);
+    // `con`, `cadcli` (the command's client record) and `o` must outlive the object.
+    ImpressaoCli(db::Conexao& con, shell::TCadCli& cadcli, const OpcoesImpressao& o);
     ~ImpressaoCli();
     ImpressaoCli(const ImpressaoCli&) = delete;
     ImpressaoCli& operator=(const ImpressaoCli&) = delete;
@@ -81,7 +85,7 @@ class ImpressaoCli {
     db::Conexao& con_;
     const OpcoesImpressao& o_;
     std::optional<shell::Sessao> sessao_;
-    shell::TCadCli cadcli_;
+    shell::TCadCli& cadcli_;
     InteracaoCli interacao_;
     framework::DadosCliente cliente_;
     std::optional<framework::CdsAssinatura> assinaturas_;

@@ -19,29 +19,20 @@ namespace ensino::gui {
 
 namespace {
 
-struct Cliente {
-    std::string mexer;
-    std::string nome;
-};
-
 // The client record as it is now (other modules may change it while the program runs).
-Cliente lerCliente(shell::DadosCompartilhados& dm) {
-    auto t = dm.Conexao().iniciar();
-    db::Comando q(t, "SELECT FIRST 1 CC.MEXER, CC.CLNT1 FROM CADCLI CC" +
-                         dm.CADCLI().FiltraDB("CC", "WHERE"));
-    q.executar();
-    Cliente c;
-    if (q.proxima()) c = {q.texto(0).value_or(""), q.texto(1).value_or("")};
-    t.commit();
-    return c;
+shell::TCadCli& clienteAtual(shell::DadosCompartilhados& dm) {
+    dm.CADCLI().recarregar();
+    return dm.CADCLI();
 }
 
 }  // namespace
 
 Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::string>& argv) {
     Servicos s;
-    s.exercicioCliente = [&dm] { return framework::exercicioDoCliente(lerCliente(dm).mexer); };
-    s.nomeCliente = [&dm] { return QString::fromStdString(lerCliente(dm).nome); };
+    s.exercicioCliente = [&dm] {
+        return framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
+    };
+    s.nomeCliente = [&dm] { return QString::fromStdString(clienteAtual(dm).CLNT1); };
     s.caminhoBanco = [&dm] { return dm.caminhoBanco(); };
     s.lerQuadro2 = [&dm] { return dm.configuracao().ler("CORTIVO", "QUADRO2"); };
     s.gravarQuadro2 = [&dm](const std::string& v) {
@@ -75,10 +66,10 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
                                   const auto& progresso, framework::Interacao& interacao) {
         // The package is one piece of work: a server that stops answering is waited for once.
         const db::OperacaoServidor operacao;
-        const auto periodo = framework::Periodo::trimestre(
-            framework::exercicioDoCliente(lerCliente(dm).mexer), pedido.trimestre, divisor);
         quadros::AmbientePacote ambiente;
-        ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), dm.CADCLI());
+        ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), clienteAtual(dm));
+        const auto periodo = framework::Periodo::trimestre(
+            framework::exercicioDoCliente(ambiente.cliente.MEXER), pedido.trimestre, divisor);
         ambiente.progresso = progresso;
         ambiente.interacao = &interacao;
         // The desktop's package publishes nothing (PedidoPacote::publicar stays false).

@@ -46,17 +46,11 @@ ModuloRelatorio::ModuloRelatorio(DefinicaoImpressao definicao, std::unique_ptr<d
                                  AmbienteImpressao ambiente)
     : propria_(std::move(propria)),
       _Conn(propria_ ? *propria_ : *dada),
+      VORA_EMPRESA(cliente.EMPRESA),
       versao(sufixoVersao(cliente.MEXER)),
       definicao_(std::move(definicao)),
       cliente_(std::move(cliente)),
-      ambiente_(ambiente) {
-    // `_qrx`: the module's work query reads the entity of the client record.
-    auto t = _Conn.iniciar();
-    db::Comando _qrx(t, "select empresa from cadcli");
-    _qrx.executar();
-    if (_qrx.proxima()) VORA_EMPRESA = _qrx.texto(0).value_or("");
-    t.commit();
-}
+      ambiente_(ambiente) {}
 
 ModuloRelatorio::~ModuloRelatorio() = default;
 

@@ -97,9 +97,8 @@ bool VerificaTrimestre(int n, const Periodo& periodo);
 
 class ModuloRelatorio {
   public:
-    // Connects `_Conn` with `strConn` (the shared connection's parameters) and reads
-    // `VORA_EMPRESA` (`select empresa from cadcli`).
-    // Throws db::ErroBanco when the database cannot be reached.
+    // Connects `_Conn` with `strConn` (the shared connection's parameters); `VORA_EMPRESA` is
+    // the entity of `cliente`. Throws db::ErroBanco when the database cannot be reached.
     ModuloRelatorio(DefinicaoImpressao definicao, db::ParametrosConexao strConn,
                     DadosCliente cliente, AmbienteImpressao ambiente);
     // The same on `conexao` instead of a connection of its own: the package's, one attachment
@@ -115,7 +114,7 @@ class ModuloRelatorio {
 
   public:
     db::Conexao& _Conn;        // the module's own connection, or the one it was given
-    std::string VORA_EMPRESA;  // entity code of the client record
+    std::string VORA_EMPRESA;  // entity code of the client record (DadosCliente::EMPRESA)
     // The footer line's version suffix (" - Planilha Ensino - Versão " + MEXER), appended by the
     // selection dialog; set from the client's exercise year by default.
     std::string versao;

@@ -14,6 +14,7 @@
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
 #include "tests/apoio/modulo_demo.h"
+#include "tests/shell/fixture.h"
 
 namespace ensino::quadros {
 namespace {
@@ -47,6 +48,22 @@ TEST(VerificaTrimestre, DatasExatasDoTrimestreNoExercicio) {
         EXPECT_EQ(framework::VerificaTrimestre(c.trimestre, p), c.passa)
             << c.trimestre << " " << c.inicio.ddmmaaaa() << " " << c.fim.ddmmaaaa();
     }
+}
+
+// On a database of several entities, a print signs and publishes for the entity of the client
+// record it was given (the suite's VORA_DB), not for the first client row of the database.
+TEST(ClienteDaImpressao, EntidadeDoRegistroDoCliente) {
+    teste::PastaTemporaria pasta;
+    db::Conexao con = teste::criarBancoCliente(pasta / "entidades.fdb");
+    shell::TCadCli cadcli(con, 3);
+    const framework::DadosCliente cliente = framework::lerDadosCliente(con, cadcli);
+    EXPECT_EQ(cliente.CLNT1, "Município Três");
+    EXPECT_EQ(cliente.EMPRESA, "30");
+    framework::InteracaoTexto interacao;
+    teste::DestinoGuardado destino;
+    framework::ModuloRelatorio m(teste::impressaoDoCatalogo("1"), con, cliente,
+                                 {interacao, destino});
+    EXPECT_EQ(m.VORA_EMPRESA, "30");  // entity 10 is the database's first client row
 }
 
 TEST(LayoutComum, TextosDoRodapeDoPeriodoEDaUnidade) {
@@ -139,6 +156,7 @@ class RelatorioQuadro1Teste : public ::testing::Test {
         c.ENDERE = "Rua Um, 100";
         c.CGC = "12.345.678/0001-90";
         c.MEXER = "2024";
+        c.EMPRESA = "1";
         db::ParametrosConexao p;
         p.banco = arquivo.string();
         return std::make_unique<framework::ModuloRelatorio>(
