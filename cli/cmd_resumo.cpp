@@ -39,7 +39,7 @@ void executarResumo(const std::string& ini) {
     std::cout << fmt::format("  CNPJ:              {}\n", cli.CNPJ);
     std::cout << fmt::format("  Código IBGE:       {}\n", cli.Cidade_IBGE);
     std::cout << fmt::format("  Exercício:         {}\n", cli.Exercicio);
-    std::cout << fmt::format("  Empresa:           {}\n", cli.Empresa());
+    std::cout << fmt::format("  Empresa:           {}\n", cli.EMPRESA);
     std::cout << fmt::format("  Multi-entidade:    {}\n", simNao(cli.EstruturaDB()));
     std::cout << fmt::format("  Banco da entidade: {}\n", cli.DB());
     std::cout << fmt::format("  PCASP:             {}\n", simNao(cli.PCASP));
