@@ -68,10 +68,7 @@ int executar(int argc, char** argv) {
     framework::InteracaoTexto interacao;
     quadros::AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
-    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
-        return std::make_unique<framework::ModuloRelatorio>(d, conexao, ambiente.cliente,
-                                                            interacao);
-    };
+    ambiente.interacao = &interacao;
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
     ambiente.fabrica = [&medidas, somarNoBanco](db::Transacao& t) {
         medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();

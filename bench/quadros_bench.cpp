@@ -101,8 +101,8 @@ class RazaoJuntandoAntes final : public framework::Razao {
 enum class Respondedor { UmaLeitura, UmaLeituraSomandoNoBanco, Sql, SqlJuntandoAntes };
 
 // One print of the Quadro; `medidas`/`m` receive what it read.
-double calcular(db::Conexao& con, const framework::DefinicaoQuadro& def,
-                const framework::Periodo& p, Respondedor respondedor, Medicao* m = nullptr,
+double calcular(db::Conexao& con, const framework::CalculoQuadro& def, const framework::Periodo& p,
+                Respondedor respondedor, Medicao* m = nullptr,
                 std::shared_ptr<framework::RazaoEmUmaLeitura::Medidas> medidas = nullptr) {
     framework::ContextoImpressao::FabricaRazao fabrica;
     switch (respondedor) {
@@ -134,8 +134,8 @@ struct Resultado {
     double varredura, quadro;
 };
 
-Resultado medir(db::Conexao& con, const framework::DefinicaoQuadro& def,
-                const framework::Periodo& p, int repeticoes, Respondedor respondedor) {
+Resultado medir(db::Conexao& con, const framework::CalculoQuadro& def, const framework::Periodo& p,
+                int repeticoes, Respondedor respondedor) {
     varreduraCompleta(con);  // warm the page cache for both
     calcular(con, def, p, respondedor);
     std::vector<double> v, q;
@@ -160,7 +160,7 @@ struct Opcoes {
 };
 
 // One Quadro: what one print reads, then its medians against the full scan.
-void medirQuadro(db::Conexao& con, const framework::DefinicaoQuadro& def,
+void medirQuadro(db::Conexao& con, const framework::CalculoQuadro& def,
                  const framework::Periodo& periodo, const Opcoes& o) {
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
     calcular(con, def, periodo, Respondedor::UmaLeitura, nullptr, medidas);
@@ -248,20 +248,20 @@ int executar(int argc, char** argv) {
         return 2;
     }
 
-    std::vector<framework::DefinicaoQuadro> quadros;
+    std::vector<framework::CalculoQuadro> quadros;
     if (lista.empty()) {
-        for (auto& d : quadros::catalogoQuadros())
-            if (d.disponivel()) quadros.push_back(std::move(d));
+        for (const auto& linha : quadros::catalogoQuadros())
+            if (linha.calculo().disponivel()) quadros.push_back(linha.calculo());
     } else {
         std::size_t inicio = 0;
         while (inicio <= lista.size()) {
             std::size_t fim = lista.find(',', inicio);
             if (fim == std::string::npos) fim = lista.size();
-            auto d = quadros::localizarQuadro(lista.substr(inicio, fim - inicio));
-            if (!d || !d->disponivel())
+            const auto* linha = quadros::localizarQuadro(lista.substr(inicio, fim - inicio));
+            if (!linha || !linha->calculo().disponivel())
                 throw std::runtime_error("Quadro não disponível: " +
                                          lista.substr(inicio, fim - inicio));
-            quadros.push_back(std::move(*d));
+            quadros.push_back(linha->calculo());
             inicio = fim + 1;
         }
     }

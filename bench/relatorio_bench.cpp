@@ -21,6 +21,7 @@
 #include "framework/impressao/fonte_relatorio.h"
 #include "framework/impressao/layout_comum.h"
 #include "framework/impressao/modulo_relatorio.h"
+#include "quadros/catalogo.h"
 #include "quadros/quadro1/relatorio_quadro1.h"
 #include "report/motor.h"
 #include "report/render.h"
@@ -77,8 +78,12 @@ struct Tempos {
 };
 
 Tempos medir(const framework::TabelaLinhas& tabela, int repeticoes, int paginasPng) {
-    framework::DadosCliente c{"PREFEITURA MUNICIPAL DE EXEMPLO", "Rua Um, 100",
-                              "12.345.678/0001-90", "2024", nullptr};
+    framework::DadosCliente c{"PREFEITURA MUNICIPAL DE EXEMPLO",
+                              "Rua Um, 100",
+                              "12.345.678/0001-90",
+                              "2024",
+                              "1",
+                              nullptr};
     report::Relatorio def = quadros::RelatorioQuadro1();
     def.definirTexto(framework::kPpPeriodo, framework::textoPeriodo("01/01/2024", "31/12/2024"));
     def.definirTexto(framework::kPpUnidade, "R$ 1");
@@ -168,10 +173,18 @@ int main(int argc, char** argv) {
         const db::Data ini{ano, kInicio[trimestre - 1], 1};
         const db::Data fim{ano, kFim[trimestre - 1], db::Data::diasNoMes(ano, kFim[trimestre - 1])};
         SemJanelas interacao;
-        framework::ModuloRelatorio m(quadros::descricaoQuadro1(), con.parametros(),
-                                     framework::lerDadosCliente(con, cadcli), interacao);
+        // Nothing is delivered: the print is computed only.
+        struct Nenhum : framework::Destino {
+            void entregar(const report::Documento&) override {}
+        } destino;
+        framework::ModuloRelatorio m(quadros::localizarQuadro("1")->impressao, con.parametros(),
+                                     framework::lerDadosCliente(con, cadcli), {interacao, destino});
+        framework::Periodo periodo;
+        periodo.vExercicio = cadcli.Exercicio;
+        periodo.dataInicial = ini;
+        periodo.dataFinal = fim;
         auto i0 = Relogio::now();
-        m.imprime(ini.ddmmaaaa(), fim.ddmmaaaa(), ini, fim, false, "");
+        m.calcula(periodo);
         const double calculo = segundosDesde(i0);
         Tempos t = medir(m.quadro()->tabela("cdsQ1"), repeticoes, paginasPng);
         relatar(

@@ -145,16 +145,16 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     o.sim = o.publicar;
 
     db::Conexao con = abrirBanco(o.banco, o.ini);
+    shell::TCadCli cliente = lerCliente(con);
     const framework::Periodo periodo =
-        periodoDoPedido(con, pedido.trimestre, {}, {}, pedido.divisor);
-    ImpressaoCli impressao(con, o);
+        periodoDoPedido(cliente, pedido.trimestre, {}, {}, pedido.divisor);
+    ImpressaoCli impressao(con, cliente, o);
     quadros::AmbientePacote ambiente;
     ambiente.cliente = impressao.cliente();
-    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
-        return impressao.modulo(d, periodo.vDivisor, &conexao);
-    };
+    ambiente.interacao = &impressao.interacao();
+    ambiente.assinaturas = impressao.assinaturas();
     ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>& pedidos) {
-        return framework::publicarJuntos(impressao.portal(), impressao.interacao(), pedidos);
+        return impressao.portal().publicarJuntos(pedidos, impressao.interacao());
     };
     ambiente.progresso = [](const std::string& passo, std::size_t, std::size_t) {
         std::cerr << passo << "\n";
@@ -166,7 +166,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     p.planilha = o.xlsx;
     p.publicar = o.publicar;
     std::cerr << "Pacote do " << pedido.trimestre << "º trimestre de " << periodo.vExercicio << ": "
-              << quadros::modulosDoPacote().size() << " Quadros\n";
+              << quadros::quadrosDoPacote().size() << " Quadros\n";
     const quadros::ResultadoPacote r = quadros::gerarPacote(con, periodo, p, ambiente);
     if (!r.gravado) {
         std::cerr << (r.publicacao == framework::ResultadoPublicacao::Incerto

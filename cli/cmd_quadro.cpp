@@ -5,8 +5,7 @@
 // The command only resolves its options (database, client exercise, period, unit) and shows the
 // result; the computing is framework::calcularQuadro, the same the desktop program calls, and
 // a print goes through the Quadro's report module (framework::ModuloRelatorio), as the
-// desktop program's print does.
-#include <fmt/format.h>
+// desktop program's print does, with its files as the destination.
 
 #include <algorithm>
 #include <filesystem>
@@ -28,7 +27,7 @@
 #include "framework/saidas/planilha.h"
 #include "framework/saidas/publicacao.h"
 #include "quadros/catalogo.h"
-#include "quadros/modulos.h"
+#include "report/formato.h"
 #include "report/render.h"
 
 namespace ensino::cli {
@@ -36,7 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAjuda = R"(Calcula um Quadro do Ensino para um período e grava suas tabelas.
+constexpr const char* kAjudaModelo =
+    R"(Calcula um Quadro do Ensino para um período e grava suas tabelas.
 
 Uso:
   ensino-cli quadro <N> (--banco <banco> | --ini <VORA.INI>)
@@ -47,7 +47,7 @@ Uso:
                         [--publicar --usuario <código> [--sim]]
 
 Argumentos:
-  <N>                 número do Quadro no catálogo: 1, 2, 3, 4, 5, 5.1, 6, 7 ou 8
+  <N>                 número do Quadro no catálogo: {numeros}
 
 Banco de dados (um dos dois):
   --banco <banco>     arquivo do banco (embutido) ou servidor:caminho / servidor/porta:caminho
@@ -91,11 +91,19 @@ publicação recusada pelo banco); 2 uso incorreto; 4 publicação não permitid
 usuário (nada é publicado nem dito).
 )";
 
+// The help with the numbers of the catalogue.
+std::string textoAjuda() {
+    std::string r = kAjudaModelo;
+    const std::string marca = "{numeros}";
+    r.replace(r.find(marca), marca.size(), quadros::numerosDoCatalogo());
+    return r;
+}
+
 // The Portuguese help in place of CLI11's English layout.
 class FormatoAjuda : public CLI::Formatter {
   public:
     std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
-        return kAjuda;
+        return textoAjuda();
     }
 };
 
@@ -123,19 +131,11 @@ struct ErroUso {
 
 // What the options ask for, checked before any database is touched.
 struct Pedido {
-    framework::DefinicaoQuadro quadro;
+    const quadros::QuadroDoCatalogo* quadro = nullptr;
     std::optional<int> trimestre;
     db::Data inicio{}, fim{};
     int divisor = 1;
 };
-
-std::string numerosDoCatalogo() {
-    std::string r;
-    auto catalogo = quadros::catalogoQuadros();
-    for (std::size_t i = 0; i < catalogo.size(); ++i)
-        r += (i == 0 ? "" : (i + 1 == catalogo.size() ? " ou " : ", ")) + catalogo[i].numero;
-    return r;
-}
 
 Pedido validar(const OpcoesQuadro& o) {
     if (!o.sobras.empty()) {
@@ -144,18 +144,18 @@ Pedido validar(const OpcoesQuadro& o) {
                                            : "Argumento inesperado: " + s};
     }
     if (o.numero.empty())
-        throw ErroUso{"Informe o número do Quadro (" + numerosDoCatalogo() + ")."};
-    auto quadro = quadros::localizarQuadro(o.numero);
+        throw ErroUso{"Informe o número do Quadro (" + quadros::numerosDoCatalogo() + ")."};
+    const auto* quadro = quadros::localizarQuadro(o.numero);
     if (!quadro)
-        throw ErroUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " + numerosDoCatalogo() +
-                      "."};
+        throw ErroUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " +
+                      quadros::numerosDoCatalogo() + "."};
     if (o.banco.empty() == o.ini.empty())
         throw ErroUso{
             "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
             "dois)."};
 
     Pedido p;
-    p.quadro = *quadro;
+    p.quadro = quadro;
     const bool porDatas = !o.inicio.empty() || !o.fim.empty();
     if (o.trimestre.empty() == !porDatas)
         throw ErroUso{
@@ -209,18 +209,9 @@ Pedido validar(const OpcoesQuadro& o) {
     return p;
 }
 
-// 1234567.891 -> "1.234.567,89"
+// 1234567.891 -> "1.234.567,89": rounded as the generators round, then in the report's format.
 std::string valorBrasileiro(double v) {
-    std::string s = fmt::format("{:.2f}", framework::Arredonda(2, v));
-    bool negativo = s[0] == '-';
-    if (negativo) s.erase(0, 1);
-    auto ponto = s.find('.');
-    std::string inteira = s.substr(0, ponto), agrupada;
-    for (std::size_t i = 0; i < inteira.size(); ++i) {
-        if (i > 0 && (inteira.size() - i) % 3 == 0) agrupada += '.';
-        agrupada += inteira[i];
-    }
-    return (negativo ? "-" : "") + agrupada + "," + s.substr(ponto + 1);
+    return report::formatarNumero(framework::Arredonda(2, v), "#,0.00");
 }
 
 std::size_t largura(const std::string& utf8) {
@@ -230,7 +221,7 @@ std::size_t largura(const std::string& utf8) {
 }
 
 // Every table as aligned columns: texts left, numbers right, Null blank.
-void listar(const framework::QuadroCalculado& r, const framework::DefinicaoQuadro& q,
+void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro& q,
             std::ostream& out) {
     out << q.titulo << "\n"
         << "Período: " << r.periodo.dataInicial.ddmmaaaa() << "  até  "
@@ -274,7 +265,7 @@ void listar(const framework::QuadroCalculado& r, const framework::DefinicaoQuadr
 }
 
 void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
-                    const framework::DefinicaoQuadro& q) {
+                    const framework::CalculoQuadro& q) {
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
         std::string texto = framework::textoJson(r);
@@ -307,41 +298,43 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
         for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
 }
 
+// ensino-cli's print lands in files: the PDF and/or the PNG pages the options name.
+class DestinoArquivos : public framework::Destino {
+  public:
+    explicit DestinoArquivos(const OpcoesQuadro& o) : o_(o) {}
+    void entregar(const report::Documento& doc) override {
+        if (!o_.pdf.empty()) {
+            report::salvarPdf(doc, o_.pdf);
+            gravados.push_back(o_.pdf);
+        }
+        if (!o_.png.empty())
+            for (const auto& arq : report::salvarPngs(doc, o_.png))
+                gravados.push_back(arq.string());
+    }
+    std::vector<std::string> gravados;
+
+  private:
+    const OpcoesQuadro& o_;
+};
+
 // Prints the Quadro through its report module to PDF and/or PNG pages; the tables of that
 // print are the ones the other outputs write.
-framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::DescricaoModulo& d,
-                                    db::Conexao& con, const framework::Periodo& periodo,
+framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const Pedido& pedido, db::Conexao& con,
+                                    shell::TCadCli& cliente, const framework::Periodo& periodo,
                                     Execucao& execucao) {
-    ImpressaoCli impressao(con, o);
-    auto m = impressao.modulo(d, periodo.vDivisor);
-    framework::ModuloRelatorio& modulo = *m;
-    std::vector<std::string> gravados;
-    modulo.aoImprimir = [&](const report::Documento& doc) {
-        if (!o.pdf.empty()) {
-            report::salvarPdf(doc, o.pdf);
-            gravados.push_back(o.pdf);
-        }
-        if (!o.png.empty())
-            for (const auto& arq : report::salvarPngs(doc, o.png)) gravados.push_back(arq.string());
-    };
-
-    std::optional<framework::ResultadoPublicacao> publicado;
-    std::string mesRef;
-    if (o.publicar) {
-        mesRef = framework::kTrimestres[(periodo.dataInicial.mes - 1) / 3];
-        modulo.publicar = [&](const framework::PedidoPublicacao& p) {
-            publicado = framework::publicarPedido(impressao.portal(), impressao.interacao(), p);
-        };
-    }
-
-    modulo.imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-                   periodo.dataInicial, periodo.dataFinal, true, mesRef);
-    if (publicado) {
+    ImpressaoCli impressao(con, cliente, o);
+    DestinoArquivos destino(o);
+    framework::ModuloRelatorio modulo(pedido.quadro->impressao, con.parametros(),
+                                      impressao.cliente(), impressao.ambiente(destino));
+    // Only a publication asks for the trimester check.
+    modulo.imprime(periodo, o.publicar ? pedido.trimestre : std::nullopt);
+    if (const auto& publicado = impressao.portal().resultado()) {
         using R = framework::ResultadoPublicacao;
         switch (*publicado) {
             case R::Publicado:
-                std::cout << "Publicado no Portal da Transparência: " << d.quadro.titulo << " ("
-                          << mesRef << ")\n";
+                std::cout << "Publicado no Portal da Transparência: "
+                          << pedido.quadro->calculo().titulo << " ("
+                          << framework::kTrimestres[*pedido.trimestre - 1] << ")\n";
                 break;
             case R::NaoPermitido:
                 execucao.status = 4;
@@ -357,7 +350,7 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const framework::Desc
         }
     }
     if (o.json != "-" && o.csv != "-")
-        for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
+        for (const auto& g : destino.gravados) std::cout << "Gravado: " << g << "\n";
     return *modulo.quadro();
 }
 
@@ -372,16 +365,15 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
         return;
     }
     // Every Quadro of the catalogue has its generator and its report module.
-    std::optional<framework::DescricaoModulo> modulo;
-    if (!o.pdf.empty() || !o.png.empty() || o.publicar)
-        modulo = quadros::descricaoModulo(pedido.quadro.numero).value();
+    const bool impresso = !o.pdf.empty() || !o.png.empty() || o.publicar;
     db::Conexao con = abrirBanco(o.banco, o.ini);
+    shell::TCadCli cliente = lerCliente(con);
     framework::Periodo periodo =
-        periodoDoPedido(con, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
+        periodoDoPedido(cliente, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
     execucao.status = 0;
-    auto resultado = modulo ? imprimir(o, *modulo, con, periodo, execucao)
-                            : framework::calcularQuadro(con, pedido.quadro, periodo);
-    escreverSaidas(o, resultado, pedido.quadro);
+    auto resultado = impresso ? imprimir(o, pedido, con, cliente, periodo, execucao)
+                              : framework::calcularQuadro(con, pedido.quadro->calculo(), periodo);
+    escreverSaidas(o, resultado, pedido.quadro->calculo());
 }
 
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {

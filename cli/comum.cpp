@@ -35,11 +35,14 @@ db::Conexao abrirBanco(const std::string& banco, const std::string& ini) {
     return shell::abrirConexao(banco);
 }
 
-framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
-                                   const db::Data& inicio, const db::Data& fim, int divisor) {
-    shell::TCadCli cadcli(con,
+shell::TCadCli lerCliente(db::Conexao& con) {
+    return shell::TCadCli(con,
                           shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
-    const int exercicio = framework::exercicioDoCliente(cadcli.Exercicio);
+}
+
+framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
+                                   const db::Data& inicio, const db::Data& fim, int divisor) {
+    const int exercicio = framework::exercicioDoCliente(cliente.Exercicio);
     if (trimestre) return framework::Periodo::trimestre(exercicio, *trimestre, divisor);
     return framework::Periodo::intervalo(exercicio, inicio, fim, divisor);
 }
@@ -77,13 +80,11 @@ bool InteracaoCli::pergunta(const std::string& texto, const std::string& titulo,
     return resposta;
 }
 
-ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
+ImpressaoCli::ImpressaoCli(db::Conexao& con, shell::TCadCli& cadcli, const OpcoesImpressao& o)
     : con_(con),
       o_(o),
-      // The entity database number (VORA_DB), when the suite supplied one, with or without the
-      // rest of the session.
       sessao_(shell::obterSessao(shell::Ambiente::doProcesso())),
-      cadcli_(con, shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1)),
+      cadcli_(cadcli),
       interacao_(&o),
       cliente_(framework::lerDadosCliente(con, cadcli_)) {
     // Without the option, a database that keeps no signature documents prints without them.
@@ -119,20 +120,8 @@ ImpressaoCli::ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o)
 
 ImpressaoCli::~ImpressaoCli() = default;
 
-std::unique_ptr<framework::ModuloRelatorio> ImpressaoCli::modulo(
-    const framework::DescricaoModulo& d, int divisor, db::Conexao* conexao) {
-    auto modulo =
-        conexao ? std::make_unique<framework::ModuloRelatorio>(d, *conexao, cliente_, interacao_)
-                : std::make_unique<framework::ModuloRelatorio>(d, con_.parametros(), cliente_,
-                                                               interacao_);
-    modulo->grUnidIndex = divisor == 1000 ? 1 : 0;
-    if (assinaturas_) {
-        framework::ModuloRelatorio* m = modulo.get();
-        modulo->vincularAssinaturas = [this, m](report::Relatorio& r) {
-            return framework::vincularAssinaturas(r, *assinaturas_, m->VORA_EMPRESA, interacao_);
-        };
-    }
-    return modulo;
+framework::AmbienteImpressao ImpressaoCli::ambiente(framework::Destino& destino) {
+    return {interacao_, destino, assinaturas(), o_.publicar ? &publicacao_ : nullptr};
 }
 
 }  // namespace ensino::cli

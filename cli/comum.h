@@ -1,6 +1,6 @@
 // What the commands that compute and print Quadros share: the database the options name, the
 // period in the client's exercise, the answers a print's questions get without windows, and the
-// report module of a Quadro bound to the signatures and the portal as the program binds it.
+// environment of a print: its signatures and its publication, as the program gives them.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -40,8 +40,12 @@ void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o);
 // credentials. A missing embedded file is refused with a message.
 db::Conexao abrirBanco(const std::string& banco, const std::string& ini);
 
+// The client record of the command's database, read once per command: the entity the suite
+// named (VORA_DB), when it named one.
+shell::TCadCli lerCliente(db::Conexao& con);
+
 // The trimester (1-4) or the dates of a request in the client's exercise (CADCLI.MEXER).
-framework::Periodo periodoDoPedido(db::Conexao& con, std::optional<int> trimestre,
+framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor);
 
 // Without windows: messages go to stderr; a question gets the answer the command line gave
@@ -61,32 +65,34 @@ class InteracaoCli : public framework::Interacao {
 // --publicar, the publication context (the user's right, the audit log).
 class ImpressaoCli {
   public:
-    // `con` and `o` must outlive the object.
-    ImpressaoCli(db::Conexao& con, const OpcoesImpressao& o);
+    // `con`, `cadcli` (the command's client record) and `o` must outlive the object.
+    ImpressaoCli(db::Conexao& con, shell::TCadCli& cadcli, const OpcoesImpressao& o);
     ~ImpressaoCli();
     ImpressaoCli(const ImpressaoCli&) = delete;
     ImpressaoCli& operator=(const ImpressaoCli&) = delete;
 
-    // The report module of `d` for this database and unit, its signatures bound; with
-    // `conexao`, on that connection instead of one of its own.
-    std::unique_ptr<framework::ModuloRelatorio> modulo(const framework::DescricaoModulo& d,
-                                                       int divisor, db::Conexao* conexao = nullptr);
+    // What a print of this command is given: the answers without windows, the signatures and,
+    // with --publicar, the publication; it goes to `destino`.
+    framework::AmbienteImpressao ambiente(framework::Destino& destino);
     InteracaoCli& interacao() { return interacao_; }
     const framework::DadosCliente& cliente() const { return cliente_; }
-    // The publication context; only with --publicar.
-    framework::ContextoPublicacao& portal() { return portal_; }
+    // The signatures; null when this print goes without them.
+    framework::Assinaturas* assinaturas() { return assinaturas_ ? &*assinaturas_ : nullptr; }
+    // The publication; only with --publicar.
+    framework::PublicacaoPortal& portal() { return publicacao_; }
 
   private:
     db::Conexao& con_;
     const OpcoesImpressao& o_;
     std::optional<shell::Sessao> sessao_;
-    shell::TCadCli cadcli_;
+    shell::TCadCli& cadcli_;
     InteracaoCli interacao_;
     framework::DadosCliente cliente_;
     std::optional<framework::CdsAssinatura> assinaturas_;
     std::optional<shell::Configuracao> configuracao_;
     std::optional<diagnostics::TdmLog> log_;
     framework::ContextoPublicacao portal_;
+    framework::PublicacaoPortal publicacao_{portal_};
 };
 
 }  // namespace ensino::cli

@@ -17,28 +17,11 @@
 #include "gui/pacote.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
+#include "quadros/catalogo.h"
 
 namespace ensino::gui {
 
 namespace {
-
-struct LinhaCatalogo {
-    const char* numero;
-    const char* quadro;
-    const char* demonstrativo;
-};
-
-constexpr LinhaCatalogo kLinhas[] = {
-    {"01", "QUADRO 1", "RECEITAS DE IMPOSTOS"},
-    {"02", "QUADRO 2", "RECEITAS VINCULADAS"},
-    {"03", "QUADRO 3", "DESPESAS ORÇAMENTÁRIAS"},
-    {"04", "QUADRO 4", "MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO"},
-    {"05", "QUADRO 5", "APLICAÇÕES COM RECURSOS DO FUNDEB"},
-    {"05.1", "QUADRO 5.1", "DESPESAS COM RECURSOS DO FUNDEF"},
-    {"06", "QUADRO 6", "APLICAÇÕES COM RECURSOS PRÓPRIOS"},
-    {"07", "QUADRO 7", "CÁLCULO ESTIMADO DO REPASSE DECENDIAL"},
-    {"08", "QUADRO 8", "RESUMO DA APLICAÇÃO EM EDUCAÇÃO"},
-};
 
 // URL_AUDESP comes from VORA.INI, and the system's opener would also run a program or open a
 // local file: only a web address (http:// or https://, with a host) is opened.
@@ -85,10 +68,10 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     // Room above the capitals for their accents.
     lista_->setStyleSheet(QStringLiteral("QTreeView::item { padding: 3px 0px; }"));
     lista_->header()->setStretchLastSection(false);
-    for (const auto& l : kLinhas) {
-        auto* item =
-            new QTreeWidgetItem(lista_, {QString::fromUtf8(l.numero), QString::fromUtf8(l.quadro),
-                                         QString::fromUtf8(l.demonstrativo)});
+    for (const auto& q : quadros::catalogoQuadros()) {
+        auto* item = new QTreeWidgetItem(
+            lista_, {QString::fromStdString(q.numeroNaLista()), QString::fromStdString(q.caption),
+                     QString::fromStdString(q.demonstrativoNaLista())});
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
     }
@@ -201,9 +184,7 @@ std::vector<std::string> TFrmImprime::quadrosMarcados() const {
     std::vector<std::string> r;
     for (int i = 0; i < lista_->topLevelItemCount(); ++i)
         if (lista_->topLevelItem(i)->checkState(0) == Qt::Checked)
-            r.push_back(QString::fromUtf8(kLinhas[i].quadro)
-                            .mid(QStringLiteral("QUADRO ").size())
-                            .toStdString());
+            r.push_back(quadros::catalogoQuadros().at(static_cast<std::size_t>(i)).numero);
     return r;
 }
 

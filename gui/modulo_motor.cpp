@@ -7,36 +7,48 @@
 
 namespace ensino::gui {
 
-ModuloMotor::ModuloMotor(
-    QString nome, QWidget* janela, AbrirAssinaturas assinaturas,
-    const std::function<std::unique_ptr<framework::ModuloRelatorio>(framework::Interacao&)>& criar)
-    : nome_(std::move(nome)), janela_(janela), interacao_(janela, std::move(assinaturas)) {
-    modulo_ = criar(interacao_);
-    modulo_->mostrarEspera = [this] { interacao_.mostrarEspera(); };
-    modulo_->esconderEspera = [this] { interacao_.esconderEspera(); };
-    // The print lands on screen: the preview, from which the user prints or saves a PDF.
-    modulo_->aoImprimir = [this](const report::Documento& doc) {
-        TfrmVisualizador preview(doc, QString::fromStdString(modulo_->descricao().quadro.titulo),
-                                 janela_);
-        // Maximised; the whole work area also where no window manager maximises.
-        if (QScreen* tela = janela_ ? janela_->screen() : QGuiApplication::primaryScreen())
-            preview.setGeometry(tela->availableGeometry());
-        preview.showMaximized();
-        preview.exec();
-    };
-}
+ModuloMotor::ModuloMotor(const quadros::QuadroDoCatalogo& quadro, QWidget* janela,
+                         AbrirAssinaturas abrirAssinaturas, db::ParametrosConexao conexao,
+                         framework::DadosCliente cliente, framework::Assinaturas* assinaturas,
+                         framework::Publicacao* publicacao, const std::string* tipoQ2)
+    : nome_(QString::fromStdString(quadro.modulo)),
+      tipoQ2_(tipoQ2),
+      interacao_(janela, std::move(abrirAssinaturas)),
+      visualizacao_(QString::fromStdString(quadro.calculo().titulo), janela, interacao_),
+      modulo_(std::make_unique<framework::ModuloRelatorio>(
+          quadro.impressao, std::move(conexao), std::move(cliente),
+          framework::AmbienteImpressao{interacao_, visualizacao_, assinaturas, publicacao})) {}
 
 ModuloMotor::~ModuloMotor() = default;
+
+void ModuloMotor::Visualizacao::entregar(const report::Documento& documento) {
+    TfrmVisualizador preview(documento, titulo_, janela_);
+    // Maximised; the whole work area also where no window manager maximises.
+    if (QScreen* tela = janela_ ? janela_->screen() : QGuiApplication::primaryScreen())
+        preview.setGeometry(tela->availableGeometry());
+    preview.showMaximized();
+    preview.exec();
+}
 
 bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText,
                           const db::Data& dataIniDate, const db::Data& dataFimDate, bool imprimir,
                           const QString& MesRef) {
+    (void)dataIniText;
+    (void)dataFimText;
     // The print is one piece of work: a server that stops answering is waited for once.
     const db::OperacaoServidor operacao;
-    modulo_->grUnidIndex = grUnidIndex;
     if (!sufixoVersao.isEmpty()) modulo_->versao = sufixoVersao.toStdString();
-    return modulo_->imprime(dataIniText.toStdString(), dataFimText.toStdString(), dataIniDate,
-                            dataFimDate, imprimir, MesRef.toStdString());
+    if (tipoQ2_) modulo_->TIPOQ2 = *tipoQ2_;
+    framework::Periodo periodo;
+    periodo.vExercicio = modulo_->cliente().MEXER;
+    periodo.dataInicial = dataIniDate;
+    periodo.dataFinal = dataFimDate;
+    periodo.vDivisor = grUnidIndex != 0 ? 1000 : 1;
+    if (!imprimir) return modulo_->calcula(periodo);
+    // A text that opens with no trimester digit fails the trimester check.
+    std::optional<int> trimestre;
+    if (!MesRef.isEmpty()) trimestre = MesRef.at(0).digitValue();
+    return modulo_->imprime(periodo, trimestre);
 }
 
 }  // namespace ensino::gui

@@ -1,6 +1,6 @@
 // The dialog's view of a Quadro's report data module: the unit of values, the footer's version
-// suffix and `imprime`. One implementation per Quadro whose engine is in the program; the others
-// answer that they are not available yet.
+// suffix and `imprime` in the dialog's six arguments (gui/modulo_motor.h turns them into the
+// engine's period and trimester).
 #pragma once
 
 #include <QString>
@@ -29,19 +29,9 @@ class ModuloQuadro {
                          const QString& MesRef) = 0;
 };
 
-// What a catalogue index needs: caption, title (lines separated by CR LF), the module's name.
-struct DescricaoQuadro {
-    QString caption;
-    QString titulo;
-    QString modulo;
-};
-
-// The nine rows, by catalogue index (0..8); throws std::out_of_range for others.
-const DescricaoQuadro& descricaoQuadro(int indice);
-
-// Creates the report module of a catalogue index for the database path of the shared
-// connection and the client's exercise year. The program's factory is set by main(); tests
-// may set their own.
+// Creates the report module of a catalogue index (quadros::catalogoQuadros()) for the database path
+// of the shared connection and the client's exercise year. The program's factory is set by main();
+// tests may set their own.
 using FabricaModulo = std::function<std::unique_ptr<ModuloQuadro>(
     int indice, const std::string& caminhoBanco, int exercicio, QWidget* janela)>;
 

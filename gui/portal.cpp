@@ -20,18 +20,6 @@ RecursosPortal::RecursosPortal(shell::DadosCompartilhados& dm, const std::vector
     ctx_.vPublicaPortal = dm.vPublicaPortal;
 }
 
-void RecursosPortal::ligar(framework::ModuloRelatorio& modulo, framework::Interacao& interacao) {
-    framework::ModuloRelatorio* m = &modulo;
-    framework::Interacao* i = &interacao;
-    modulo.vincularAssinaturas = [this, m, i](report::Relatorio& r) {
-        return framework::vincularAssinaturas(r, *cds_, m->VORA_EMPRESA, *i);
-    };
-    modulo.publicar = [this, i](const framework::PedidoPublicacao& p) {
-        ctx_.vPublicaPortal = dm_.vPublicaPortal;
-        framework::publicarPedido(ctx_, *i, p);
-    };
-}
-
 void RecursosPortal::configurarAssinaturas(QWidget* pai, const std::string& entidade) {
     TFDefineAssina janela(*cds_, dm_.Conexao(), QString::fromStdString(shell::textoVersao()), pai,
                           entidade);

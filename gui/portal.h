@@ -25,20 +25,19 @@ class RecursosPortal {
     // session's user code).
     RecursosPortal(shell::DadosCompartilhados& dm, const std::vector<std::string>& argv);
 
-    // Binds the signatures and the publication of one report module.
-    void ligar(framework::ModuloRelatorio& modulo, framework::Interacao& interacao);
-
     // Opens `TFDefineAssina`, modal.
     void configurarAssinaturas(QWidget* pai, const std::string& entidade = {});
 
+    // What every print of the run binds its signatures with and publishes through.
     framework::CdsAssinatura& assinaturas() { return *cds_; }
-    framework::ContextoPublicacao& publicacao() { return ctx_; }
+    framework::PublicacaoPortal& publicacao() { return publicacao_; }
 
   private:
     shell::DadosCompartilhados& dm_;
     std::unique_ptr<framework::CdsAssinatura> cds_;
     std::unique_ptr<diagnostics::TdmLog> log_;
     framework::ContextoPublicacao ctx_;
+    framework::PublicacaoPortal publicacao_{ctx_};
 };
 
 }  // namespace ensino::gui

@@ -18,6 +18,7 @@
 #include "gui/estilo.h"
 #include "gui/mensagens.h"
 #include "gui/tratador_erros.h"
+#include "quadros/catalogo.h"
 
 namespace ensino::gui {
 
@@ -64,10 +65,7 @@ TFrmQuadroGeral::TFrmQuadroGeral(const Servicos& servicos, int indiceCatalogo, Q
     auto* linhaTrimestre = new QHBoxLayout(corpoTrimestre);
     cbMesRef_ = new QComboBox(corpoTrimestre);
     cbMesRef_->setObjectName(QStringLiteral("cbMesRef"));
-    cbMesRef_->addItems({QStringLiteral("1 - Janeiro - Fevereiro - Março"),
-                         QStringLiteral("2 - Abril - Maio - Junho"),
-                         QStringLiteral("3 - Julho -  Agosto - Setembro"),
-                         QStringLiteral("4 - Outubro - Novembro - Dezembro")});
+    for (const char* t : framework::kTrimestres) cbMesRef_->addItem(QString::fromUtf8(t));
     cbMesRef_->setCurrentIndex(-1);
     linhaTrimestre->addWidget(cbMesRef_);
 
@@ -137,9 +135,10 @@ void TFrmQuadroGeral::FormShow() {
     const std::string q2 = servicos_.lerQuadro2();
     servicos_.definirTipoQ2(q2.empty() ? "O" : q2);
     modulo_.reset();
-    const DescricaoQuadro& d = descricaoQuadro(tag_);
-    lbTitulo_->setText(QString(d.titulo).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    setWindowTitle(d.caption);
+    const auto& d = quadros::catalogoQuadros().at(static_cast<std::size_t>(tag_));
+    lbTitulo_->setText(QString::fromStdString(d.demonstrativo)
+                           .replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    setWindowTitle(QString::fromStdString(d.caption));
     modulo_ = servicos_.fabrica(tag_, servicos_.caminhoBanco(), exercicio_, this);
     modulo_->sufixoVersao =
         QStringLiteral(" - Planilha Ensino - Versão ") + QString::number(exercicio_);

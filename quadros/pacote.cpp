@@ -13,7 +13,6 @@
 #include "framework/saidas/exportacao.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/catalogo.h"
-#include "quadros/modulos.h"
 #include "report/render.h"
 #include "shell/dados.h"
 
@@ -108,16 +107,37 @@ class PastaEmConstrucao {
     std::optional<base::TemporarioRegistrado> registroDestino_;  // while it holds the target
 };
 
-// The name of a Quadro's files in the folder: "quadro-1", "quadro-5.1".
-std::string nomeBase(const framework::DefinicaoQuadro& q) {
-    return "quadro-" + q.numero;
-}
-
-// A Quadro of the package, the module that prints it and the files written for it.
+// A Quadro of the package, the module that printed it (it keeps the document to publish) and
+// the files written for it.
 struct QuadroDoPacote {
-    framework::DescricaoModulo descricao;
+    const QuadroDoCatalogo* linha;
     std::unique_ptr<framework::ModuloRelatorio> modulo;
     std::vector<fs::path> arquivos;  // relative to the folder, in the order written
+};
+
+// A package's print lands in its folder as one PDF file.
+class DestinoPasta : public framework::Destino {
+  public:
+    DestinoPasta(fs::path pasta, std::string arquivo, std::vector<fs::path>& gravados)
+        : pasta_(std::move(pasta)), arquivo_(std::move(arquivo)), gravados_(gravados) {}
+    void entregar(const report::Documento& doc) override {
+        report::salvarPdf(doc, pasta_ / arquivo_);
+        gravados_.push_back(arquivo_);
+    }
+
+  private:
+    fs::path pasta_;
+    std::string arquivo_;
+    std::vector<fs::path>& gravados_;
+};
+
+// What a package's trimester prints would publish, kept to be published together at the end.
+class PublicacoesDoPacote : public framework::Publicacao {
+  public:
+    void publicar(const framework::PedidoPublicacao& pedido, framework::Interacao&) override {
+        pedidos.push_back(pedido);
+    }
+    std::vector<framework::PedidoPublicacao> pedidos;
 };
 
 nlohmann::ordered_json arquivosComResumo(const fs::path& pasta,
@@ -159,12 +179,10 @@ bool nomeDePlanilhaValido(const std::string& nome) {
            nome != kPaginaIndicadores && nome.rfind("quadro-", 0) != 0;
 }
 
-std::vector<framework::DescricaoModulo> modulosDoPacote() {
-    std::vector<framework::DescricaoModulo> r;
-    for (const auto& q : catalogoQuadros()) {
-        if (!q.disponivel()) continue;
-        if (auto d = descricaoModulo(q.numero)) r.push_back(std::move(*d));
-    }
+std::vector<const QuadroDoCatalogo*> quadrosDoPacote() {
+    std::vector<const QuadroDoCatalogo*> r;
+    for (const auto& q : catalogoQuadros())
+        if (q.calculo().disponivel() && q.impressao.layout) r.push_back(&q);
     return r;
 }
 
@@ -176,22 +194,20 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
             "diferente de pacote.json, indicadores.pdf e dos arquivos dos Quadros.");
     ResultadoPacote resultado;
     std::vector<QuadroDoPacote> quadros;
-    std::vector<framework::DefinicaoQuadro> definicoes;
+    std::vector<framework::CalculoQuadro> definicoes;
     auto escolhido = [&](const std::string& numero) {
         return pedido.quadros.empty() || std::find(pedido.quadros.begin(), pedido.quadros.end(),
                                                    numero) != pedido.quadros.end();
     };
-    for (const auto& n : pedido.quadros) {
-        const auto todos = modulosDoPacote();
-        if (std::none_of(todos.begin(), todos.end(),
-                         [&](const auto& d) { return d.quadro.numero == n; }))
+    const auto todos = quadrosDoPacote();
+    for (const auto& n : pedido.quadros)
+        if (std::none_of(todos.begin(), todos.end(), [&](const auto* q) { return q->numero == n; }))
             throw base::ErroUsuario("O Quadro " + n + " ainda não está disponível nesta versão.");
-    }
-    for (auto& d : modulosDoPacote()) {
-        if (!escolhido(d.quadro.numero)) continue;
-        definicoes.push_back(d.quadro);
-        resultado.quadros.push_back(d.quadro.numero);
-        quadros.push_back({std::move(d), nullptr, {}});
+    for (const auto* q : todos) {
+        if (!escolhido(q->numero)) continue;
+        definicoes.push_back(q->calculo());
+        resultado.quadros.push_back(q->numero);
+        quadros.push_back({q, nullptr, {}});
     }
     // Each Quadro, the indicators, the manifest.
     const std::size_t passos = quadros.size() + 2;
@@ -203,40 +219,40 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     };
 
     PastaEmConstrucao pasta(pedido.pasta);
-    const std::string mesRef = framework::kTrimestres[pedido.trimestre - 1];
-    std::vector<framework::PedidoPublicacao> publicacoes;
+    PublicacoesDoPacote publicacoes;
     double tempoPdf = 0, tempoDados = 0;
+    // The package's prints: its connection, its folder, the front door's signatures; their
+    // publication is the package's own, all at once at the end.
+    auto imprimir = [&](const framework::DefinicaoImpressao& definicao, framework::Destino& destino,
+                        framework::Publicacao* publicacao, std::optional<int> trimestre,
+                        framework::QuadroCalculado calculado) {
+        auto modulo = std::make_unique<framework::ModuloRelatorio>(
+            definicao, conexao, ambiente.cliente,
+            framework::AmbienteImpressao{*ambiente.interacao, destino, ambiente.assinaturas,
+                                         publicacao});
+        modulo->imprime(periodo, trimestre, std::move(calculado));
+        return modulo;
+    };
 
     // Each Quadro printed and written as soon as the shared snapshot computed it.
     auto aoCalcular = [&](std::size_t i, const framework::QuadroCalculado& calculado) {
         QuadroDoPacote& q = quadros[i];
-        const std::string base = nomeBase(q.descricao.quadro);
+        const std::string base = "quadro-" + q.linha->numero;  // "quadro-5.1"
         auto inicio = Relogio::now();
-        q.modulo = ambiente.modulo(q.descricao, conexao);
-        q.modulo->calcular = [&calculado](const framework::Periodo&) { return calculado; };
-        q.modulo->aoImprimir = [&](const report::Documento& doc) {
-            report::salvarPdf(doc, pasta.caminho() / (base + ".pdf"));
-            q.arquivos.push_back(base + ".pdf");
-        };
-        // Publication is the package's own, all at once: never a print's.
-        q.modulo->publicar = nullptr;
-        if (pedido.publicar)
-            q.modulo->publicar = [&](const framework::PedidoPublicacao& p) {
-                publicacoes.push_back(p);
-            };
-        q.modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-                          periodo.dataInicial, periodo.dataFinal, true, mesRef);
+        DestinoPasta destino(pasta.caminho(), base + ".pdf", q.arquivos);
+        q.modulo = imprimir(q.linha->impressao, destino, pedido.publicar ? &publicacoes : nullptr,
+                            pedido.trimestre, calculado);
+        const framework::QuadroCalculado& impresso = *q.modulo->quadro();
         tempoPdf += segundosDesde(inicio);
         inicio = Relogio::now();
-        const framework::QuadroCalculado& impresso = *q.modulo->quadro();
         framework::gravarArquivo(pasta.caminho() / (base + ".json"),
                                  framework::textoJson(impresso));
         q.arquivos.push_back(base + ".json");
         for (const auto& csv : framework::gravarCsv(pasta.caminho() / (base + ".csv"), impresso))
             q.arquivos.push_back(csv.filename());
         tempoDados += segundosDesde(inicio);
-        avancar("Quadro " + q.descricao.quadro.numero + " (" + std::to_string(i + 1) + "/" +
-                std::to_string(quadros.size()) + "): " + q.descricao.quadro.titulo + " - gravado");
+        avancar("Quadro " + q.linha->numero + " (" + std::to_string(i + 1) + "/" +
+                std::to_string(quadros.size()) + "): " + q.linha->calculo().titulo + " - gravado");
     };
     auto inicio = Relogio::now();
     const framework::QuadrosCalculados calculados =
@@ -252,18 +268,20 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     resultado.indicadores = calcularIndicadores(calculados.quadros);
     const framework::QuadroCalculado tabela{
         "Indicadores", periodo, {tabelaIndicadores(resultado.indicadores)}};
-    const framework::DescricaoModulo paginaIndicadores = descricaoIndicadores();
+    const framework::DefinicaoImpressao paginaIndicadores = impressaoIndicadores();
     {
-        auto modulo = ambiente.modulo(paginaIndicadores, conexao);
-        modulo->calcular = [&](const framework::Periodo&) { return tabela; };
-        modulo->publicar = nullptr;
-        modulo->aoImprimir = [&](const report::Documento& doc) {
-            report::salvarPdf(doc, pasta.caminho() / kPaginaIndicadores);
-            outros.push_back(kPaginaIndicadores);
-            resultado.paginaIndicadores = std::make_shared<const report::Documento>(doc);
-        };
-        modulo->imprime(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-                        periodo.dataInicial, periodo.dataFinal, true, "");
+        // The page is kept as printed, for a preview.
+        class DestinoIndicadores : public DestinoPasta {
+          public:
+            using DestinoPasta::DestinoPasta;
+            void entregar(const report::Documento& doc) override {
+                DestinoPasta::entregar(doc);
+                impresso = std::make_shared<const report::Documento>(doc);
+            }
+            std::shared_ptr<const report::Documento> impresso;
+        } destino(pasta.caminho(), kPaginaIndicadores, outros);
+        imprimir(paginaIndicadores, destino, nullptr, std::nullopt, tabela);
+        resultado.paginaIndicadores = destino.impresso;
     }
     resultado.tempos.emplace_back("indicadores", segundosDesde(inicio));
     avancar("Indicadores - gravado");
@@ -274,7 +292,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         std::vector<framework::FolhaPlanilha> folhas;
         for (std::size_t i = 0; i < quadros.size(); ++i)
             folhas.push_back(framework::folhaDoQuadro(calculados.quadros[i],
-                                                      quadros[i].descricao.quadro.titulo));
+                                                      quadros[i].linha->calculo().titulo));
         framework::FolhaPlanilha f =
             framework::folhaDoQuadro(tabela, paginaIndicadores.quadro.titulo);
         f.nome = "Indicadores";
@@ -299,8 +317,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     m["versaoPrograma"] = shell::textoVersao();
     m["quadros"] = nlohmann::ordered_json::array();
     for (const auto& q : quadros)
-        m["quadros"].push_back({{"numero", q.descricao.quadro.numero},
-                                {"titulo", q.descricao.quadro.titulo},
+        m["quadros"].push_back({{"numero", q.linha->numero},
+                                {"titulo", q.linha->calculo().titulo},
                                 {"arquivos", arquivosComResumo(pasta.caminho(), q.arquivos)}});
     m["indicadores"] = indicadoresJson(resultado.indicadores);
     m["arquivos"] = arquivosComResumo(pasta.caminho(), outros);
@@ -313,7 +331,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     pasta.tomarDestino();
     inicio = Relogio::now();
     if (pedido.publicar) {
-        resultado.publicacao = ambiente.publicar(publicacoes);
+        resultado.publicacao = ambiente.publicar(publicacoes.pedidos);
         if (*resultado.publicacao != framework::ResultadoPublicacao::Publicado) {
             pasta.desfazer();
             return resultado;

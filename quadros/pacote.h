@@ -24,6 +24,7 @@
 #include "framework/impressao/layout_comum.h"
 #include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/publicacao.h"
+#include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
 #include "report/documento.h"
 
@@ -41,11 +42,10 @@ struct PedidoPacote {
 // What the front door gives the package.
 struct AmbientePacote {
     framework::DadosCliente cliente;
-    // The report module of a Quadro on the package's connection (one attachment for the whole
-    // package), bound to the signatures as the front door binds a print.
-    std::function<std::unique_ptr<framework::ModuloRelatorio>(const framework::DescricaoModulo&,
-                                                              db::Conexao&)>
-        modulo;
+    // The messages and questions of the prints; required.
+    framework::Interacao* interacao = nullptr;
+    // The entity's signatures, bound as the front door binds a print; null: printed without.
+    framework::Assinaturas* assinaturas = nullptr;
     // Publishes every Quadro's print together, all or none (with PedidoPacote::publicar).
     std::function<framework::ResultadoPublicacao(const std::vector<framework::PedidoPublicacao>&)>
         publicar;
@@ -68,7 +68,7 @@ struct ResultadoPacote {
 };
 
 // The Quadros a package can hold: every Quadro of the catalogue with a generator and a report.
-std::vector<framework::DescricaoModulo> modulosDoPacote();
+std::vector<const QuadroDoCatalogo*> quadrosDoPacote();
 
 // A workbook name the package accepts: a plain file name that is none of its other files.
 bool nomeDePlanilhaValido(const std::string& nome);

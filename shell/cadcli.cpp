@@ -129,6 +129,14 @@ void TCadCli::adicionarColunasFaltantes() {
 
 void TCadCli::carregarCampos() {
     adicionarColunasFaltantes();
+    lerCampos();
+}
+
+void TCadCli::recarregar() {
+    lerCampos();
+}
+
+void TCadCli::lerCampos() {
     auto t = FConexao->iniciar();
     db::Comando q(t,
                   "SELECT CC.EST, CC.MEXER, CC.CGC, CC.CLNT1, CC.CONTROLE_RESERVA, CC.CID, "
@@ -137,7 +145,7 @@ void TCadCli::carregarCampos() {
                       FiltraDB("CC", "WHERE"));
     q.executar();
     // Nothing of another entity may stay behind when this one has no client row.
-    Exercicio = Estado = CNPJ = CLNT1 = CIDADE = ENDERECO = Cidade_IBGE = ORDCRE = {};
+    Exercicio = Estado = CNPJ = CLNT1 = CIDADE = ENDERECO = Cidade_IBGE = ORDCRE = EMPRESA = {};
     CICLO_PPA = 0;
     SEMXML = CARREGAXML = CONTROLE_RESERVA = PCASP = false;
     if (q.proxima()) {
@@ -154,6 +162,7 @@ void TCadCli::carregarCampos() {
         CARREGAXML = sim(q.texto("CARREGA_XML"));
         ENDERECO = q.texto("ENDERE").value_or("");
         ORDCRE = q.texto("ORDCRE").value_or("");
+        EMPRESA = q.texto("EMPRESA").value_or("");
     } else if (DB() >= 0) {
         // An entity number with no client record: whatever the program did next would be
         // another entity's exercise, header or publication, or none.

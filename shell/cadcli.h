@@ -39,6 +39,11 @@ class TCadCli {
 
     bool atualizado() const { return FAtualizado; }
 
+    // Reads the client fields again, as they are now (other modules of the suite may change the
+    // record while the program runs). Refused as refreshConnection refuses a number without a
+    // client row.
+    void recarregar();
+
     // Client fields (CADCLI columns), loaded once per database number.
     std::string Exercicio;    // MEXER
     std::string Estado;       // EST
@@ -48,6 +53,7 @@ class TCadCli {
     std::string ENDERECO;     // ENDERE
     std::string Cidade_IBGE;  // CIDADE_IBGE
     std::string ORDCRE;       // ORDCRE
+    std::string EMPRESA;      // the entity code (EMPRESA as text) of the filtered row
     int CICLO_PPA = 0;
     bool SEMXML = false;
     bool CARREGAXML = false;  // CARREGA_XML
@@ -57,6 +63,7 @@ class TCadCli {
   private:
     void adicionarColunasFaltantes();
     void carregarCampos();
+    void lerCampos();
 
     db::Conexao* FConexao;
     int FDB = -1;

@@ -29,9 +29,9 @@ void gravarPreparacao(db::Conexao& conexao, const std::function<void(db::Transac
     }
 }
 
-DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
-                                  std::string anexo, std::string tabela, Gerador gerar) {
-    DefinicaoQuadro d;
+CalculoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
+                                std::string anexo, std::string tabela, Gerador gerar) {
+    CalculoQuadro d;
     d.numero = std::move(numero);
     d.titulo = std::move(titulo);
     d.sigla = std::move(sigla);
@@ -48,20 +48,20 @@ DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::s
 namespace {
 
 // The Quadro's tables and figures in `ctx`, whose answerer is already planned.
-QuadroCalculado calcularEnsaiado(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+QuadroCalculado calcularEnsaiado(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     QuadroCalculado r{quadro.numero, ctx.periodo(), quadro.gerar(ctx)};
     if (quadro.valores) r.valores = quadro.valores(ctx);
     return r;
 }
 
 // Every ledger request of the Quadro, recorded in a rehearsal.
-void ensaiarQuadro(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+void ensaiarQuadro(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     quadro.gerar(ctx);
     if (quadro.valores) quadro.valores(ctx);
 }
 
 // Each Quadro's preparation, one that several share (the same function) once.
-void prepararQuadros(db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros) {
+void prepararQuadros(db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros) {
     using Funcao = void (*)(db::Conexao&);
     std::vector<Funcao> feitas;
     for (const auto& q : quadros) {
@@ -76,7 +76,7 @@ void prepararQuadros(db::Conexao& conexao, const std::vector<DefinicaoQuadro>& q
 
 }  // namespace
 
-DefinicaoQuadro quadroDeLinhasMemorizadas(
+CalculoQuadro quadroDeLinhasMemorizadas(
     std::string numero, std::string titulo, std::string sigla, std::string anexo,
     std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas) {
     return quadroDeUmaTabela(
@@ -86,7 +86,7 @@ DefinicaoQuadro quadroDeLinhasMemorizadas(
         });
 }
 
-QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx) {
+QuadroCalculado calcularNoContexto(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     ctx.ensaiar([&](ContextoImpressao& c) { ensaiarQuadro(quadro, c); });
     return calcularEnsaiado(quadro, ctx);
 }
@@ -192,7 +192,7 @@ void verificarDiario(db::Conexao& conexao, const Periodo& periodo) {
                            ". Modifique a data final até " + data);
 }
 
-QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
+QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro,
                                const Periodo& periodo,
                                const ContextoImpressao::FabricaRazao& fabrica) {
     if (!quadro.disponivel())
@@ -206,13 +206,8 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quad
     return calcularNoContexto(quadro, ctx);
 }
 
-std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro) {
-    ctx.ensaiar([&](ContextoImpressao& c) { ensaiarQuadro(quadro, c); });
-    return quadro.gerar(ctx);
-}
-
 QuadrosCalculados calcularQuadros(
-    db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros, const Periodo& periodo,
+    db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
     const ContextoImpressao::FabricaRazao& fabrica) {
     for (const auto& q : quadros)

@@ -23,8 +23,8 @@ struct ValorNomeado {
     double valor = 0;
 };
 
-// What the program knows about one Quadro of the catalogue.
-struct DefinicaoQuadro {
+// How a Quadro is computed: its names, its preparation, its generators.
+struct CalculoQuadro {
     std::string numero;  // as the catalogue shows it: "1", "5.1"
     std::string titulo;  // "QUADRO 1 - RECEITAS DE IMPOSTOS"
     std::string sigla;   // report code: "QUADRO 1_ENSINO"
@@ -54,13 +54,13 @@ struct DefinicaoQuadro {
 void gravarPreparacao(db::Conexao& conexao, const std::function<void(db::Transacao&)>& trabalho);
 
 // A Quadro whose report prints one table, `tabela` ("cdsQ1"), filled by `gerar`.
-DefinicaoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
-                                  std::string anexo, std::string tabela, Gerador gerar);
+CalculoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::string sigla,
+                                std::string anexo, std::string tabela, Gerador gerar);
 
 // A Quadro whose report prints one table, `tabela`, a copy of the rows `linhas` keeps for the
 // print (a generator's once-per-print accessor, so that Quadros sharing those rows compute them
 // once).
-DefinicaoQuadro quadroDeLinhasMemorizadas(
+CalculoQuadro quadroDeLinhasMemorizadas(
     std::string numero, std::string titulo, std::string sigla, std::string anexo,
     std::string tabela, std::function<const TabelaLinhas&(ContextoImpressao&)> linhas);
 
@@ -76,7 +76,7 @@ struct QuadroCalculado {
 };
 
 // The Quadro's tables and figures for the print of `ctx` (no check, no preparation).
-QuadroCalculado calcularNoContexto(const DefinicaoQuadro& quadro, ContextoImpressao& ctx);
+QuadroCalculado calcularNoContexto(const CalculoQuadro& quadro, ContextoImpressao& ctx);
 
 // The ledger's refusal of a period whose end month it has not reached yet (Quadro 5.1's print
 // answers it without a word; every other refusal of the ledger check is told).
@@ -98,14 +98,10 @@ class DiarioNaoLancado : public base::ErroUsuario {
 // posting that answers.
 void verificarDiario(db::Conexao& conexao, const Periodo& periodo);
 
-// The Quadro's tables computed in `ctx`: a rehearsal of its generators first, so that the
-// ledger is read once for all of them, then the generators.
-std::vector<TabelaLinhas> gerarQuadro(ContextoImpressao& ctx, const DefinicaoQuadro& quadro);
-
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws base::ErroUsuario (not posted, not available), db::ErroBanco (database).
 // `fabrica` replaces the answerer of ledger requests (measurements, a one-pass ledger reader).
-QuadroCalculado calcularQuadro(db::Conexao& conexao, const DefinicaoQuadro& quadro,
+QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro,
                                const Periodo& periodo,
                                const ContextoImpressao::FabricaRazao& fabrica = {});
 
@@ -122,7 +118,7 @@ struct QuadrosCalculados {
 // `aoCalcular` hears of each Quadro as soon as it is computed (its position and its tables).
 // Throws as calcularQuadro does; a Quadro that fails stops the whole computation.
 QuadrosCalculados calcularQuadros(
-    db::Conexao& conexao, const std::vector<DefinicaoQuadro>& quadros, const Periodo& periodo,
+    db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
     const ContextoImpressao::FabricaRazao& fabrica = {});
 

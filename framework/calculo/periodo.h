@@ -8,6 +8,11 @@
 
 namespace ensino::framework {
 
+// The trimester texts of the selection dialog (`MesRef`), 1 to 4.
+inline constexpr const char* kTrimestres[4] = {
+    "1 - Janeiro - Fevereiro - Março", "2 - Abril - Maio - Junho", "3 - Julho -  Agosto - Setembro",
+    "4 - Outubro - Novembro - Dezembro"};
+
 struct Periodo {
     std::string vExercicio;  // exercise year as text ("2024"), from the client record
     db::Data dataInicial;    // start and end as the user chose them

@@ -23,6 +23,7 @@ DadosCliente lerDadosCliente(db::Conexao& conexao, const shell::TCadCli& cadcli)
     c.ENDERE = cadcli.ENDERECO;
     c.CGC = cadcli.CNPJ;
     c.MEXER = cadcli.Exercicio;
+    c.EMPRESA = cadcli.EMPRESA;
     try {
         auto t = conexao.iniciar();
         db::Comando cmd(t, "SELECT LOGO FROM LOGO");

@@ -34,15 +34,16 @@ report::Fonte fonteDraft(double tamanho, bool negrito = false);
 
 // The client data of the header (`Tdm`'s client and logo pipelines).
 struct DadosCliente {
-    std::string CLNT1;                                       // entity name
-    std::string ENDERE;                                      // address
-    std::string CGC;                                         // tax number
-    std::string MEXER;                                       // exercise year
+    std::string CLNT1;    // entity name
+    std::string ENDERE;   // address
+    std::string CGC;      // tax number
+    std::string MEXER;    // exercise year
+    std::string EMPRESA;  // entity code (`VORA_EMPRESA`): signatures and publication
     std::shared_ptr<const std::vector<unsigned char>> logo;  // encoded image; null: none
 };
 
-// The client record's fields and the first logo of table LOGO (a database without the table
-// or without a logo prints without one).
+// The client record's fields as `cadcli` read them (the one reader of the record) and the first
+// logo of table LOGO (a database without the table or without a logo prints without one).
 DadosCliente lerDadosCliente(db::Conexao& conexao, const shell::TCadCli& cadcli);
 
 // The "Cliente" data source of the header fields: one row CLNT1, ENDERE, CGC, MEXER.

@@ -12,132 +12,123 @@ namespace ensino::framework {
 
 namespace {
 
-// The wait window while it is open; closed on every way out.
+// The wait window of the destination while it is open; closed on every way out.
 class Espera {
   public:
-    Espera(const std::function<void()>& mostrar, const std::function<void()>& esconder)
-        : esconder_(esconder) {
-        if (mostrar) mostrar();
-    }
-    ~Espera() {
-        if (esconder_) esconder_();
-    }
+    explicit Espera(Destino& destino) : destino_(destino) { destino_.mostrarEspera(); }
+    ~Espera() { destino_.esconderEspera(); }
     Espera(const Espera&) = delete;
     Espera& operator=(const Espera&) = delete;
 
   private:
-    const std::function<void()>& esconder_;
+    Destino& destino_;
 };
 
 }  // namespace
 
-bool VerificaTrimestre(const std::string& MesRef, const std::string& dataIniText,
-                       const std::string& dataFimText, const std::string& exercicio) {
-    static const char* const kLimites[4][2] = {
-        {"01/01/", "31/03/"}, {"01/04/", "30/06/"}, {"01/07/", "30/09/"}, {"01/10/", "31/12/"}};
-    if (MesRef.empty() || MesRef[0] < '1' || MesRef[0] > '4') return false;
-    const auto& l = kLimites[MesRef[0] - '1'];
-    return dataIniText == l[0] + exercicio && dataFimText == l[1] + exercicio;
+bool VerificaTrimestre(int n, const Periodo& periodo) {
+    if (n < 1 || n > 4) return false;
+    const Periodo t = Periodo::trimestre(exercicioDoCliente(periodo.vExercicio), n);
+    return periodo.dataInicial == t.dataInicial && periodo.dataFinal == t.dataFinal;
 }
 
-ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, db::ParametrosConexao strConn,
-                                 DadosCliente cliente, Interacao& interacao)
-    : ModuloRelatorio(std::move(descricao), std::make_unique<db::Conexao>(std::move(strConn)),
-                      nullptr, std::move(cliente), interacao) {}
+ModuloRelatorio::ModuloRelatorio(DefinicaoImpressao definicao, db::ParametrosConexao strConn,
+                                 DadosCliente cliente, AmbienteImpressao ambiente)
+    : ModuloRelatorio(std::move(definicao), std::make_unique<db::Conexao>(std::move(strConn)),
+                      nullptr, std::move(cliente), ambiente) {}
 
-ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, db::Conexao& conexao,
-                                 DadosCliente cliente, Interacao& interacao)
-    : ModuloRelatorio(std::move(descricao), nullptr, &conexao, std::move(cliente), interacao) {}
+ModuloRelatorio::ModuloRelatorio(DefinicaoImpressao definicao, db::Conexao& conexao,
+                                 DadosCliente cliente, AmbienteImpressao ambiente)
+    : ModuloRelatorio(std::move(definicao), nullptr, &conexao, std::move(cliente), ambiente) {}
 
-ModuloRelatorio::ModuloRelatorio(DescricaoModulo descricao, std::unique_ptr<db::Conexao> propria,
-                                 db::Conexao* dada, DadosCliente cliente, Interacao& interacao)
+ModuloRelatorio::ModuloRelatorio(DefinicaoImpressao definicao, std::unique_ptr<db::Conexao> propria,
+                                 db::Conexao* dada, DadosCliente cliente,
+                                 AmbienteImpressao ambiente)
     : propria_(std::move(propria)),
       _Conn(propria_ ? *propria_ : *dada),
+      VORA_EMPRESA(cliente.EMPRESA),
       versao(sufixoVersao(cliente.MEXER)),
-      descricao_(std::move(descricao)),
+      definicao_(std::move(definicao)),
       cliente_(std::move(cliente)),
-      interacao_(interacao) {
-    // `_qrx`: the module's work query reads the entity of the client record.
-    auto t = _Conn.iniciar();
-    db::Comando _qrx(t, "select empresa from cadcli");
-    _qrx.executar();
-    if (_qrx.proxima()) VORA_EMPRESA = _qrx.texto(0).value_or("");
-    t.commit();
-}
+      ambiente_(ambiente) {}
 
 ModuloRelatorio::~ModuloRelatorio() = default;
 
-bool ModuloRelatorio::imprime(const std::string& dataIniText, const std::string& dataFimText,
-                              const db::Data& dataIniDate, const db::Data& dataFimDate,
-                              bool imprimir, const std::string& MesRef) {
-    const DefinicaoQuadro& q = descricao_.quadro;
+bool ModuloRelatorio::imprime(const Periodo& periodo, std::optional<int> trimestre) {
+    return executar(periodo, trimestre, std::nullopt, true);
+}
+
+bool ModuloRelatorio::imprime(const Periodo& periodo, std::optional<int> trimestre,
+                              QuadroCalculado calculado) {
+    return executar(periodo, trimestre, std::move(calculado), true);
+}
+
+bool ModuloRelatorio::calcula(const Periodo& periodo) {
+    return executar(periodo, std::nullopt, std::nullopt, false);
+}
+
+bool ModuloRelatorio::executar(const Periodo& periodo, std::optional<int> trimestre,
+                               std::optional<QuadroCalculado> calculado, bool imprimir) {
+    const CalculoQuadro& q = definicao_.quadro;
     if (!q.disponivel())
         throw base::ErroUsuario("O Quadro " + q.numero +
                                 " ainda não está disponível nesta versão.");
     // A period outside the client's exercise would print the exercise's figures under it.
-    verificarPeriodo(cliente_.MEXER, dataIniDate, dataFimDate);
+    verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     std::optional<Espera> espera;
-    if (descricao_.esperaAntesDaVerificacao) espera.emplace(mostrarEspera, esconderEspera);
+    if (definicao_.esperaAntesDaVerificacao) espera.emplace(ambiente_.destino);
 
-    // 2. The period settings of the generators (built first: the ledger check reads them).
-    Periodo periodo;
-    periodo.vExercicio = cliente_.MEXER;
-    periodo.dataInicial = dataIniDate;
-    periodo.dataFinal = dataFimDate;
-    periodo.vDivisor = grUnidIndex != 0 ? 1000 : 1;
-
-    if (!calcular) {
+    if (!calculado) {
         // 1. The ledger must hold the exercise and be posted up to the end month.
         try {
             verificarDiario(_Conn, periodo);
         } catch (const DiarioNaoLancado&) {
-            if (descricao_.recusaSilenciosa) return false;
+            if (definicao_.recusaSilenciosa) return false;
             throw;
         }
         // Work the Quadro needs on the database before its snapshot (Quadro 1's catalogue codes).
         if (q.preparar) q.preparar(_Conn);
     }
 
-    // 3-5. The generators, in one read-only snapshot, behind the wait window.
-    if (!espera) espera.emplace(mostrarEspera, esconderEspera);
-    if (calcular) {
-        quadro_ = std::make_unique<QuadroCalculado>(calcular(periodo));
+    // 2. The generators, in one read-only snapshot, behind the wait window.
+    if (!espera) espera.emplace(ambiente_.destino);
+    periodo_ = periodo;
+    if (calculado) {
+        quadro_ = std::make_unique<QuadroCalculado>(std::move(*calculado));
     } else {
         ContextoImpressao ctx(_Conn, periodo);
-        if (TIPOQ2) ctx.definirTIPOQ2(TIPOQ2());
+        ctx.definirTIPOQ2(TIPOQ2.empty() ? "O" : TIPOQ2);
         quadro_ = std::make_unique<QuadroCalculado>(calcularNoContexto(q, ctx));
     }
     espera.reset();
 
-    // 6. The period caption.
-    ppPeriodo_ = textoPeriodo(dataIniText, dataFimText);
+    // 3. The period caption.
+    ppPeriodo_ = textoPeriodo(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa());
 
-    // 7. Print; after a trimester, check its dates and publish.
-    if (imprimir) {
-        documento_ = std::make_unique<report::Documento>(montarRelatorio());
-        if (aoImprimir) aoImprimir(*documento_);
-        if (!MesRef.empty()) {
-            if (!VerificaTrimestre(MesRef, dataIniText, dataFimText, cliente_.MEXER)) {
-                interacao_.mensagem(kMensagemTrimestre, "Atenção", Icone::Informacao);
-                throw base::AbortoSilencioso();
-            }
-            if (publicar) {
-                PedidoPublicacao p;
-                p.entidade = VORA_EMPRESA;
-                p.sigla = q.sigla;
-                p.titulo = q.titulo;
-                p.periodo = MesRef;
-                p.documento = documento_.get();
-                publicar(p);
-            }
-        }
+    // 4. Print; after a trimester, check its dates and publish.
+    if (!imprimir) return true;
+    documento_ = std::make_unique<report::Documento>(montarRelatorio());
+    ambiente_.destino.entregar(*documento_);
+    if (!trimestre) return true;
+    if (!VerificaTrimestre(*trimestre, periodo)) {
+        ambiente_.interacao.mensagem(kMensagemTrimestre, "Atenção", Icone::Informacao);
+        throw base::AbortoSilencioso();
+    }
+    if (ambiente_.publicacao) {
+        PedidoPublicacao p;
+        p.entidade = VORA_EMPRESA;
+        p.sigla = q.sigla;
+        p.titulo = q.titulo;
+        p.periodo = kTrimestres[*trimestre - 1];
+        p.documento = documento_.get();
+        ambiente_.publicacao->publicar(p, ambiente_.interacao);
     }
     return true;
 }
 
 report::Relatorio ModuloRelatorio::relatorio() {
     if (!quadro_) throw std::logic_error("relatório pedido antes de imprime");
-    report::Relatorio r = descricao_.layout();
+    report::Relatorio r = definicao_.layout();
     if (r.elemento(kPpPeriodo)) r.definirTexto(kPpPeriodo, ppPeriodo_);
     if (auto* v = r.elemento(kPpLabelVersao)) v->texto += versao;
     if (auto* logo = r.elemento(kLogo)) logo->imagem = cliente_.logo;
@@ -147,34 +138,31 @@ report::Relatorio ModuloRelatorio::relatorio() {
             e->texto = report::formatarNumero(v.valor, "#,0.00", separadores);
 
     // `RelatorioBeforePrint`.
-    if (r.elemento(kPpUnidade)) r.definirTexto(kPpUnidade, textoUnidade(grUnidIndex));
-    const bool verificada = vincularAssinaturas ? vincularAssinaturas(r) : false;
-    if (descricao_.ocultaResumoSemAssinaturas && verificada && !algumaRegiaoVisivel(r))
+    if (r.elemento(kPpUnidade))
+        r.definirTexto(kPpUnidade, textoUnidade(periodo_->vDivisor != 1 ? 1 : 0));
+    const bool verificada = ambiente_.assinaturas &&
+                            ambiente_.assinaturas->vincular(r, VORA_EMPRESA, ambiente_.interacao);
+    if (definicao_.ocultaResumoSemAssinaturas && verificada && !algumaRegiaoVisivel(r))
         r.corpo.resumo.visivel = false;
     return r;
-}
-
-report::Conjuntos ModuloRelatorio::conjuntos(
-    const QuadroCalculado& q, std::vector<std::unique_ptr<report::FonteDados>>& donos) {
-    report::Conjuntos c;
-    for (const auto& t : q.tabelas) {
-        donos.push_back(std::make_unique<FonteTabela>(t));
-        if (c.empty()) c["Dados"] = donos.back().get();
-        c[t.nome()] = donos.back().get();
-    }
-    return c;
 }
 
 report::Documento ModuloRelatorio::montarRelatorio() {
     report::Relatorio r = relatorio();
     std::vector<std::unique_ptr<report::FonteDados>> donos;
-    report::Conjuntos c = conjuntos(*quadro_, donos);
+    // "Dados" (the first table) and every table under its own name ("ppsub" ...).
+    report::Conjuntos c;
+    for (const auto& t : quadro_->tabelas) {
+        donos.push_back(std::make_unique<FonteTabela>(t));
+        if (c.empty()) c["Dados"] = donos.back().get();
+        c[t.nome()] = donos.back().get();
+    }
     auto cliente = std::make_unique<report::TabelaDados>(tabelaCliente(cliente_));
     c[kFonteCliente] = cliente.get();
     report::OpcoesMontagem opcoes;
     opcoes.separadores = separadores;
     report::Documento d = report::montar(r, c, opcoes);
-    for (const auto& aviso : d.avisos) interacao_.mensagem(aviso, "Atenção", Icone::Aviso);
+    for (const auto& aviso : d.avisos) ambiente_.interacao.mensagem(aviso, "Atenção", Icone::Aviso);
     return d;
 }
 

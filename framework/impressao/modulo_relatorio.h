@@ -1,11 +1,11 @@
-// The report data module every Quadro prints through (`TdmQuadroEnsino1` and its siblings):
-// its own connection, the unit of values, the entity, and `imprime` — ledger check, period,
-// generators inside one snapshot behind the wait window, period caption, the laid-out report
-// handed to its destination (preview, PDF, PNG), then, for a trimester, the trimester check
-// and the publication.
+// The print of a Quadro (`TdmQuadroEnsino1` and its siblings): built from the Quadro's print
+// definition and the environment of the front door that prints it, `imprime` runs every step —
+// ledger check, preparation, the generators inside one snapshot behind the wait window, period
+// caption, the laid-out report with its signatures handed to its destination, then, for a
+// trimester, the trimester check and the publication. The front doors only choose the
+// destination, the signatures and the publication; they wire nothing of the pipeline.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,11 +19,11 @@
 
 namespace ensino::framework {
 
-// What a module has of its own.
-struct DescricaoModulo {
-    DefinicaoQuadro quadro;  // generators, preparation, report code (`sigla`), portal title
+// How a Quadro prints: its computation, its layout and the pipeline's options.
+struct DefinicaoImpressao {
+    CalculoQuadro quadro;  // generators, preparation, report code (`sigla`), portal title
     // The report definition; the pipeline fills the captions named in layout_comum.h.
-    std::function<report::Relatorio()> layout;
+    report::Relatorio (*layout)() = nullptr;
     // Quadro 1: the wait window opens before the ledger check (the catalogue rewrite that
     // follows the check runs behind it).
     bool esperaAntesDaVerificacao = false;
@@ -40,11 +40,50 @@ struct PedidoPublicacao {
     std::string entidade;  // `VORA_EMPRESA`
     std::string sigla;     // report code, "QUADRO 1_ENSINO"
     std::string titulo;    // portal title, "QUADRO 1 - RECEITAS DE IMPOSTOS"
-    std::string periodo;   // `MesRef`
+    std::string periodo;   // `MesRef`, kTrimestres[n - 1]
     const report::Documento* documento = nullptr;
     std::string grupo = "PRESTACAO";
     std::string subgrupo = "RELPRESTACAO";
     std::string item = "Anexos do Ensino - Audesp";
+};
+
+// Where a print goes: the desktop shows the preview, ensino-cli writes PDF and PNG files, the
+// package writes into its folder.
+class Destino {
+  public:
+    virtual ~Destino() = default;
+    // The wait window ("Aguarde...") around the generators: shown and hidden in pairs, also
+    // when the work fails.
+    virtual void mostrarEspera() {}
+    virtual void esconderEspera() {}
+    // The laid-out report, once per print.
+    virtual void entregar(const report::Documento& documento) = 0;
+};
+
+// The entity's signatures (`RelatorioBeforePrint` step 2); framework/saidas/assinaturas.h.
+class Assinaturas {
+  public:
+    virtual ~Assinaturas() = default;
+    // Binds the signature regions of `relatorio` to the signatures of `entidade`, asking through
+    // `interacao` where it must; answers whether they were verified (`VerificaAssinatura`).
+    virtual bool vincular(report::Relatorio& relatorio, const std::string& entidade,
+                          Interacao& interacao) = 0;
+};
+
+// The portal publication after a trimester print; framework/saidas/publicacao.h.
+class Publicacao {
+  public:
+    virtual ~Publicacao() = default;
+    virtual void publicar(const PedidoPublicacao& pedido, Interacao& interacao) = 0;
+};
+
+// What a front door gives a print. Every object must outlive the module; without signatures
+// the report prints without them, without publication a trimester print publishes nothing.
+struct AmbienteImpressao {
+    Interacao& interacao;
+    Destino& destino;
+    Assinaturas* assinaturas = nullptr;
+    Publicacao* publicacao = nullptr;
 };
 
 // The message of a failed trimester check.
@@ -52,23 +91,21 @@ inline constexpr const char* kMensagemTrimestre =
     "Atenção!\rO relatório não será publicado no Portal Transparência Web.\rAs datas informadas "
     "não estão em acordo com o trimestre selecionado.";
 
-// `VerificaTrimestre`: the first character of `MesRef` ("1" to "4") selects the trimester;
-// the dates (dd/mm/yyyy, as typed) must be exactly its first and last day in `exercicio`.
-bool VerificaTrimestre(const std::string& MesRef, const std::string& dataIniText,
-                       const std::string& dataFimText, const std::string& exercicio);
+// `VerificaTrimestre`: trimester `n` (1 to 4; anything else fails) of the period's exercise
+// must run exactly from its first to its last day.
+bool VerificaTrimestre(int n, const Periodo& periodo);
 
 class ModuloRelatorio {
   public:
-    // Connects `_Conn` with `strConn` (the shared connection's parameters) and reads
-    // `VORA_EMPRESA` (`select empresa from cadcli`). `interacao` must outlive the module.
-    // Throws db::ErroBanco when the database cannot be reached.
-    ModuloRelatorio(DescricaoModulo descricao, db::ParametrosConexao strConn, DadosCliente cliente,
-                    Interacao& interacao);
+    // Connects `_Conn` with `strConn` (the shared connection's parameters); `VORA_EMPRESA` is
+    // the entity of `cliente`. Throws db::ErroBanco when the database cannot be reached.
+    ModuloRelatorio(DefinicaoImpressao definicao, db::ParametrosConexao strConn,
+                    DadosCliente cliente, AmbienteImpressao ambiente);
     // The same on `conexao` instead of a connection of its own: the package's, one attachment
     // for all its Quadros. `conexao` must outlive the module.
-    ModuloRelatorio(DescricaoModulo descricao, db::Conexao& conexao, DadosCliente cliente,
-                    Interacao& interacao);
-    virtual ~ModuloRelatorio();
+    ModuloRelatorio(DefinicaoImpressao definicao, db::Conexao& conexao, DadosCliente cliente,
+                    AmbienteImpressao ambiente);
+    ~ModuloRelatorio();
     ModuloRelatorio(const ModuloRelatorio&) = delete;
     ModuloRelatorio& operator=(const ModuloRelatorio&) = delete;
 
@@ -77,65 +114,50 @@ class ModuloRelatorio {
 
   public:
     db::Conexao& _Conn;        // the module's own connection, or the one it was given
-    int grUnidIndex = 0;       // 0 = "R$ 1", 1 = "R$ 1000"
-    std::string VORA_EMPRESA;  // entity code of the client record
+    std::string VORA_EMPRESA;  // entity code of the client record (DadosCliente::EMPRESA)
     // The footer line's version suffix (" - Planilha Ensino - Versão " + MEXER), appended by the
     // selection dialog; set from the client's exercise year by default.
     std::string versao;
     report::Separadores separadores;  // of the display formats
-    // The Quadro 2 forecast option (`Tdm.TIPOQ2`), read at each print and handed to the
-    // Quadro 2 generator. Unset: "O".
-    std::function<std::string()> TIPOQ2;
+    // The Quadro 2 forecast option (`Tdm.TIPOQ2`) handed to the Quadro 2 generator; empty: "O".
+    std::string TIPOQ2;
 
-    // The wait window ("Aguarde...") around the generators: shown and hidden in pairs, also
-    // when the work fails. Unset: nothing is shown.
-    std::function<void()> mostrarEspera;
-    std::function<void()> esconderEspera;
-    // Where a print goes: the preview, a PDF or PNG file. Unset: the document is only kept.
-    std::function<void(const report::Documento&)> aoImprimir;
-    // `RelatorioBeforePrint` step 2: binds the signatures; answers whether the entity's
-    // signatures were verified (`VerificaAssinatura`), the regions being shown by the hook.
-    std::function<bool(report::Relatorio&)> vincularAssinaturas;
-    // After a trimester print whose dates match it: the portal publication.
-    std::function<void(const PedidoPublicacao&)> publicar;
-    // Where the tables come from. Unset: the module's own snapshot, after its ledger check and
-    // its preparation. Set by a caller that computed several Quadros in one snapshot (ledger
-    // checked and Quadros prepared once for them all): the module takes the tables it gives.
-    std::function<QuadroCalculado(const Periodo&)> calcular;
-
-    // Steps 1-8. `dataIniText`/`dataFimText` as shown (dd/mm/yyyy), the dates as values,
-    // `imprimir` whether to print, `MesRef` the trimester text ("1 - Janeiro - ...") or empty.
-    // Throws base::ErroUsuario (ledger not posted), db::ErroBanco (database),
-    // base::AbortoSilencioso (trimester check failed, after its message).
-    bool imprime(const std::string& dataIniText, const std::string& dataFimText,
-                 const db::Data& dataIniDate, const db::Data& dataFimDate, bool imprimir,
-                 const std::string& MesRef);
+    // The print of `periodo` (its exercise, dates and unit) with the tables computed in the
+    // module's own snapshot, after the ledger check and the Quadro's preparation; `trimestre`
+    // (1-4) asks for the trimester check and the publication. Answers false when Quadro 5.1
+    // refuses a ledger without a word.
+    // Throws base::ErroUsuario (period outside the exercise, ledger not posted), db::ErroBanco
+    // (database), base::AbortoSilencioso (trimester check failed, after its message).
+    bool imprime(const Periodo& periodo, std::optional<int> trimestre = std::nullopt);
+    // The print of tables a caller already computed for `periodo` in its own snapshot (the
+    // package: ledger checked and Quadros prepared once for them all).
+    bool imprime(const Periodo& periodo, std::optional<int> trimestre, QuadroCalculado calculado);
+    // Steps up to the period caption without printing (nothing is delivered nor published).
+    bool calcula(const Periodo& periodo);
 
     // The report definition with the captions of the last print and `RelatorioBeforePrint`
-    // applied, and its layout. Throws std::logic_error before the first print.
+    // applied (signatures bound), and its layout. Throws std::logic_error before the first print.
     report::Relatorio relatorio();
     report::Documento montarRelatorio();
 
-    const DescricaoModulo& descricao() const { return descricao_; }
+    const DefinicaoImpressao& definicao() const { return definicao_; }
     const DadosCliente& cliente() const { return cliente_; }
-    // The tables and the document of the last print; null before one.
+    // The period, tables and document of the last print; null before one.
+    const Periodo* periodo() const { return periodo_ ? &*periodo_ : nullptr; }
     const QuadroCalculado* quadro() const { return quadro_.get(); }
     const report::Documento* documento() const { return documento_.get(); }
     const std::string& ppPeriodo() const { return ppPeriodo_; }
 
-  protected:
-    // Data sources besides "Dados" (the first table) and "Cliente": the module's other tables
-    // by their names ("ppsub" ...). Default: every table under its own name.
-    virtual report::Conjuntos conjuntos(const QuadroCalculado& q,
-                                        std::vector<std::unique_ptr<report::FonteDados>>& donos);
-
   private:
-    ModuloRelatorio(DescricaoModulo descricao, std::unique_ptr<db::Conexao> propria,
-                    db::Conexao* dada, DadosCliente cliente, Interacao& interacao);
+    ModuloRelatorio(DefinicaoImpressao definicao, std::unique_ptr<db::Conexao> propria,
+                    db::Conexao* dada, DadosCliente cliente, AmbienteImpressao ambiente);
+    bool executar(const Periodo& periodo, std::optional<int> trimestre,
+                  std::optional<QuadroCalculado> calculado, bool imprimir);
 
-    DescricaoModulo descricao_;
+    DefinicaoImpressao definicao_;
     DadosCliente cliente_;
-    Interacao& interacao_;
+    AmbienteImpressao ambiente_;
+    std::optional<Periodo> periodo_;
     std::unique_ptr<QuadroCalculado> quadro_;
     std::unique_ptr<report::Documento> documento_;
     std::string ppPeriodo_;

@@ -289,6 +289,11 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
     return {true, std::nullopt};
 }
 
+bool CdsAssinatura::vincular(report::Relatorio& relatorio, const std::string& entidade,
+                             Interacao& interacao) {
+    return vincularAssinaturas(relatorio, *this, entidade, interacao);
+}
+
 bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::string_view codEmp,
                          Interacao& interacao) {
     const AssinaturasRelatorio a = VerificaAssinatura(cds, codEmp, interacao);

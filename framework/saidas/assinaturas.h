@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "db/banco.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/pacote_dados.h"
 #include "report/definicao.h"
 
@@ -61,8 +62,8 @@ std::optional<std::string> faltaNoLeiauteAssinaturas(const PacoteDados& pacote);
 
 // `Tdm.CdsAssinatura`: the signature records loaded from the database. Held for a whole run
 // (every print of the desktop program, every Quadro of a package): the stored document is read
-// again only when its row changed.
-class CdsAssinatura {
+// again only when its row changed. A print binds its signature regions through it.
+class CdsAssinatura : public Assinaturas {
   public:
     // `arquivo`: the document's nominal file (arquivoAssinaturas); `conexao` is not owned.
     CdsAssinatura(db::Conexao& conexao, std::filesystem::path arquivo);
@@ -96,6 +97,10 @@ class CdsAssinatura {
     void gravar(const RegistroAssinatura& registro);
 
     db::Conexao& conexao() const { return *conexao_; }
+
+    // vincularAssinaturas with these records.
+    bool vincular(report::Relatorio& relatorio, const std::string& entidade,
+                  Interacao& interacao) override;
 
   private:
     // A waiting file as it was when it was refused: size and time of its last change.

@@ -39,11 +39,6 @@ inline constexpr const char* kSemNumeroDoBanco =
 inline constexpr const char* kAvisoGerador =
     "O sistema tentou corrigir o problema! Tente imprimir o relatório novamente!";
 
-// The trimester texts of the selection dialog (`MesRef`), 1 to 4.
-inline constexpr const char* kTrimestres[4] = {
-    "1 - Janeiro - Fevereiro - Março", "2 - Abril - Maio - Junho", "3 - Julho -  Agosto - Setembro",
-    "4 - Outubro - Novembro - Dezembro"};
-
 // The PDF document's metadata.
 inline constexpr const char* kAutorPdf = "Brevant";
 inline constexpr const char* kTituloPdf = "VORA";
@@ -114,7 +109,7 @@ ResultadoPublicacao SALVA_WEB(ContextoPublicacao& ctx, Interacao& interacao,
                               const std::string& PSUBGRUPO = kSubgrupoPortal,
                               const std::string& ITEM = kItemPortal);
 
-// The print pipeline's publication step (`ModuloRelatorio::publicar`): `SALVA_WEB` with the
+// The print pipeline's publication step (PublicacaoPortal): `SALVA_WEB` with the
 // request's values.
 ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao,
                                    const PedidoPublicacao& pedido);
@@ -126,6 +121,27 @@ ResultadoPublicacao publicarPedido(ContextoPublicacao& ctx, Interacao& interacao
 // A refusal of the database is shown as `PublicaPortal` shows it and stores nothing.
 ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao,
                                    const std::vector<PedidoPublicacao>& pedidos);
+
+// The portal publication of the prints of one run: each trimester print's `SALVA_WEB`, or a
+// package's reports all together. `ctx` must outlive it.
+class PublicacaoPortal : public Publicacao {
+  public:
+    explicit PublicacaoPortal(ContextoPublicacao& ctx) : ctx_(ctx) {}
+    void publicar(const PedidoPublicacao& pedido, Interacao& interacao) override {
+        resultado_ = publicarPedido(ctx_, interacao, pedido);
+    }
+    ResultadoPublicacao publicarJuntos(const std::vector<PedidoPublicacao>& pedidos,
+                                       Interacao& interacao) {
+        return *(resultado_ = framework::publicarJuntos(ctx_, interacao, pedidos));
+    }
+    // The outcome of the last publication; nullopt before one.
+    const std::optional<ResultadoPublicacao>& resultado() const { return resultado_; }
+    ContextoPublicacao& contexto() { return ctx_; }
+
+  private:
+    ContextoPublicacao& ctx_;
+    std::optional<ResultadoPublicacao> resultado_;
+};
 
 // The generator repair after a duplicate number: advances GEN_TAB_TRANSP_WEB_ID to the highest
 // CODIGO when it is behind it (never backwards). Returns the step applied (0 = none).

@@ -54,6 +54,6 @@ framework::TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicado
 
 // The indicators page: "Indicadores" with the common header, footer and signatures; its
 // generator computes Quadros 1, 5, 6 and 7 in the print's snapshot and derives the indicators.
-framework::DescricaoModulo descricaoIndicadores();
+framework::DefinicaoImpressao impressaoIndicadores();
 
 }  // namespace ensino::quadros

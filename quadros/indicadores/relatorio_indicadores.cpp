@@ -68,8 +68,8 @@ report::Relatorio RelatorioIndicadores() {
 
 }  // namespace
 
-framework::DescricaoModulo descricaoIndicadores() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoIndicadores() {
+    framework::DefinicaoImpressao d;
     d.quadro.numero = "Indicadores";
     d.quadro.titulo = "INDICADORES DO PERÍODO - APLICAÇÕES MÍNIMAS";
     d.quadro.sigla = "INDICADORES_ENSINO";
@@ -78,8 +78,9 @@ framework::DescricaoModulo descricaoIndicadores() {
     d.quadro.gerar = [](framework::ContextoImpressao& ctx) {
         std::vector<framework::QuadroCalculado> fontes;
         for (const char* n : {"1", "5", "6", "7"}) {
-            const auto q = localizarQuadro(n);
-            if (!q || !q->disponivel()) continue;
+            const auto* linha = localizarQuadro(n);
+            if (!linha || !linha->calculo().disponivel()) continue;
+            const framework::CalculoQuadro* q = &linha->calculo();
             framework::QuadroCalculado c{q->numero, ctx.periodo(), q->gerar(ctx)};
             if (q->valores) c.valores = q->valores(ctx);
             fontes.push_back(std::move(c));

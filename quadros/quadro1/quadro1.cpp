@@ -243,7 +243,7 @@ void atualizarCodigosReceita(db::Conexao& conexao) {
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro1() {
+framework::CalculoQuadro definicaoQuadro1() {
     auto d = framework::quadroDeLinhasMemorizadas("1", "QUADRO 1 - RECEITAS DE IMPOSTOS",
                                                   "QUADRO 1_ENSINO", "Anexo I", "cdsQ1",
                                                   &TEnsinoQ1::Linhas);

@@ -52,6 +52,6 @@ class TEnsinoQ1 {
 void atualizarCodigosReceita(db::Conexao& conexao);
 
 // Quadro 1 for the catalogue: its print prepares with atualizarCodigosReceita and fills "cdsQ1".
-framework::DefinicaoQuadro definicaoQuadro1();
+framework::CalculoQuadro definicaoQuadro1();
 
 }  // namespace ensino::quadros

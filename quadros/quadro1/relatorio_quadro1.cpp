@@ -86,16 +86,12 @@ void ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
         ctx.elemento(nome)->fonte.negrito = negrito;
 }
 
-framework::DescricaoModulo descricaoQuadro1() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro1() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro1();
     d.layout = RelatorioQuadro1;
     d.esperaAntesDaVerificacao = true;
     return d;
 }
-
-TdmQuadroEnsino1::TdmQuadroEnsino1(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro1(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

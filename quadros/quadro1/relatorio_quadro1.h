@@ -23,12 +23,6 @@ void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
 
 // Quadro 1 as the print pipeline runs it: the wait window before the ledger check, then the
 // catalogue rewrite, then the generator.
-framework::DescricaoModulo descricaoQuadro1();
-
-class TdmQuadroEnsino1 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino1(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
-};
+framework::DefinicaoImpressao impressaoQuadro1();
 
 }  // namespace ensino::quadros

@@ -337,8 +337,8 @@ const TabelaLinhas& TEnsinoQ2::LinhasComplementacao(ContextoImpressao& ctx) {
     return ctx.memorizar("TEnsinoQ2.GeraQuadro2", &TEnsinoQ2::GeraQuadro2);
 }
 
-framework::DefinicaoQuadro definicaoQuadro2() {
-    framework::DefinicaoQuadro d;
+framework::CalculoQuadro definicaoQuadro2() {
+    framework::CalculoQuadro d;
     d.numero = "2";
     d.titulo = "QUADRO 2 - RECEITAS VINCULADAS";
     d.sigla = "QUADRO 2_ENSINO";

@@ -60,6 +60,6 @@ class TEnsinoQ2 {
 };
 
 // Quadro 2 for the catalogue: fills "cdsQ2" and "cdsFundeb" with the forecast option of the print.
-framework::DefinicaoQuadro definicaoQuadro2();
+framework::CalculoQuadro definicaoQuadro2();
 
 }  // namespace ensino::quadros

@@ -201,15 +201,11 @@ void ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx) {
         vinculadas ? "RECEITAS VINCULADAS (EXCETO FUNDEB)" : "FUNDEB";
 }
 
-framework::DescricaoModulo descricaoQuadro2() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro2() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro2();
     d.layout = RelatorioQuadro2;
     return d;
 }
-
-TdmQuadroEnsino2::TdmQuadroEnsino2(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro2(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

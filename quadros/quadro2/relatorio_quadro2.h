@@ -20,12 +20,6 @@ report::Relatorio RelatorioQuadro2();
 // for any other.
 void ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx);
 
-framework::DescricaoModulo descricaoQuadro2();
-
-class TdmQuadroEnsino2 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino2(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
-};
+framework::DefinicaoImpressao impressaoQuadro2();
 
 }  // namespace ensino::quadros

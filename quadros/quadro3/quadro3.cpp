@@ -231,7 +231,7 @@ const TabelaLinhas& TEnsinoQ3::Linhas(ContextoImpressao& ctx, const std::string&
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro3() {
+framework::CalculoQuadro definicaoQuadro3() {
     return framework::quadroDeLinhasMemorizadas(
         "3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III", "cdsQ3",
         [](ContextoImpressao& ctx) -> const TabelaLinhas& { return TEnsinoQ3::Linhas(ctx, "3"); });

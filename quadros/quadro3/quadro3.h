@@ -53,6 +53,6 @@ class TEnsinoQ3 {
 };
 
 // Quadro 3 for the catalogue: fills "cdsQ3" with the report's exclusions.
-framework::DefinicaoQuadro definicaoQuadro3();
+framework::CalculoQuadro definicaoQuadro3();
 
 }  // namespace ensino::quadros

@@ -156,15 +156,11 @@ void TdmQuadroEnsino3::ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
     sombra->visivel = !sombra->visivel;
 }
 
-framework::DescricaoModulo descricaoQuadro3() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro3() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro3();
     d.layout = RelatorioQuadro3;
     return d;
 }
-
-TdmQuadroEnsino3::TdmQuadroEnsino3(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro3(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

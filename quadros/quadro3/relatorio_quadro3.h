@@ -16,16 +16,15 @@ inline constexpr const char* kLinhaLayoutQuadro3 =
 // detail and total, the common footer and signatures.
 report::Relatorio RelatorioQuadro3();
 
-framework::DescricaoModulo descricaoQuadro3();
+framework::DefinicaoImpressao impressaoQuadro3();
 
-class TdmQuadroEnsino3 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino3(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
+// The band rules of the report module `TdmQuadroEnsino3`.
+namespace TdmQuadroEnsino3 {
 
-    // Detail rule: flips the grey shade under the line, so that lines alternate across groups
-    // and pages (the shade is visible in the design: the first line is plain).
-    static void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
-};
+// Detail rule: flips the grey shade under the line, so that lines alternate across groups
+// and pages (the shade is visible in the design: the first line is plain).
+void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
+
+}  // namespace TdmQuadroEnsino3
 
 }  // namespace ensino::quadros

@@ -314,7 +314,7 @@ void acertarContasBancarias(db::Conexao& conexao) {
     }
 }
 
-framework::DefinicaoQuadro definicaoQuadro4() {
+framework::CalculoQuadro definicaoQuadro4() {
     auto d = framework::quadroDeLinhasMemorizadas(
         "4", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", "QUADRO 4_ENSINO", "Anexo IV",
         "cdsQ4", &TEnsinoQ4::Linhas);

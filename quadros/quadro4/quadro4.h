@@ -64,6 +64,6 @@ class TEnsinoQ4 {
 void acertarContasBancarias(db::Conexao& conexao);
 
 // Quadro 4 for the catalogue: prepares with acertarContasBancarias and fills "cdsQ4".
-framework::DefinicaoQuadro definicaoQuadro4();
+framework::CalculoQuadro definicaoQuadro4();
 
 }  // namespace ensino::quadros

@@ -217,15 +217,11 @@ void TdmQuadroEnsino4::ppGroupHeaderBand5BeforePrint(report::ContextoRegra& ctx)
     ctx.banda().visivel = !secao(ctx, "2");
 }
 
-framework::DescricaoModulo descricaoQuadro4() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro4() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro4();
     d.layout = RelatorioQuadro4;
     return d;
 }
-
-TdmQuadroEnsino4::TdmQuadroEnsino4(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro4(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

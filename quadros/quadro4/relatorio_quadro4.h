@@ -16,20 +16,19 @@ inline constexpr const char* kLinhaLayoutQuadro4 =
 // The layout: the common header, footer and summary with Quadro 4's groups and detail.
 report::Relatorio RelatorioQuadro4();
 
-framework::DescricaoModulo descricaoQuadro4();
+framework::DefinicaoImpressao impressaoQuadro4();
 
-class TdmQuadroEnsino4 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino4(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
+// The band rules of the report module `TdmQuadroEnsino4`.
+namespace TdmQuadroEnsino4 {
 
-    // The group-header rules: section captions, and which headers each section shows.
-    static void ppGroupHeaderBand6BeforePrint(report::ContextoRegra& ctx);  // QUADRO
-    static void ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx);  // ADM
-    static void ppGroupHeaderBand7BeforePrint(report::ContextoRegra& ctx);  // SEQ
-    static void ppGroupHeaderBand3BeforePrint(report::ContextoRegra& ctx);  // FONGRUPO
-    static void ppGroupHeaderBand4BeforePrint(report::ContextoRegra& ctx);  // GRUPO
-    static void ppGroupHeaderBand5BeforePrint(report::ContextoRegra& ctx);  // TITULO
-};
+// The group-header rules: section captions, and which headers each section shows.
+void ppGroupHeaderBand6BeforePrint(report::ContextoRegra& ctx);  // QUADRO
+void ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx);  // ADM
+void ppGroupHeaderBand7BeforePrint(report::ContextoRegra& ctx);  // SEQ
+void ppGroupHeaderBand3BeforePrint(report::ContextoRegra& ctx);  // FONGRUPO
+void ppGroupHeaderBand4BeforePrint(report::ContextoRegra& ctx);  // GRUPO
+void ppGroupHeaderBand5BeforePrint(report::ContextoRegra& ctx);  // TITULO
+
+}  // namespace TdmQuadroEnsino4
 
 }  // namespace ensino::quadros

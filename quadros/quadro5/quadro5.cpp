@@ -514,8 +514,8 @@ const TabelaLinhas& TEnsinoQ5::LinhasC(ContextoImpressao& ctx) {
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro5() {
-    framework::DefinicaoQuadro d;
+framework::CalculoQuadro definicaoQuadro5() {
+    framework::CalculoQuadro d;
     d.numero = "5";
     d.titulo = "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB";
     d.sigla = "QUADRO 5_ENSINO";

@@ -81,6 +81,6 @@ class TEnsinoQ5 {
 };
 
 // Quadro 5 for the catalogue: fills "cdsQ5A" ... "cdsQ5E" and the value "PP_VAAT_ARRECADADO".
-framework::DefinicaoQuadro definicaoQuadro5();
+framework::CalculoQuadro definicaoQuadro5();
 
 }  // namespace ensino::quadros

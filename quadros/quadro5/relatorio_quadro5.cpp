@@ -201,15 +201,11 @@ void TdmQuadroEnsino5::ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& c
     ctx.banda().visivel = ctx.texto("SUBGRUPO").find_first_not_of(' ') != std::string::npos;
 }
 
-framework::DescricaoModulo descricaoQuadro5() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro5() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro5();
     d.layout = RelatorioQuadro5;
     return d;
 }
-
-TdmQuadroEnsino5::TdmQuadroEnsino5(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro5(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

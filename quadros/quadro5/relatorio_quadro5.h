@@ -16,22 +16,21 @@ inline constexpr const char* kPpVaatArrecadado = "PP_VAAT_ARRECADADO";
 
 report::Relatorio RelatorioQuadro5();
 
-framework::DescricaoModulo descricaoQuadro5();
+framework::DefinicaoImpressao impressaoQuadro5();
 
-class TdmQuadroEnsino5 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino5(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
+// The band rules of the report module `TdmQuadroEnsino5`.
+namespace TdmQuadroEnsino5 {
 
-    // Table A's "Total da Receita": printed for the revenue group, not for the minimum group.
-    static void ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx);
-    // Table C's notes: printed once, after "DESPESAS LÍQUIDAS".
-    static void ppGroupFooterGrupoBeforePrint(report::ContextoRegra& ctx);
-    // Table C's sub-group caption: only for the deduction rows (a non-blank SUBGRUPO).
-    static void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
-    // The summary keeps the signatures' room below tables D and E only when a region shows: the
-    // blank room of hidden signatures would otherwise push an empty last page.
-    static void ppSummaryBand1BeforePrint(report::ContextoRegra& ctx, double alturaComAssinaturas);
-};
+// Table A's "Total da Receita": printed for the revenue group, not for the minimum group.
+void ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx);
+// Table C's notes: printed once, after "DESPESAS LÍQUIDAS".
+void ppGroupFooterGrupoBeforePrint(report::ContextoRegra& ctx);
+// Table C's sub-group caption: only for the deduction rows (a non-blank SUBGRUPO).
+void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
+// The summary keeps the signatures' room below tables D and E only when a region shows: the
+// blank room of hidden signatures would otherwise push an empty last page.
+void ppSummaryBand1BeforePrint(report::ContextoRegra& ctx, double alturaComAssinaturas);
+
+}  // namespace TdmQuadroEnsino5
 
 }  // namespace ensino::quadros

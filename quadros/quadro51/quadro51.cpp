@@ -292,8 +292,8 @@ const TEnsinoQ51::Resultado& TEnsinoQ51::Linhas(ContextoImpressao& ctx) {
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro51() {
-    framework::DefinicaoQuadro d;
+framework::CalculoQuadro definicaoQuadro51() {
+    framework::CalculoQuadro d;
     d.numero = "5.1";
     d.titulo = "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF";
     d.sigla = "QUADRO 5.1_ENSINO";

@@ -69,6 +69,6 @@ class TEnsinoQ51 {
 std::vector<framework::Campo> camposTabelaB();
 
 // Quadro 5.1 for the catalogue: fills "cdsQ51A", "cdsQ51B" and "cdsQ51C".
-framework::DefinicaoQuadro definicaoQuadro51();
+framework::CalculoQuadro definicaoQuadro51();
 
 }  // namespace ensino::quadros

@@ -136,15 +136,11 @@ report::Relatorio RelatorioQuadro51() {
     return r;
 }
 
-framework::DescricaoModulo descricaoQuadro51() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro51() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro51();
     d.layout = RelatorioQuadro51;
     return d;
 }
-
-TdmQuadroEnsino51::TdmQuadroEnsino51(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                     framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro51(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

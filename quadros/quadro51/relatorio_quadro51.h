@@ -18,12 +18,6 @@ inline constexpr const char* kLinhaLayoutQuadro51 =
 // the detail, and the common signatures.
 report::Relatorio RelatorioQuadro51();
 
-framework::DescricaoModulo descricaoQuadro51();
-
-class TdmQuadroEnsino51 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino51(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                      framework::Interacao& interacao);
-};
+framework::DefinicaoImpressao impressaoQuadro51();
 
 }  // namespace ensino::quadros

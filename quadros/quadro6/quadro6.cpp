@@ -261,8 +261,8 @@ const TEnsinoQ6::Resultado& TEnsinoQ6::Linhas(ContextoImpressao& ctx) {
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro6() {
-    framework::DefinicaoQuadro d;
+framework::CalculoQuadro definicaoQuadro6() {
+    framework::CalculoQuadro d;
     d.numero = "6";
     d.titulo = "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS";
     d.sigla = "QUADRO 6_ENSINO";

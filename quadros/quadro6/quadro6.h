@@ -69,6 +69,6 @@ class TEnsinoQ6 {
 };
 
 // Quadro 6 for the catalogue: fills "cdsQ6A", "cdsQ6B" and "cdsQ6C".
-framework::DefinicaoQuadro definicaoQuadro6();
+framework::CalculoQuadro definicaoQuadro6();
 
 }  // namespace ensino::quadros

@@ -169,16 +169,12 @@ void TdmQuadroEnsino6::ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
     ctx.banda().visivel = base::semBrancosFinais(ctx.texto("SUBGRUPO")) != kQ6NaoAplicado;
 }
 
-framework::DescricaoModulo descricaoQuadro6() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro6() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro6();
     d.layout = RelatorioQuadro6;
     d.ocultaResumoSemAssinaturas = true;
     return d;
 }
-
-TdmQuadroEnsino6::TdmQuadroEnsino6(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro6(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

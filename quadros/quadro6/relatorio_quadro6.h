@@ -15,22 +15,21 @@ inline constexpr const char* kLinhaLayoutQuadro6 =
 
 report::Relatorio RelatorioQuadro6();
 
-framework::DescricaoModulo descricaoQuadro6();
+framework::DefinicaoImpressao impressaoQuadro6();
 
-class TdmQuadroEnsino6 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino6(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
+// The band rules of the report module `TdmQuadroEnsino6`.
+namespace TdmQuadroEnsino6 {
 
-    // Table A's "Subtotal": only for the revenues, not for the retention.
-    static void ppGroupFooterSubgrupoABeforePrint(report::ContextoRegra& ctx);
-    // Table C's group header: the appropriation columns (group and sub-group totals, detail)
-    // show only for "DESPESAS TOTAIS".
-    static void ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx);
-    // Table C's sub-group header: only inside "DEDUÇÕES", and only for a caption.
-    static void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
-    // Table C's detail: the FUNDEB row shows only through its sub-group header.
-    static void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
-};
+// Table A's "Subtotal": only for the revenues, not for the retention.
+void ppGroupFooterSubgrupoABeforePrint(report::ContextoRegra& ctx);
+// Table C's group header: the appropriation columns (group and sub-group totals, detail)
+// show only for "DESPESAS TOTAIS".
+void ppGroupHeaderGrupoBeforePrint(report::ContextoRegra& ctx);
+// Table C's sub-group header: only inside "DEDUÇÕES", and only for a caption.
+void ppGroupHeaderSubgrupoBeforePrint(report::ContextoRegra& ctx);
+// Table C's detail: the FUNDEB row shows only through its sub-group header.
+void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
+
+}  // namespace TdmQuadroEnsino6
 
 }  // namespace ensino::quadros

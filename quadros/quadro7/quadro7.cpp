@@ -76,7 +76,7 @@ std::string formatarMoeda(double valor, std::string_view padrao) {
     return report::formatarNumero(framework::Arredonda(4, valor), padrao);
 }
 
-framework::DefinicaoQuadro definicaoQuadro7() {
+framework::CalculoQuadro definicaoQuadro7() {
     return framework::quadroDeUmaTabela("7", "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL",
                                         "QUADRO 7_ENSINO", "Anexo VIII", "cdsQ8",
                                         &TEnsinoQ8::GeraQuadro);

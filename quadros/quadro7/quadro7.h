@@ -37,6 +37,6 @@ class TEnsinoQ8 {
 std::string formatarMoeda(double valor, std::string_view padrao);
 
 // Quadro 7 for the catalogue: fills "cdsQ8".
-framework::DefinicaoQuadro definicaoQuadro7();
+framework::CalculoQuadro definicaoQuadro7();
 
 }  // namespace ensino::quadros

@@ -58,15 +58,11 @@ report::Relatorio RelatorioQuadro7() {
     return r;
 }
 
-framework::DescricaoModulo descricaoQuadro7() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro7() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro7();
     d.layout = RelatorioQuadro7;
     return d;
 }
-
-TdmQuadroEnsino8::TdmQuadroEnsino8(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro7(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

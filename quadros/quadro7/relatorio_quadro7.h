@@ -15,12 +15,6 @@ inline constexpr const char* kTituloQuadro7 = "Cálculo Estimado do Repasse Dece
 // the title between rules at 22.5 and 27.3 mm and one 9.8 mm line per row.
 report::Relatorio RelatorioQuadro7();
 
-framework::DescricaoModulo descricaoQuadro7();
-
-class TdmQuadroEnsino8 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino8(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
-};
+framework::DefinicaoImpressao impressaoQuadro7();
 
 }  // namespace ensino::quadros

@@ -238,8 +238,8 @@ const TEnsinoQ9::Resultado& TEnsinoQ9::Linhas(ContextoImpressao& ctx) {
     });
 }
 
-framework::DefinicaoQuadro definicaoQuadro8() {
-    framework::DefinicaoQuadro d;
+framework::CalculoQuadro definicaoQuadro8() {
+    framework::CalculoQuadro d;
     d.numero = "8";
     d.titulo = "QUADRO 8 - RESUMO DA APLICAÇÃO EM EDUCAÇÃO";
     d.sigla = "QUADRO 8_ENSINO";

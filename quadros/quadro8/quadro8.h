@@ -42,6 +42,6 @@ class TEnsinoQ9 {
 
 // Quadro 8 for the catalogue: "cdsQ9A1" (table A up to SEQ 21), "cdsQ9A2" (the rest) and
 // "cdsQ9B", as the report prints them; prepares as Quadro 4 (acertarContasBancarias).
-framework::DefinicaoQuadro definicaoQuadro8();
+framework::CalculoQuadro definicaoQuadro8();
 
 }  // namespace ensino::quadros

@@ -129,16 +129,12 @@ report::Relatorio RelatorioQuadro8() {
     return r;
 }
 
-framework::DescricaoModulo descricaoQuadro8() {
-    framework::DescricaoModulo d;
+framework::DefinicaoImpressao impressaoQuadro8() {
+    framework::DefinicaoImpressao d;
     d.quadro = definicaoQuadro8();
     d.layout = RelatorioQuadro8;
     d.ocultaResumoSemAssinaturas = true;
     return d;
 }
-
-TdmQuadroEnsino9::TdmQuadroEnsino9(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                                   framework::Interacao& interacao)
-    : ModuloRelatorio(descricaoQuadro8(), std::move(strConn), std::move(cliente), interacao) {}
 
 }  // namespace ensino::quadros

@@ -16,12 +16,6 @@ inline constexpr const char* kTituloQuadro8 = "Quadro Resumo da Aplicação Em E
 // TITULO of table B and its detail.
 report::Relatorio RelatorioQuadro8();
 
-framework::DescricaoModulo descricaoQuadro8();
-
-class TdmQuadroEnsino9 : public framework::ModuloRelatorio {
-  public:
-    TdmQuadroEnsino9(db::ParametrosConexao strConn, framework::DadosCliente cliente,
-                     framework::Interacao& interacao);
-};
+framework::DefinicaoImpressao impressaoQuadro8();
 
 }  // namespace ensino::quadros

@@ -355,7 +355,7 @@ TEST_F(Impressao, TheInstallationChoosesTheLedgerAnswerer) {
 }
 
 TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
-    DefinicaoQuadro q;
+    CalculoQuadro q;
     q.numero = "9";
     bool preparado = false;
     q.preparar = [&](db::Conexao& c) {
@@ -381,7 +381,7 @@ TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     EXPECT_EQ(r.periodo.vDivisor, 1000);
     EXPECT_EQ(r.tabela("cdsX").real(0, "TOTAL"), 5.0);  // sees what the preparation wrote
 
-    DefinicaoQuadro ausente;
+    CalculoQuadro ausente;
     ausente.numero = "5.1";
     try {
         calcularQuadro(con, ausente, Periodo::trimestre(2024, 1));
@@ -401,14 +401,14 @@ void prepararContando(db::Conexao&) {
 TEST_F(Impressao, QuadrosComputedTogetherRunASharedPreparationOnce) {
     lancar(con, {"62120101", "171151", "0", "1", {2024, 3, 10}});
     auto quadro = [](std::string numero) {
-        DefinicaoQuadro q;
+        CalculoQuadro q;
         q.numero = std::move(numero);
         q.preparar = &prepararContando;
         q.gerar = [](ContextoImpressao&) { return std::vector<TabelaLinhas>{}; };
         return q;
     };
     int proprias = 0;
-    DefinicaoQuadro outro = quadro("3");
+    CalculoQuadro outro = quadro("3");
     outro.preparar = [&](db::Conexao&) { ++proprias; };
     calcularQuadros(con, {quadro("1"), quadro("2"), outro}, Periodo::trimestre(2024, 1));
     EXPECT_EQ(vezesPreparado, 1);

@@ -84,7 +84,8 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     EXPECT_EQ(paginaDepois, paginasVistas - 1);
     EXPECT_EQ(titulo, QStringLiteral("QUADRO 1 - RECEITAS DE IMPOSTOS"));
     EXPECT_EQ(modulo()->motor().ppPeriodo(), "Período: 01/01/2024  até  31/03/2024");
-    EXPECT_EQ(modulo()->motor().grUnidIndex, 1);
+    ASSERT_NE(modulo()->motor().periodo(), nullptr);
+    EXPECT_EQ(modulo()->motor().periodo()->vDivisor, 1000);  // "R$ 1000"
 
     const auto info = teste::executar({"/usr/bin/pdfinfo", pdf.string()});
     ASSERT_EQ(info.status, 0) << info.err;
@@ -213,8 +214,7 @@ TEST(ImpressaoQuadro2, CatalogoImprimeAsReceitasVinculadasComAComplementacao) {
     ASSERT_NE(modulo->motor().quadro(), nullptr);
     EXPECT_FALSE(modulo->motor().quadro()->tabela("cdsQ2").vazia());
     EXPECT_EQ(modulo->motor().quadro()->tabela("cdsFundeb").tamanho(), 4u);
-    ASSERT_TRUE(modulo->motor().TIPOQ2);
-    EXPECT_EQ(modulo->motor().TIPOQ2(), base.dados().TIPOQ2);  // the setting read by the dialog
+    EXPECT_EQ(modulo->motor().TIPOQ2, base.dados().TIPOQ2);  // the setting read by the dialog
 
     const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
     for (const char* esperado :

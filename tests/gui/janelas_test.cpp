@@ -26,7 +26,9 @@
 #include "gui/principal.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
+#include "quadros/catalogo.h"
 #include "shell/ini.h"
+#include "tests/apoio/apoio.h"
 #include "tests/gui/apoio_gui.h"
 
 using namespace ensino;
@@ -167,6 +169,25 @@ TEST(Catalogo, LinkAbreSoEnderecoDaWeb) {
         }
         for (const auto& e : esquemas) QDesktopServices::unsetUrlHandler(e);
     }
+}
+
+// The desktop list and the command line's help are the rows of the one table of Quadros.
+TEST(Catalogo, ListaDaJanelaEAjudaDaLinhaDeComandoSaoAsLinhasDoCatalogo) {
+    teste::BaseSuite base;
+    gui::TFrmImprime cat(base.servicos());
+    const auto& catalogo = quadros::catalogoQuadros();
+    ASSERT_EQ(cat.ListView1()->topLevelItemCount(), static_cast<int>(catalogo.size()));
+    std::string numeros;
+    for (std::size_t i = 0; i < catalogo.size(); ++i) {
+        const QTreeWidgetItem* item = cat.ListView1()->topLevelItem(static_cast<int>(i));
+        EXPECT_EQ(item->text(0).toStdString(), catalogo[i].numeroNaLista());
+        EXPECT_EQ(item->text(1).toStdString(), catalogo[i].caption);
+        EXPECT_EQ(item->text(2).toStdString(), catalogo[i].demonstrativoNaLista());
+        numeros += (i == 0 ? "" : i + 1 == catalogo.size() ? " ou " : ", ") + catalogo[i].numero;
+    }
+    const auto ajuda = teste::executarCli({"quadro", "--help"});
+    EXPECT_NE(ajuda.out.find("número do Quadro no catálogo: " + numeros + "\n"), std::string::npos)
+        << ajuda.out;
 }
 
 TEST(Catalogo, LinhasColunasEClique) {

@@ -14,8 +14,8 @@
 #include "framework/calculo/contexto.h"
 #include "framework/impressao/layout_comum.h"
 #include "framework/impressao/modulo_relatorio.h"
-#include "quadros/quadro51/relatorio_quadro51.h"
 #include "tests/apoio/apoio.h"
+#include "tests/apoio/modulo_demo.h"
 
 namespace ensino::quadros {
 namespace {
@@ -396,21 +396,19 @@ TEST_F(Quadro51, DiarioNaoLancadoRecusaComAMensagemAntesDaEspera) {
         cliente.MEXER = "2024";
         db::ParametrosConexao p;
         p.banco = arquivo.string();
-        TdmQuadroEnsino51 m(p, cliente, interacao);
-        int esperas = 0, impressos = 0;
-        m.mostrarEspera = [&] { ++esperas; };
-        m.aoImprimir = [&](const report::Documento&) { ++impressos; };
+        teste::DestinoGuardado destino;
+        framework::ModuloRelatorio m(teste::impressaoDoCatalogo("5.1"), p, cliente,
+                                     {interacao, destino});
         try {
-            m.imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true,
-                      "1 - Janeiro - Fevereiro - Março");
+            m.imprime(framework::Periodo::trimestre(2024, 1), 1);
             FAIL() << "deveria recusar";
         } catch (const base::ErroUsuario& e) {
             EXPECT_STREQ(e.what(),
                          "O diário só foi lançado até a data de 28/02/2024. Modifique a data "
                          "final até 28/02/2024");
         }
-        EXPECT_EQ(esperas, 0);
-        EXPECT_EQ(impressos, 0);
+        EXPECT_EQ(destino.esperas, 0);
+        EXPECT_TRUE(destino.documentos.empty());
         EXPECT_EQ(m.quadro(), nullptr);
     }
 

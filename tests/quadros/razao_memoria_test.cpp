@@ -345,10 +345,10 @@ std::string primeiraDiferenca(const std::string& a, const std::string& b) {
 }
 
 TEST_F(DiarioAleatorio, EveryQuadroGivesTheSameRowsWithEitherAnswerer) {
-    const auto catalogo = quadros::catalogoQuadros();
     for (unsigned semente : {11u, 12u}) {
         criar(semente, 700);
-        for (const auto& def : catalogo) {
+        for (const auto& linha : quadros::catalogoQuadros()) {
+            const auto& def = linha.calculo();
             if (!def.disponivel()) continue;
             for (auto [trimestre, divisor] : {std::pair{1, 1}, {4, 1000}}) {
                 SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero +

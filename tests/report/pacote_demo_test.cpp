@@ -25,7 +25,6 @@
 #include "framework/saidas/exportacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
-#include "quadros/modulos.h"
 #include "quadros/pacote.h"
 #include "shell/cadcli.h"
 #include "shell/conexao.h"
@@ -41,10 +40,9 @@ namespace fs = std::filesystem;
 class PacoteDemo : public teste::SuiteDemo {
   protected:
     // Every Quadro of the catalogue that computes and prints in this version.
-    static std::vector<framework::DefinicaoQuadro> disponiveis() {
-        std::vector<framework::DefinicaoQuadro> r;
-        for (auto& q : catalogoQuadros())
-            if (q.disponivel() && descricaoModulo(q.numero)) r.push_back(q);
+    static std::vector<framework::CalculoQuadro> disponiveis() {
+        std::vector<framework::CalculoQuadro> r;
+        for (const auto* q : quadrosDoPacote()) r.push_back(q->calculo());
         return r;
     }
 
@@ -180,7 +178,7 @@ TEST_F(PacoteDemo, UmaLeituraDoDiarioParaTodosOsQuadros) {
     db::Conexao con = shell::abrirConexao(banco.string());
     // The indicators page computes its Quadros in the same snapshot: nothing more is read.
     auto quadros = disponiveis();
-    quadros.push_back(descricaoIndicadores().quadro);
+    quadros.push_back(impressaoIndicadores().quadro);
     auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
     auto fabrica = [medidas](db::Transacao& t) {
         return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas);
@@ -381,10 +379,7 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     framework::InteracaoTexto interacao;
     AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
-    ambiente.modulo = [&](const framework::DescricaoModulo& d, db::Conexao& conexao) {
-        return std::make_unique<framework::ModuloRelatorio>(d, conexao, ambiente.cliente,
-                                                            interacao);
-    };
+    ambiente.interacao = &interacao;
     int publicacoes = 0;
     ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>&) {
         ++publicacoes;

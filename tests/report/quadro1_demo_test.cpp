@@ -14,6 +14,7 @@
 #include "shell/conexao.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/demo_suite.h"
+#include "tests/apoio/modulo_demo.h"
 
 namespace ensino::quadros {
 namespace {
@@ -49,8 +50,10 @@ TEST_F(Quadro1Demo, ImpressoPeloModuloDoQuadro) {
     db::Conexao con = shell::abrirConexao(banco.string());
     shell::TCadCli cadcli(con, -1);
     Silenciosa interacao;
-    TdmQuadroEnsino1 m(con.parametros(), framework::lerDadosCliente(con, cadcli), interacao);
-    ASSERT_TRUE(m.imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+    teste::DestinoGuardado destino;
+    framework::ModuloRelatorio m(teste::impressaoDoCatalogo("1"), con.parametros(),
+                                 framework::lerDadosCliente(con, cadcli), {interacao, destino});
+    ASSERT_TRUE(m.imprime(framework::Periodo::trimestre(2024, 1)));
     EXPECT_TRUE(interacao.mensagens.empty());
     const Documento& d = *m.documento();
     const std::size_t n = d.paginas.size();

@@ -114,11 +114,11 @@ TEST_F(Quadro51Demo, QuartoTrimestreJsonEPdf) {
 }
 
 TEST_F(Quadro51Demo, ModuloPublicaOTrimestreEmMilhares) {
-    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino51> impressao(banco);
+    teste::TerceiroTrimestreEmMilhares impressao(banco, "5.1");
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
-    const TdmQuadroEnsino51& m = *impressao.modulo;
+    const framework::ModuloRelatorio& m = *impressao.modulo;
     ASSERT_EQ(publicados.size(), 1u);  // its report code and title: catalogo_demo_test
     EXPECT_EQ(framework::Arredonda(2, saldoAnterior() / 1000),
               m.quadro()->tabela("cdsQ51A").real(0, "VALOR"));

@@ -135,11 +135,11 @@ TEST_F(Quadro7Demo, PdfDoQuartoTrimestre) {
 }
 
 TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
-    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino8> impressao(banco);
+    teste::TerceiroTrimestreEmMilhares impressao(banco, "7");
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     const auto& publicados = impressao.publicados;
-    const TdmQuadroEnsino8& m = *impressao.modulo;
+    const framework::ModuloRelatorio& m = *impressao.modulo;
     ASSERT_EQ(publicados.size(), 1u);  // its report code and title: catalogo_demo_test
 
     // One portrait page; each row on a 9.8 mm line with its rule 122.5 mm long beneath it.

@@ -188,7 +188,7 @@ std::string semDatas(const report::Bytes& pdf) {
 }
 
 TEST_F(Quadro8Demo, ModulePublishesInThousandsAndPrintsTheSameTwice) {
-    teste::TerceiroTrimestreEmMilhares<TdmQuadroEnsino9> impressao(banco);
+    teste::TerceiroTrimestreEmMilhares impressao(banco, "8");
     ASSERT_TRUE(impressao.impresso);
     EXPECT_TRUE(impressao.interacao.mensagens().empty());
     ASSERT_EQ(impressao.publicados.size(), 1u);  // its report code and title: catalogo_demo_test
@@ -202,8 +202,7 @@ TEST_F(Quadro8Demo, ModulePublishesInThousandsAndPrintsTheSameTwice) {
     const auto a2 = m.quadro()->tabela("cdsQ9A2").tamanho();
 
     // Printed again from the same dialog: both halves filled again, the same pages.
-    ASSERT_TRUE(m.imprime("01/07/2024", "30/09/2024", {2024, 7, 1}, {2024, 9, 30}, true,
-                          "3 - Julho - Agosto - Setembro"));
+    ASSERT_TRUE(m.imprime(framework::Periodo::trimestre(2024, 3, 1000), 3));
     EXPECT_EQ(m.quadro()->tabela("cdsQ9A2").tamanho(), a2);
     EXPECT_EQ(m.quadro()->tabela("cdsQ9A1").tamanho(), 18u);
     EXPECT_EQ(semDatas(report::pdfEmBytes(*m.documento())), primeira);

@@ -13,6 +13,8 @@
 #include "report/render.h"
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
+#include "tests/apoio/modulo_demo.h"
+#include "tests/shell/fixture.h"
 
 namespace ensino::quadros {
 namespace {
@@ -23,25 +25,45 @@ using teste::lancar;
 
 TEST(VerificaTrimestre, DatasExatasDoTrimestreNoExercicio) {
     struct Caso {
-        const char* mesRef;
-        const char* inicio;
-        const char* fim;
+        int trimestre;
+        db::Data inicio, fim;
         bool passa;
     };
     const Caso casos[] = {
-        {"1 - Janeiro - Fevereiro - Março", "01/01/2024", "31/03/2024", true},
-        {"2 - Abril - Maio - Junho", "01/04/2024", "30/06/2024", true},
-        {"3 - Julho - Agosto - Setembro", "01/07/2024", "30/09/2024", true},
-        {"4 - Outubro - Novembro - Dezembro", "01/10/2024", "31/12/2024", true},
-        {"2 - Abril - Maio - Junho", "01/04/2024", "29/06/2024", false},
-        {"1 - Janeiro - Fevereiro - Março", "01/01/2023", "31/03/2023", false},  // other year
-        {"1 - Janeiro - Fevereiro - Março", "01/04/2024", "30/06/2024", false},
-        {"5", "01/01/2024", "31/03/2024", false},
-        {"", "01/01/2024", "31/03/2024", false},
+        {1, {2024, 1, 1}, {2024, 3, 31}, true},
+        {2, {2024, 4, 1}, {2024, 6, 30}, true},
+        {3, {2024, 7, 1}, {2024, 9, 30}, true},
+        {4, {2024, 10, 1}, {2024, 12, 31}, true},
+        {2, {2024, 4, 1}, {2024, 6, 29}, false},
+        {1, {2023, 1, 1}, {2023, 3, 31}, false},  // other year
+        {1, {2024, 4, 1}, {2024, 6, 30}, false},
+        {5, {2024, 1, 1}, {2024, 3, 31}, false},
+        {0, {2024, 1, 1}, {2024, 3, 31}, false},
     };
-    for (const auto& c : casos)
-        EXPECT_EQ(framework::VerificaTrimestre(c.mesRef, c.inicio, c.fim, "2024"), c.passa)
-            << c.mesRef << " " << c.inicio << " " << c.fim;
+    for (const auto& c : casos) {
+        framework::Periodo p;
+        p.vExercicio = "2024";
+        p.dataInicial = c.inicio;
+        p.dataFinal = c.fim;
+        EXPECT_EQ(framework::VerificaTrimestre(c.trimestre, p), c.passa)
+            << c.trimestre << " " << c.inicio.ddmmaaaa() << " " << c.fim.ddmmaaaa();
+    }
+}
+
+// On a database of several entities, a print signs and publishes for the entity of the client
+// record it was given (the suite's VORA_DB), not for the first client row of the database.
+TEST(ClienteDaImpressao, EntidadeDoRegistroDoCliente) {
+    teste::PastaTemporaria pasta;
+    db::Conexao con = teste::criarBancoCliente(pasta / "entidades.fdb");
+    shell::TCadCli cadcli(con, 3);
+    const framework::DadosCliente cliente = framework::lerDadosCliente(con, cadcli);
+    EXPECT_EQ(cliente.CLNT1, "Município Três");
+    EXPECT_EQ(cliente.EMPRESA, "30");
+    framework::InteracaoTexto interacao;
+    teste::DestinoGuardado destino;
+    framework::ModuloRelatorio m(teste::impressaoDoCatalogo("1"), con, cliente,
+                                 {interacao, destino});
+    EXPECT_EQ(m.VORA_EMPRESA, "30");  // entity 10 is the database's first client row
 }
 
 TEST(LayoutComum, TextosDoRodapeDoPeriodoEDaUnidade) {
@@ -128,18 +150,18 @@ class RelatorioQuadro1Teste : public ::testing::Test {
         teste::criarCliente(con, "2024");
     }
 
-    std::unique_ptr<TdmQuadroEnsino1> modulo() {
+    std::unique_ptr<framework::ModuloRelatorio> modulo() {
         framework::DadosCliente c;
         c.CLNT1 = "Município de Teste";
         c.ENDERE = "Rua Um, 100";
         c.CGC = "12.345.678/0001-90";
         c.MEXER = "2024";
+        c.EMPRESA = "1";
         db::ParametrosConexao p;
         p.banco = arquivo.string();
-        auto m = std::make_unique<TdmQuadroEnsino1>(p, c, interacao);
-        m->mostrarEspera = [this] { ++esperaAberta; };
-        m->esconderEspera = [this] { ++esperaFechada; };
-        return m;
+        return std::make_unique<framework::ModuloRelatorio>(
+            teste::impressaoDoCatalogo("1"), p, c,
+            framework::AmbienteImpressao{interacao, destino, assinaturas, &publicacao});
     }
 
     // Ordinary ledger: one tax, one federal transfer with its FUNDEB withholding.
@@ -156,8 +178,12 @@ class RelatorioQuadro1Teste : public ::testing::Test {
     std::filesystem::path arquivo;
     db::Conexao con;
     InteracaoTeste interacao;
-    int esperaAberta = 0, esperaFechada = 0;
+    teste::DestinoGuardado destino;
+    teste::PublicacaoGuardada publicacao;
+    framework::Assinaturas* assinaturas = nullptr;
 };
+
+const framework::Periodo kPrimeiroTrimestre = framework::Periodo::trimestre(2024, 1);
 
 std::vector<const ItemTexto*> textosDe(const Documento& d, std::size_t p) {
     std::vector<const ItemTexto*> r;
@@ -189,12 +215,12 @@ std::vector<const ItemTexto*> legendas(const Documento& d, std::size_t p) {
 TEST_F(RelatorioQuadro1Teste, SecaoBEmNovaPaginaNegritoPorLinhaEPaginaNDeM) {
     diarioComum();
     auto m = modulo();
-    std::vector<int> impressos;
-    m->aoImprimir = [&](const Documento& d) { impressos.push_back(int(d.paginas.size())); };
-    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
-    EXPECT_EQ(impressos, std::vector<int>{2});
-    EXPECT_EQ(esperaAberta, 1);
-    EXPECT_EQ(esperaFechada, 1);
+    ASSERT_TRUE(m->imprime(kPrimeiroTrimestre));
+    // One document handed to the destination, the one the module keeps.
+    ASSERT_EQ(destino.documentos.size(), 1u);
+    EXPECT_EQ(destino.documentos[0].paginas.size(), 2u);
+    EXPECT_EQ(destino.esperas, 1);
+    EXPECT_EQ(destino.esperasFechadas, 1);
     const Documento& d = *m->documento();
     ASSERT_EQ(d.paginas.size(), 2u);
     EXPECT_TRUE(d.paisagem());
@@ -258,7 +284,7 @@ TEST_F(RelatorioQuadro1Teste, DiarioSemLancamentosNoPeriodoAindaDaAs13LinhasDeTi
     // nothing is dated up to 31/01.
     lancar(con, {"62120101", "1112011101", "0", "500", {2024, 4, 2}});
     auto m = modulo();
-    ASSERT_TRUE(m->imprime("01/01/2024", "31/01/2024", {2024, 1, 1}, {2024, 1, 31}, true, ""));
+    ASSERT_TRUE(m->imprime(framework::Periodo::intervalo(2024, {2024, 1, 1}, {2024, 1, 31})));
     const Documento& d = *m->documento();
     ASSERT_EQ(d.paginas.size(), 2u);
     auto a = legendas(d, 0), b = legendas(d, 1);
@@ -275,36 +301,30 @@ TEST_F(RelatorioQuadro1Teste, DiarioSemLancamentosNoPeriodoAindaDaAs13LinhasDeTi
 TEST_F(RelatorioQuadro1Teste, DiarioNaoLancadoRecusaENaoImprime) {
     lancar(con, {"62120101", "1112011101", "0", "500", {2024, 2, 28}});
     auto m = modulo();
-    bool impresso = false;
-    m->aoImprimir = [&](const Documento&) { impresso = true; };
     try {
-        m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, "");
+        m->imprime(kPrimeiroTrimestre);
         FAIL() << "deveria recusar";
     } catch (const base::ErroUsuario& e) {
         EXPECT_STREQ(e.what(),
                      "O diário só foi lançado até a data de 28/02/2024. Modifique a data final "
                      "até 28/02/2024");
     }
-    EXPECT_FALSE(impresso);
+    EXPECT_TRUE(destino.documentos.empty());
     EXPECT_EQ(m->documento(), nullptr);
     // Quadro 1 opens the wait window before the check, and closes it on the way out.
-    EXPECT_EQ(esperaAberta, 1);
-    EXPECT_EQ(esperaFechada, 1);
+    EXPECT_EQ(destino.esperas, 1);
+    EXPECT_EQ(destino.esperasFechadas, 1);
 }
 
 TEST_F(RelatorioQuadro1Teste, TrimestreComDatasErradasMostraAMensagemENaoPublica) {
     diarioComum();
     lancar(con, {"62120101", "1112011101", "0", "1", {2024, 6, 30}});
     auto m = modulo();
-    int publicacoes = 0;
-    m->publicar = [&](const framework::PedidoPublicacao&) { ++publicacoes; };
-    bool impresso = false;
-    m->aoImprimir = [&](const Documento&) { impresso = true; };
-    EXPECT_THROW(m->imprime("01/04/2024", "29/06/2024", {2024, 4, 1}, {2024, 6, 29}, true,
-                            "2 - Abril - Maio - Junho"),
+    EXPECT_THROW(m->imprime(framework::Periodo::intervalo(2024, {2024, 4, 1}, {2024, 6, 29}), 2),
                  base::AbortoSilencioso);
-    EXPECT_TRUE(impresso);  // the report was shown; only publication is skipped
-    EXPECT_EQ(publicacoes, 0);
+    // The report was shown; only publication is skipped.
+    EXPECT_EQ(destino.documentos.size(), 1u);
+    EXPECT_TRUE(publicacao.pedidos.empty());
     ASSERT_EQ(interacao.mensagens.size(), 1u);
     EXPECT_EQ(interacao.mensagens[0],
               "Atenção!\rO relatório não será publicado no Portal Transparência Web.\rAs datas "
@@ -314,11 +334,9 @@ TEST_F(RelatorioQuadro1Teste, TrimestreComDatasErradasMostraAMensagemENaoPublica
 TEST_F(RelatorioQuadro1Teste, TrimestreCertoPublicaODocumentoImpresso) {
     diarioComum();
     auto m = modulo();
-    std::optional<framework::PedidoPublicacao> pedido;
-    m->publicar = [&](const framework::PedidoPublicacao& p) { pedido = p; };
-    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true,
-                           "1 - Janeiro - Fevereiro - Março"));
-    ASSERT_TRUE(pedido);
+    ASSERT_TRUE(m->imprime(kPrimeiroTrimestre, 1));
+    ASSERT_EQ(publicacao.pedidos.size(), 1u);
+    const framework::PedidoPublicacao* pedido = &publicacao.pedidos[0];
     EXPECT_EQ(pedido->entidade, "1");
     EXPECT_EQ(pedido->sigla, "QUADRO 1_ENSINO");
     EXPECT_EQ(pedido->titulo, "QUADRO 1 - RECEITAS DE IMPOSTOS");
@@ -332,15 +350,24 @@ TEST_F(RelatorioQuadro1Teste, TrimestreCertoPublicaODocumentoImpresso) {
 
 TEST_F(RelatorioQuadro1Teste, UnidadeMilEAssinaturasNoResumo) {
     diarioComum();
+    std::vector<std::string> entidades;
+    struct Duas : framework::Assinaturas {
+        explicit Duas(std::vector<std::string>& e) : entidades(e) {}
+        bool vincular(report::Relatorio& r, const std::string& entidade,
+                      framework::Interacao&) override {
+            entidades.push_back(entidade);
+            framework::mostrarRegiaoAssinatura(r, 0, "MARIA DA SILVA", "PREFEITA MUNICIPAL",
+                                               "123.456.789-00");
+            framework::mostrarRegiaoAssinatura(r, 2, "JOÃO SOUZA", "CONTADOR", "");
+            return true;
+        }
+        std::vector<std::string>& entidades;
+    } duas(entidades);
+    assinaturas = &duas;
     auto m = modulo();
-    m->grUnidIndex = 1;
-    m->vincularAssinaturas = [](report::Relatorio& r) {
-        framework::mostrarRegiaoAssinatura(r, 0, "MARIA DA SILVA", "PREFEITA MUNICIPAL",
-                                           "123.456.789-00");
-        framework::mostrarRegiaoAssinatura(r, 2, "JOÃO SOUZA", "CONTADOR", "");
-        return true;
-    };
-    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+    ASSERT_TRUE(m->imprime(framework::Periodo::trimestre(2024, 1, 1000)));
+    // Bound once per print, for the entity of the client record.
+    EXPECT_EQ(entidades, std::vector<std::string>{"1"});
     const Documento& d = *m->documento();
     const std::size_t ultima = d.paginas.size() - 1;
     EXPECT_TRUE(contem(d, 0, "R$ 1000"));
@@ -359,8 +386,9 @@ TEST_F(RelatorioQuadro1Teste, PdfLidoDeVoltaComPdftotextEPdfinfo) {
     diarioComum();
     auto m = modulo();
     auto pdf = pasta / "quadro1.pdf";
-    m->aoImprimir = [&](const Documento& d) { report::salvarPdf(d, pdf); };
-    ASSERT_TRUE(m->imprime("01/01/2024", "31/03/2024", {2024, 1, 1}, {2024, 3, 31}, true, ""));
+    ASSERT_TRUE(m->imprime(kPrimeiroTrimestre));
+    ASSERT_EQ(destino.documentos.size(), 1u);
+    report::salvarPdf(destino.documentos[0], pdf);
 
     auto info = teste::executar({"/usr/bin/pdfinfo", pdf.string()});
     ASSERT_EQ(info.status, 0) << info.err;
