@@ -19,6 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// One progress line per step on stderr.
+class ProgressoNoTerminal : public quadros::ProgressoPacote {
+  public:
+    bool avancou(const std::string& passo, std::size_t, std::size_t) override {
+        std::cerr << passo << "\n";
+        return true;
+    }
+};
+
 constexpr const char* kAjuda =
     R"(Gera o pacote do trimestre: todos os Quadros disponíveis, calculados juntos.
 
@@ -153,13 +162,9 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     ambiente.cliente = impressao.cliente();
     ambiente.interacao = &impressao.interacao();
     ambiente.assinaturas = impressao.assinaturas();
-    ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>& pedidos) {
-        return impressao.portal().publicarJuntos(pedidos, impressao.interacao());
-    };
-    ambiente.progresso = [](const std::string& passo, std::size_t, std::size_t) {
-        std::cerr << passo << "\n";
-        return true;
-    };
+    ambiente.publicacao = &impressao.portal();
+    ProgressoNoTerminal progresso;
+    ambiente.progresso = &progresso;
     quadros::PedidoPacote p;
     p.trimestre = pedido.trimestre;
     p.pasta = pedido.pasta;

@@ -324,8 +324,8 @@ framework::QuadroCalculado imprimir(const OpcoesQuadro& o, const Pedido& pedido,
                                     Execucao& execucao) {
     ImpressaoCli impressao(con, cliente, o);
     DestinoArquivos destino(o);
-    framework::ModuloRelatorio modulo(pedido.quadro->impressao, con.parametros(),
-                                      impressao.cliente(), impressao.ambiente(destino));
+    framework::ModuloRelatorio modulo(pedido.quadro->impressao, con, impressao.cliente(),
+                                      impressao.ambiente(destino));
     // Only a publication asks for the trimester check.
     modulo.imprime(periodo, o.publicar ? pedido.trimestre : std::nullopt);
     if (const auto& publicado = impressao.portal().resultado()) {

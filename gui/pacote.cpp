@@ -92,6 +92,26 @@ QString TFrmPacote::pasta() const {
     return pasta_->text().trimmed();
 }
 
+namespace {
+
+// The package's steps on its progress window; Cancelar stops it at the next step.
+class ProgressoNaJanela : public quadros::ProgressoPacote {
+  public:
+    explicit ProgressoNaJanela(QProgressDialog& janela) : janela_(janela) {}
+    bool avancou(const std::string& passo, std::size_t feitos, std::size_t total) override {
+        janela_.setMaximum(static_cast<int>(total));
+        janela_.setValue(static_cast<int>(feitos));
+        janela_.setLabelText(QString::fromStdString(passo));
+        QCoreApplication::processEvents();
+        return !janela_.wasCanceled();
+    }
+
+  private:
+    QProgressDialog& janela_;
+};
+
+}  // namespace
+
 QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
                             const std::vector<std::string>& numeros) {
     TFrmPacote dialogo(servicos.exercicioCliente(), janela);
@@ -114,16 +134,8 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
     std::shared_ptr<const report::Documento> indicadores;
     executarProtegido(janela, [&] {
         try {
-            const auto r = servicos.gerarPacote(
-                pedido, dialogo.divisor(),
-                [&](const std::string& passo, std::size_t feitos, std::size_t total) {
-                    progresso.setMaximum(static_cast<int>(total));
-                    progresso.setValue(static_cast<int>(feitos));
-                    progresso.setLabelText(QString::fromStdString(passo));
-                    QCoreApplication::processEvents();
-                    return !progresso.wasCanceled();
-                },
-                interacao);
+            ProgressoNaJanela andamento(progresso);
+            const auto r = servicos.gerarPacote(pedido, dialogo.divisor(), andamento, interacao);
             if (!r.gravado) return;
             gravada = QString::fromStdString(pedido.pasta.string());
             indicadores = r.paginaIndicadores;

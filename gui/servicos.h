@@ -50,10 +50,9 @@ struct Servicos {
     FabricaModulo fabrica;
     // The trimester package (quadros/pacote.h) on the shared database: the prints bound to the
     // signatures as the program's prints are, `progresso` told of each step (false cancels).
-    std::function<quadros::ResultadoPacote(
-        const quadros::PedidoPacote& pedido, int divisor,
-        const std::function<bool(const std::string&, std::size_t, std::size_t)>& progresso,
-        framework::Interacao& interacao)>
+    std::function<quadros::ResultadoPacote(const quadros::PedidoPacote& pedido, int divisor,
+                                           quadros::ProgressoPacote& progresso,
+                                           framework::Interacao& interacao)>
         gerarPacote;
     // Opens a folder in the platform's file manager.
     std::function<void(const QString& pasta)> abrirPasta;

@@ -63,14 +63,15 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     };
     s.fabrica = fabricaDoPrograma(dm, s.configurarAssinaturas, portal);
     s.gerarPacote = [&dm, portal](const quadros::PedidoPacote& pedido, int divisor,
-                                  const auto& progresso, framework::Interacao& interacao) {
+                                  quadros::ProgressoPacote& progresso,
+                                  framework::Interacao& interacao) {
         // The package is one piece of work: a server that stops answering is waited for once.
         const db::OperacaoServidor operacao;
         quadros::AmbientePacote ambiente;
         ambiente.cliente = framework::lerDadosCliente(dm.Conexao(), clienteAtual(dm));
         const auto periodo = framework::Periodo::trimestre(
             framework::exercicioDoCliente(ambiente.cliente.MEXER), pedido.trimestre, divisor);
-        ambiente.progresso = progresso;
+        ambiente.progresso = &progresso;
         ambiente.interacao = &interacao;
         // The desktop's package publishes nothing (PedidoPacote::publicar stays false).
         if (portal) ambiente.assinaturas = &portal->assinaturas();

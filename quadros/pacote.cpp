@@ -188,6 +188,8 @@ std::vector<const QuadroDoCatalogo*> quadrosDoPacote() {
 
 ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& periodo,
                             const PedidoPacote& pedido, AmbientePacote& ambiente) {
+    if (!ambiente.interacao || (pedido.publicar && !ambiente.publicacao))
+        throw std::logic_error("Pacote sem interação ou, para publicar, sem publicação");
     if (!pedido.planilha.empty() && !nomeDePlanilhaValido(pedido.planilha))
         throw base::ErroUsuario(
             "Informe só o nome da planilha dentro da pasta do pacote (ex.: pacote.xlsx), "
@@ -214,7 +216,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     std::size_t feitos = 0;
     auto avancar = [&](const std::string& passo) {
         ++feitos;
-        if (ambiente.progresso && !ambiente.progresso(passo, feitos, passos))
+        if (ambiente.progresso && !ambiente.progresso->avancou(passo, feitos, passos))
             throw base::AbortoSilencioso();
     };
 
@@ -331,7 +333,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     pasta.tomarDestino();
     inicio = Relogio::now();
     if (pedido.publicar) {
-        resultado.publicacao = ambiente.publicar(publicacoes.pedidos);
+        resultado.publicacao =
+            ambiente.publicacao->publicarJuntos(publicacoes.pedidos, *ambiente.interacao);
         if (*resultado.publicacao != framework::ResultadoPublicacao::Publicado) {
             pasta.desfazer();
             return resultado;

@@ -39,6 +39,14 @@ struct PedidoPacote {
     std::vector<std::string> quadros = {};
 };
 
+// Hears of each step of a package ("Quadro 1 (1/8): ..."), with the steps done and the steps in
+// all; answering false cancels the package (base::AbortoSilencioso, nothing left).
+class ProgressoPacote {
+  public:
+    virtual ~ProgressoPacote() = default;
+    virtual bool avancou(const std::string& passo, std::size_t feitos, std::size_t total) = 0;
+};
+
 // What the front door gives the package.
 struct AmbientePacote {
     framework::DadosCliente cliente;
@@ -46,12 +54,10 @@ struct AmbientePacote {
     framework::Interacao* interacao = nullptr;
     // The entity's signatures, bound as the front door binds a print; null: printed without.
     framework::Assinaturas* assinaturas = nullptr;
-    // Publishes every Quadro's print together, all or none (with PedidoPacote::publicar).
-    std::function<framework::ResultadoPublicacao(const std::vector<framework::PedidoPublicacao>&)>
-        publicar;
-    // Told after each step ("Quadro 1 (1/8): ..."), with the steps done and the steps in all;
-    // answering false cancels the package (base::AbortoSilencioso, nothing left).
-    std::function<bool(const std::string& passo, std::size_t feitos, std::size_t total)> progresso;
+    // Publishes every Quadro's print together, all or none; required with PedidoPacote::publicar.
+    framework::PublicacaoConjunta* publicacao = nullptr;
+    // Told of each step; null: nobody listens.
+    ProgressoPacote* progresso = nullptr;
     // The answerer of ledger requests; empty: the installation's (measurements replace it).
     framework::ContextoImpressao::FabricaRazao fabrica = {};
 };

@@ -124,14 +124,22 @@ ResultadoPublicacao publicarJuntos(ContextoPublicacao& ctx, Interacao& interacao
 
 // The portal publication of the prints of one run: each trimester print's `SALVA_WEB`, or a
 // package's reports all together. `ctx` must outlive it.
-class PublicacaoPortal : public Publicacao {
+// Several prints published together, all or none (the trimester package).
+class PublicacaoConjunta {
+  public:
+    virtual ~PublicacaoConjunta() = default;
+    virtual ResultadoPublicacao publicarJuntos(const std::vector<PedidoPublicacao>& pedidos,
+                                               Interacao& interacao) = 0;
+};
+
+class PublicacaoPortal : public Publicacao, public PublicacaoConjunta {
   public:
     explicit PublicacaoPortal(ContextoPublicacao& ctx) : ctx_(ctx) {}
     void publicar(const PedidoPublicacao& pedido, Interacao& interacao) override {
         resultado_ = publicarPedido(ctx_, interacao, pedido);
     }
     ResultadoPublicacao publicarJuntos(const std::vector<PedidoPublicacao>& pedidos,
-                                       Interacao& interacao) {
+                                       Interacao& interacao) override {
         return *(resultado_ = framework::publicarJuntos(ctx_, interacao, pedidos));
     }
     // The outcome of the last publication; nullopt before one.

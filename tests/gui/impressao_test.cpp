@@ -161,9 +161,10 @@ TEST(ImpressaoExercicio, ExercicioQueODiarioNaoTemERecusadoNaImpressaoENoPacote)
     pedido.pasta = (saida / "pacote").string();
     teste::InteracaoRegistrada interacao;
     try {
-        servicos.gerarPacote(
-            pedido, 1, [](const std::string&, std::size_t, std::size_t) { return true; },
-            interacao);
+        struct : quadros::ProgressoPacote {
+            bool avancou(const std::string&, std::size_t, std::size_t) override { return true; }
+        } progresso;
+        servicos.gerarPacote(pedido, 1, progresso, interacao);
         ADD_FAILURE() << "pacote gerado para 9999";
     } catch (const base::ErroUsuario& e) {
         EXPECT_EQ(std::string(e.what()).rfind(recusa.toStdString(), 0), 0u) << e.what();

@@ -380,17 +380,26 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
     ambiente.interacao = &interacao;
-    int publicacoes = 0;
-    ambiente.publicar = [&](const std::vector<framework::PedidoPublicacao>&) {
-        ++publicacoes;
-        return framework::ResultadoPublicacao::Publicado;
-    };
-    std::vector<std::string> passos;
-    ambiente.progresso = [&](const std::string& passo, std::size_t feitos, std::size_t total) {
-        passos.push_back(passo);
-        EXPECT_EQ(total, disponiveis().size() + 2);
-        return feitos < 3;  // cancelled after the third Quadro
-    };
+    struct : framework::PublicacaoConjunta {
+        int vezes = 0;
+        framework::ResultadoPublicacao publicarJuntos(
+            const std::vector<framework::PedidoPublicacao>&, framework::Interacao&) override {
+            ++vezes;
+            return framework::ResultadoPublicacao::Publicado;
+        }
+    } publicacoes;
+    ambiente.publicacao = &publicacoes;
+    struct Progresso : ProgressoPacote {
+        std::vector<std::string> passos;
+        std::size_t esperados = 0;
+        bool avancou(const std::string& passo, std::size_t feitos, std::size_t total) override {
+            passos.push_back(passo);
+            EXPECT_EQ(total, esperados);
+            return feitos < 3;  // cancelled after the third Quadro
+        }
+    } progresso;
+    progresso.esperados = disponiveis().size() + 2;
+    ambiente.progresso = &progresso;
     PedidoPacote pedido;
     pedido.trimestre = 1;
     pedido.pasta = destino / "pacote";
@@ -398,8 +407,8 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     pedido.publicar = true;
     EXPECT_THROW(gerarPacote(con, framework::Periodo::trimestre(2024, 1), pedido, ambiente),
                  base::AbortoSilencioso);
-    EXPECT_EQ(passos.size(), 3u);
-    EXPECT_EQ(publicacoes, 0);
+    EXPECT_EQ(progresso.passos.size(), 3u);
+    EXPECT_EQ(publicacoes.vezes, 0);
     EXPECT_TRUE(fs::is_empty(destino.caminho()));
 }
 
