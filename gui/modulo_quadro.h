@@ -29,10 +29,8 @@ class ModuloQuadro {
                          const QString& MesRef) = 0;
 };
 
-// Creates the report module of a catalogue index (quadros::catalogoQuadros()) for the database path
-// of the shared connection and the client's exercise year. The program's factory is set by main();
-// tests may set their own.
-using FabricaModulo = std::function<std::unique_ptr<ModuloQuadro>(
-    int indice, const std::string& caminhoBanco, int exercicio, QWidget* janela)>;
+// Creates the report module of a catalogue index (quadros::catalogoQuadros()) for the dialog
+// `janela`. The program's factory is set by main(); tests may set their own.
+using FabricaModulo = std::function<std::unique_ptr<ModuloQuadro>(int indice, QWidget* janela)>;
 
 }  // namespace ensino::gui

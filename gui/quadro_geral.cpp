@@ -139,7 +139,7 @@ void TFrmQuadroGeral::FormShow() {
     lbTitulo_->setText(QString::fromStdString(d.demonstrativo)
                            .replace(QLatin1String("\r\n"), QLatin1String("\n")));
     setWindowTitle(QString::fromStdString(d.caption));
-    modulo_ = servicos_.fabrica(tag_, servicos_.caminhoBanco(), exercicio_, this);
+    modulo_ = servicos_.fabrica(tag_, this);
     modulo_->sufixoVersao =
         QStringLiteral(" - Planilha Ensino - Versão ") + QString::number(exercicio_);
 }

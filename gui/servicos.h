@@ -21,8 +21,6 @@ struct Servicos {
     std::function<int()> exercicioCliente;
     // The client's name (`CLNT1`) for the status bar.
     std::function<QString()> nomeCliente;
-    // Database path of the shared connection (what each report module connects to).
-    std::function<std::string()> caminhoBanco;
     // `QUADRO2` of section `CORTIVO` in VORA.INI, read anew at each call ("" when absent).
     std::function<std::string()> lerQuadro2;
     std::function<void(const std::string&)> gravarQuadro2;

@@ -33,7 +33,6 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         return framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
     };
     s.nomeCliente = [&dm] { return QString::fromStdString(clienteAtual(dm).CLNT1); };
-    s.caminhoBanco = [&dm] { return dm.caminhoBanco(); };
     s.lerQuadro2 = [&dm] { return dm.configuracao().ler("CORTIVO", "QUADRO2"); };
     s.gravarQuadro2 = [&dm](const std::string& v) {
         dm.configuracao().gravar("CORTIVO", "QUADRO2", v);
@@ -85,7 +84,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
 
 FabricaModulo fabricaDoPrograma(shell::DadosCompartilhados& dm, AbrirAssinaturas assinaturas,
                                 std::shared_ptr<RecursosPortal> portal) {
-    return [&dm, assinaturas, portal](int indice, const std::string&, int,
+    return [&dm, assinaturas, portal](int indice,
                                       QWidget* janela) -> std::unique_ptr<ModuloQuadro> {
         // The engine's print of a Quadro, with the run's signatures and portal and the shared
         // Quadro 2 option.
