@@ -26,8 +26,9 @@ class InteracaoQt : public framework::Interacao {
                   framework::Icone icone) override;
     bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override;
     void configurarAssinaturas(const std::string& entidade) override;
-    void mostrarEspera() override;
-    void esconderEspera() override;
+    // The wait window ("Aguarde..."), shown and hidden in pairs (the preview's destination).
+    void mostrarEspera();
+    void esconderEspera();
 
   private:
     QPointer<QWidget> janela_;

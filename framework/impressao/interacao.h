@@ -1,5 +1,6 @@
 // How the engine talks to the user in the middle of work without showing a window itself:
-// messages (`MostraMensagem`), Yes/No questions, the signature settings, the wait window.
+// messages (`MostraMensagem`), Yes/No questions, the signature settings (the wait window is the
+// destination's: modulo_relatorio.h).
 // The desktop program implements it with dialogs; ensino-cli with stderr and command-line
 // answers (InteracaoTexto below).
 #pragma once
@@ -28,23 +29,6 @@ class Interacao {
     // caller asked about (its normalised code; empty: the window's first entity). Nothing where
     // there is none.
     virtual void configurarAssinaturas(const std::string& entidade = {}) { (void)entidade; }
-
-    // The wait window ("Aguarde...") around long work; shown and hidden in pairs, also when
-    // the work fails.
-    virtual void mostrarEspera() {}
-    virtual void esconderEspera() {}
-};
-
-// Shows and hides the wait window around a scope.
-class EsperaVisivel {
-  public:
-    explicit EsperaVisivel(Interacao& i) : i_(i) { i_.mostrarEspera(); }
-    ~EsperaVisivel() { i_.esconderEspera(); }
-    EsperaVisivel(const EsperaVisivel&) = delete;
-    EsperaVisivel& operator=(const EsperaVisivel&) = delete;
-
-  private:
-    Interacao& i_;
 };
 
 // A message on a terminal line: "title: text", or the text alone when it already opens with its
