@@ -21,6 +21,7 @@
 #include <clocale>
 #endif
 
+#include "base/texto.h"
 #include "db/banco.h"
 #include "db/soquetes.h"
 
@@ -1074,9 +1075,7 @@ std::optional<std::string> Comando::texto(int i) const {
             std::string s(v.sqldata, static_cast<size_t>(v.sqllen));
             if (charset == kCharsetOctets) return s;
             // CHAR values come padded with blanks; the program always wants them trimmed.
-            auto fim = s.find_last_not_of(' ');
-            s.erase(fim == std::string::npos ? 0 : fim + 1);
-            return win1252ParaUtf8(s);
+            return win1252ParaUtf8(std::string(base::vistaSemBrancosFinais(s)));
         }
         case SQL_VARYING: {
             uint16_t len;
@@ -1137,9 +1136,8 @@ std::optional<std::string_view> Comando::valorBruto(int i) const {
     const XSQLVAR& v = impl_->coluna(i);
     switch (v.sqltype & ~1) {
         case SQL_TEXT: {
-            std::string_view s(v.sqldata, static_cast<size_t>(v.sqllen));
-            auto fim = s.find_last_not_of(' ');
-            return s.substr(0, fim == std::string_view::npos ? 0 : fim + 1);
+            return base::vistaSemBrancosFinais(
+                std::string_view(v.sqldata, static_cast<size_t>(v.sqllen)));
         }
         case SQL_VARYING: {
             uint16_t len;

@@ -86,10 +86,9 @@ std::string subtexto(const std::string& s, int de, int para) {
 }
 
 std::string semBrancosNasPontas(const std::string& s) {
-    auto ini = s.find_first_not_of(' ');
-    if (ini == std::string::npos) return {};
-    auto fim = s.find_last_not_of(' ');
-    return s.substr(ini, fim - ini + 1);
+    const std::string_view v = base::vistaSemBrancosFinais(s);
+    const auto ini = v.find_first_not_of(' ');
+    return ini == std::string_view::npos ? std::string() : std::string(v.substr(ini));
 }
 
 int compararTextos(const std::string& a, const std::string& b) {
