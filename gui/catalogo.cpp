@@ -102,7 +102,7 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     coluna->addWidget(rodape);
 
     connect(lista_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int coluna) {
-        if (marcandoPeloPrograma_ || coluna != 0) return;
+        if (coluna != 0) return;
         // A click on a box toggles it and then reports the click: that click opens nothing.
         // A toggle from the keyboard reports none, so the mark lasts only this event.
         marcaAlternada_ = true;
@@ -158,25 +158,12 @@ void TFrmImprime::showEvent(QShowEvent* e) {
 
 void TFrmImprime::ListView1Click(QTreeWidgetItem* item) {
     if (!item || dialogo_) return;
-    marcandoPeloPrograma_ = true;
-    item->setCheckState(0, Qt::Checked);
-    marcandoPeloPrograma_ = false;
-    int indice = -1;
-    for (int i = 0; i < lista_->topLevelItemCount(); ++i) {
-        if (lista_->topLevelItem(i)->checkState(0) == Qt::Checked) {
-            indice = i;
-            break;
-        }
-    }
+    // The clicked row opens; the boxes are the package's marks and stay as the user left them.
     // The dialog belongs to this call: it is freed when it closes, whatever happens inside.
-    auto* dialogo = new TFrmQuadroGeral(servicos_, indice, this);
+    auto* dialogo = new TFrmQuadroGeral(servicos_, lista_->indexOfTopLevelItem(item), this);
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
     dialogo_ = dialogo;
     dialogo->exec();
-    marcandoPeloPrograma_ = true;
-    for (int i = 0; i < lista_->topLevelItemCount(); ++i)
-        lista_->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-    marcandoPeloPrograma_ = false;
     if (dialogo_) dialogo_->close();
 }
 

@@ -48,8 +48,7 @@ class TFrmImprime : public QWidget {
     QLabel* link_;
     QToolButton* pacote_;
     QPointer<TFrmQuadroGeral> dialogo_;
-    bool marcandoPeloPrograma_ = false;  // check states this window sets itself
-    bool marcaAlternada_ = false;        // the user's click toggled a box: no dialog
+    bool marcaAlternada_ = false;  // the user's click toggled a box: no dialog
 };
 
 }  // namespace ensino::gui

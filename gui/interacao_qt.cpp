@@ -4,6 +4,7 @@
 
 #include "gui/aguarde.h"
 #include "gui/mensagens.h"
+#include "gui/segundo_plano.h"
 
 namespace ensino::gui {
 
@@ -30,8 +31,36 @@ InteracaoQt::InteracaoQt(QWidget* janela, AbrirAssinaturas assinaturas)
 
 InteracaoQt::~InteracaoQt() = default;
 
+// Each runs on the interface thread, the engine's work (on a thread of its own) waiting for it.
 void InteracaoQt::mensagem(const std::string& texto, const std::string& titulo,
                            framework::Icone icone) {
+    naInterface([&] { mostrarMensagem(texto, titulo, icone); });
+}
+
+bool InteracaoQt::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {
+    bool sim = false;
+    naInterface([&] { sim = perguntar(texto, titulo, padraoSim); });
+    return sim;
+}
+
+void InteracaoQt::configurarAssinaturas(const std::string& entidade) {
+    if (assinaturas_) naInterface([&] { assinaturas_(janela_, entidade); });
+}
+
+void InteracaoQt::mostrarEspera() {
+    naInterface([this] {
+        if (profundidadeEspera_++ == 0) espera_ = std::make_unique<Aguarde>();
+    });
+}
+
+void InteracaoQt::esconderEspera() {
+    naInterface([this] {
+        if (profundidadeEspera_ > 0 && --profundidadeEspera_ == 0) espera_.reset();
+    });
+}
+
+void InteracaoQt::mostrarMensagem(const std::string& texto, const std::string& titulo,
+                                  framework::Icone icone) {
     // A message in the middle of work is read without the wait window over it.
     const bool esperando = espera_ != nullptr;
     if (esperando) espera_.reset();
@@ -40,7 +69,7 @@ void InteracaoQt::mensagem(const std::string& texto, const std::string& titulo,
     if (esperando) espera_ = std::make_unique<Aguarde>();
 }
 
-bool InteracaoQt::pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) {
+bool InteracaoQt::perguntar(const std::string& texto, const std::string& titulo, bool padraoSim) {
     const bool esperando = espera_ != nullptr;
     if (esperando) espera_.reset();
     QString linhas = QString::fromStdString(texto);
@@ -54,18 +83,6 @@ bool InteracaoQt::pergunta(const std::string& texto, const std::string& titulo, 
     const bool sim = caixa.exec() == QMessageBox::Yes;
     if (esperando) espera_ = std::make_unique<Aguarde>();
     return sim;
-}
-
-void InteracaoQt::configurarAssinaturas(const std::string& entidade) {
-    if (assinaturas_) assinaturas_(janela_, entidade);
-}
-
-void InteracaoQt::mostrarEspera() {
-    if (profundidadeEspera_++ == 0) espera_ = std::make_unique<Aguarde>();
-}
-
-void InteracaoQt::esconderEspera() {
-    if (profundidadeEspera_ > 0 && --profundidadeEspera_ == 0) espera_.reset();
 }
 
 }  // namespace ensino::gui

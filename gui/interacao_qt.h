@@ -22,6 +22,7 @@ class InteracaoQt : public framework::Interacao {
     explicit InteracaoQt(QWidget* janela, AbrirAssinaturas assinaturas = {});
     ~InteracaoQt() override;
 
+    // Called from any thread: each is shown on the interface thread, the caller waiting for it.
     void mensagem(const std::string& texto, const std::string& titulo,
                   framework::Icone icone) override;
     bool pergunta(const std::string& texto, const std::string& titulo, bool padraoSim) override;
@@ -29,8 +30,13 @@ class InteracaoQt : public framework::Interacao {
     // The wait window ("Aguarde..."), shown and hidden in pairs (the preview's destination).
     void mostrarEspera();
     void esconderEspera();
+    // Messages and questions are shown over this window from now on (the package's progress).
+    void mostrarSobre(QWidget* janela) { janela_ = janela; }
 
   private:
+    void mostrarMensagem(const std::string& texto, const std::string& titulo,
+                         framework::Icone icone);
+    bool perguntar(const std::string& texto, const std::string& titulo, bool padraoSim);
     QPointer<QWidget> janela_;
     AbrirAssinaturas assinaturas_;
     std::unique_ptr<Aguarde> espera_;

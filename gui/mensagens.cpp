@@ -5,8 +5,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -44,6 +46,17 @@ QMessageBox::Icon iconeDoTipo(TipoMensagem tipo) {
             break;
     }
     return QMessageBox::NoIcon;
+}
+
+// Long enough to be read after the window that did the work closes.
+constexpr int kSegundosNaBarra = 15;
+
+void informarNaJanela(QWidget* janela, const QString& texto) {
+    if (auto* principal = janela ? qobject_cast<QMainWindow*>(janela->window()) : nullptr) {
+        principal->statusBar()->showMessage(texto, kSegundosNaBarra * 1000);
+        return;
+    }
+    MostraMensagem(janela, texto, TipoMensagem::Informacao);
 }
 
 bool ehTextoHtml(const QString& texto) {

@@ -25,6 +25,10 @@ int MostraMensagem(QWidget* pai, const QString& texto, TipoMensagem tipo = TipoM
                    QMessageBox::StandardButtons botoes = QMessageBox::Ok,
                    const QString& titulo = {});
 
+// One line after an action ("Relatório publicado…", "PDF gravado em …"): in the status bar of
+// the main window `janela` belongs to, or a message where it has none.
+void informarNaJanela(QWidget* janela, const QString& texto);
+
 // True when the text is written with markup and would be shown by the HTML dialog.
 bool ehTextoHtml(const QString& texto);
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "gui/segundo_plano.h"
 #include "gui/visualizador.h"
 
 namespace ensino::gui {
@@ -22,6 +23,10 @@ ModuloMotor::ModuloMotor(const quadros::QuadroDoCatalogo& quadro, QWidget* janel
 ModuloMotor::~ModuloMotor() = default;
 
 void ModuloMotor::Visualizacao::entregar(const report::Documento& documento) {
+    naInterface([&] { mostrar(documento); });
+}
+
+void ModuloMotor::Visualizacao::mostrar(const report::Documento& documento) {
     TfrmVisualizador preview(documento, titulo_, janela_);
     // Maximised; the whole work area also where no window manager maximises.
     if (QScreen* tela = janela_ ? janela_->screen() : QGuiApplication::primaryScreen())
@@ -35,8 +40,6 @@ bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText
                           const QString& MesRef) {
     (void)dataIniText;
     (void)dataFimText;
-    // The print is one piece of work: a server that stops answering is waited for once.
-    const db::OperacaoServidor operacao;
     if (!sufixoVersao.isEmpty()) modulo_->versao = sufixoVersao.toStdString();
     if (tipoQ2_) modulo_->TIPOQ2 = *tipoQ2_;
     framework::Periodo periodo;
@@ -44,11 +47,20 @@ bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText
     periodo.dataInicial = dataIniDate;
     periodo.dataFinal = dataFimDate;
     periodo.vDivisor = grUnidIndex != 0 ? 1000 : 1;
-    if (!imprimir) return modulo_->calcula(periodo);
     // A text that opens with no trimester digit fails the trimester check.
     std::optional<int> trimestre;
     if (!MesRef.isEmpty()) trimestre = MesRef.at(0).digitValue();
-    return modulo_->imprime(periodo, trimestre);
+    // The engine works on a thread of its own, so that the wait window paints; the user's input
+    // waits meanwhile (the engine's messages and the preview take it as they open).
+    bool feito = false;
+    emSegundoPlano(
+        [&] {
+            // The print is one piece of work: a server that stops answering is waited for once.
+            const db::OperacaoServidor operacao;
+            feito = imprimir ? modulo_->imprime(periodo, trimestre) : modulo_->calcula(periodo);
+        },
+        QEventLoop::ExcludeUserInputEvents);
+    return feito;
 }
 
 }  // namespace ensino::gui

@@ -42,9 +42,11 @@ class ModuloMotor : public ModuloQuadro {
             : titulo_(std::move(titulo)), janela_(janela), interacao_(interacao) {}
         void mostrarEspera() override { interacao_.mostrarEspera(); }
         void esconderEspera() override { interacao_.esconderEspera(); }
+        // Called from the engine's thread: the preview opens on the interface thread.
         void entregar(const report::Documento& documento) override;
 
       private:
+        void mostrar(const report::Documento& documento);
         QString titulo_;
         QWidget* janela_;
         InteracaoQt& interacao_;

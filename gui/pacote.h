@@ -19,8 +19,9 @@ namespace ensino::gui {
 class TFrmPacote : public QDialog {
     Q_OBJECT
   public:
-    // `exercicio` names the default folder ("Pacote 2024 - 1º trimestre" in the home folder).
-    TFrmPacote(int exercicio, QWidget* pai = nullptr);
+    // `exercicio` names the default folder ("Pacote 2024 - 1º trimestre" in the home folder);
+    // `trimestre` (1-4) is the one shown first.
+    TFrmPacote(int exercicio, QWidget* pai = nullptr, int trimestre = 1);
 
     QComboBox* cbTrimestre() const { return trimestre_; }
     QComboBox* cbUnidade() const { return unidade_; }

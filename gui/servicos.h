@@ -52,8 +52,13 @@ struct Servicos {
                                            quadros::ProgressoPacote& progresso,
                                            framework::Interacao& interacao)>
         gerarPacote;
-    // Opens a folder in the platform's file manager.
-    std::function<void(const QString& pasta)> abrirPasta;
+    // Opens a folder in the platform's file manager; false when it could not.
+    std::function<bool(const QString& pasta)> abrirPasta;
+    // The signatures of the client's entity looked up once before a package: without them,
+    // "Definir Assinaturas?" (Yes opens the settings). Empty: nothing asked.
+    std::function<void(framework::Interacao& interacao)> verificarAssinaturas;
+    // The trimester (1-4) of the exercise's last posting; 1 when the ledger holds none.
+    std::function<int()> ultimoTrimestre;
 };
 
 }  // namespace ensino::gui

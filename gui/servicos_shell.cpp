@@ -7,6 +7,7 @@
 
 #include "base/erros.h"
 #include "diagnostics/mensagens.h"
+#include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/periodo.h"
 #include "framework/impressao/layout_comum.h"
 #include "gui/modulo_motor.h"
@@ -77,7 +78,15 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         return quadros::gerarPacote(dm.Conexao(), periodo, pedido, ambiente);
     };
     s.abrirPasta = [](const QString& pasta) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
+    };
+    s.verificarAssinaturas = [&dm, portal](framework::Interacao& interacao) {
+        framework::VerificaAssinatura(portal->assinaturas(), clienteAtual(dm).EMPRESA, interacao);
+    };
+    s.ultimoTrimestre = [&dm] {
+        const int exercicio = framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
+        const auto ultimo = framework::ultimoLancamentoDoExercicio(dm.Conexao(), exercicio);
+        return ultimo ? (ultimo->mes - 1) / 3 + 1 : 1;
     };
     return s;
 }

@@ -118,6 +118,17 @@ std::optional<db::Data> ultimoLancamentoDesde(db::Transacao& t, int exercicio,
     return ultimoEntre(t, {exercicio, 1, 1}, fimExercicio);
 }
 
+}  // namespace
+
+std::optional<db::Data> ultimoLancamentoDoExercicio(db::Conexao& conexao, int exercicio) {
+    auto t = conexao.iniciar();
+    auto d = ultimoEntre(t, {exercicio, 1, 1}, {exercicio, 12, 31});
+    t.commit();
+    return d;
+}
+
+namespace {
+
 enum class EstadoDiario { Lancado, SemExercicio, NaoLancado };
 
 // One statement, each test an EXISTS over a bounded range of dates that stops at the first

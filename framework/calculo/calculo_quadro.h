@@ -98,6 +98,9 @@ class DiarioNaoLancado : public base::ErroUsuario {
 // posting that answers.
 void verificarDiario(db::Conexao& conexao, const Periodo& periodo);
 
+// The date of the last posting of `exercicio` (none: the ledger holds none of that year).
+std::optional<db::Data> ultimoLancamentoDoExercicio(db::Conexao& conexao, int exercicio);
+
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws base::ErroUsuario (not posted, not available), db::ErroBanco (database).
 // `fabrica` replaces the answerer of ledger requests (measurements, a one-pass ledger reader).

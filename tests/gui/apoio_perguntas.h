@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ class ResponderPerguntas : public QObject {
     ~ResponderPerguntas() override { qApp->removeEventFilter(this); }
 
     std::vector<QString> titulos;  // the questions answered, in order
+    // Called as each question shows, before it is answered.
+    std::function<void(QMessageBox*)> aoPerguntar;
 
   protected:
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -36,6 +39,7 @@ class ResponderPerguntas : public QObject {
         const auto it = respostas_.find(titulo);
         const bool sim = it != respostas_.end() && it->second;
         titulos.push_back(titulo);
+        if (aoPerguntar) aoPerguntar(caixa);
         QTimer::singleShot(0, caixa, [p, sim] {
             if (p) p->button(sim ? QMessageBox::Yes : QMessageBox::No)->click();
         });

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <vector>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include "framework/saidas/exportacao.h"
@@ -95,6 +97,29 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
     EXPECT_NE(texto.out.find("R$ 1000"), std::string::npos);
     EXPECT_NE(texto.out.find("Planilha Ensino - Versão 2024"), std::string::npos);
+}
+
+TEST_F(ImpressaoQuadro1, AEsperaPintaEnquantoOMotorCalcula) {
+    // The engine works off the interface thread: the interface's timers (and paints) go on
+    // while the wait window is up, instead of one burst when it shows.
+    dlg.cbMesRef()->setCurrentIndex(0);
+    teste::ResponderPerguntas perguntas;
+    int batidasComEspera = 0;
+    QTimer relogio;
+    relogio.setInterval(5);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("frmAguardeVista") && w->isVisible())
+                ++batidasComEspera;
+    });
+    relogio.start();
+    teste::AoAbrirModal ao([&](QWidget* w) {
+        if (auto* preview = qobject_cast<gui::TfrmVisualizador*>(w)) preview->accept();
+    });
+    dlg.btnImprimir()->click();
+    ASSERT_TRUE(ao.abriu());
+    ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
+    EXPECT_GE(batidasComEspera, 3);
 }
 
 TEST_F(ImpressaoQuadro1, DiarioNaoLancadoAteOFimMostraAMensagemEODialogoFica) {

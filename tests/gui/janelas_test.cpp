@@ -229,10 +229,13 @@ TEST(Catalogo, LinhasColunasEClique) {
         {5, "QUADRO 5.1", "TdmQuadroEnsino51",
          "Aplicações com Recursos do FUNDEF\nSaldo de Exercícios Anteriores"},
     };
+    // A package mark on Quadro 1: a click elsewhere opens the clicked row and keeps the mark.
+    lista->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    QApplication::processEvents();  // the toggle's own click, if any, has passed
     for (const auto& c : casos) {
         QString caption, modulo, titulo;
         int tag = -1;
-        bool marcadaDurante = false;
+        bool marcadaDurante = true;
         AoAbrirModal ao([&](QWidget* w) {
             auto* dlg = qobject_cast<gui::TFrmQuadroGeral*>(w);
             ASSERT_NE(dlg, nullptr);
@@ -250,9 +253,10 @@ TEST(Catalogo, LinhasColunasEClique) {
         EXPECT_EQ(tag, c.linha);
         EXPECT_EQ(modulo, QString::fromUtf8(c.modulo));
         EXPECT_EQ(titulo, QString::fromUtf8(c.titulo));
-        EXPECT_TRUE(marcadaDurante);
+        EXPECT_FALSE(marcadaDurante);
         for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(lista->topLevelItem(i)->checkState(0), Qt::Unchecked) << i;
+            EXPECT_EQ(lista->topLevelItem(i)->checkState(0), i == 0 ? Qt::Checked : Qt::Unchecked)
+                << i;
         EXPECT_EQ(cat->dialogoAberto(), nullptr);
     }
     EXPECT_TRUE(msgs.lista.empty());

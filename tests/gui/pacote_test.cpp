@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -28,7 +29,10 @@ namespace {
 class PacoteJanela : public ::testing::Test {
   protected:
     PacoteJanela() {
-        servicos.abrirPasta = [this](const QString& p) { abertas.push_back(p); };
+        servicos.abrirPasta = [this](const QString& p) {
+            abertas.push_back(p);
+            return pastaAbre;
+        };
         catalogo.show();
     }
 
@@ -44,6 +48,12 @@ class PacoteJanela : public ::testing::Test {
                     d->btnGerar()->click();
                 } else if (auto* p = qobject_cast<QProgressDialog*>(w)) {
                     if (aoProgredir) aoProgredir(p);
+                } else if (auto* m = qobject_cast<QMessageBox*>(w);
+                           m && !m->button(QMessageBox::Yes)) {
+                    // A message: read over no progress window, and its OK closes it.
+                    mensagens.push_back(m->text());
+                    mensagemSobreProgresso.push_back(progressoVisivel());
+                    teste::fecharCaixa(m);
                 } else if (auto* v = qobject_cast<gui::TfrmVisualizador*>(w)) {
                     paginasDosIndicadores = v->quantidadePaginas();
                     v->close();
@@ -51,6 +61,12 @@ class PacoteJanela : public ::testing::Test {
             }
         });
         relogio.start();
+    }
+
+    static bool progressoVisivel() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QProgressDialog*>(w) && w->isVisible()) return true;
+        return false;
     }
 
     teste::BaseSuite base{2024, teste::BaseSuite::Demo{}};
@@ -61,6 +77,9 @@ class PacoteJanela : public ::testing::Test {
     fs::path destino = saida / "pacote";
     QTimer relogio;
     std::vector<QString> abertas;
+    bool pastaAbre = true;
+    std::vector<QString> mensagens;
+    std::vector<bool> mensagemSobreProgresso;
     int paginasDosIndicadores = 0;
 };
 
@@ -89,6 +108,47 @@ TEST_F(PacoteJanela, GeraOsQuadrosMarcadosAbreAPastaEMostraOsIndicadores) {
               std::string::npos);
     EXPECT_EQ(abertas, (std::vector<QString>{QString::fromStdString(destino.string())}));
     EXPECT_GE(paginasDosIndicadores, 1);
+}
+
+TEST_F(PacoteJanela, AssinaturasPerguntadasUmaVezAntesDoProgresso) {
+    // No signatures on the demo database: asked once, with no progress window over the question
+    // (it would take the question's clicks), and the package is written without them.
+    std::vector<bool> sobreProgresso;
+    perguntas.aoPerguntar = [&](QMessageBox*) { sobreProgresso.push_back(progressoVisivel()); };
+    responder({});
+    catalogo.btnPacote()->click();
+    EXPECT_EQ(perguntas.titulos, (std::vector<QString>{QStringLiteral("Definir Assinaturas?")}));
+    EXPECT_EQ(sobreProgresso, (std::vector<bool>{false}));
+    EXPECT_TRUE(fs::exists(destino / "quadro-1.pdf"));
+    EXPECT_EQ(abertas.size(), 1u);
+    // Without a main window, the word after the package is a message.
+    EXPECT_EQ(mensagens,
+              (std::vector<QString>{QStringLiteral("Pacote gravado em %1.")
+                                        .arg(QString::fromStdString(destino.string()))}));
+}
+
+TEST_F(PacoteJanela, MensagensSemJanelaDeProgressoPorCima) {
+    // A folder that exists: the refusal is read with the progress window gone, nothing opened.
+    fs::create_directory(destino);
+    responder({});
+    catalogo.btnPacote()->click();
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_TRUE(mensagens[0].contains(QStringLiteral("já existe"))) << mensagens[0].toStdString();
+    EXPECT_EQ(mensagemSobreProgresso, (std::vector<bool>{false}));
+    EXPECT_TRUE(abertas.empty());
+}
+
+TEST_F(PacoteJanela, PastaQueNaoAbreDizOndeFicou) {
+    pastaAbre = false;
+    responder({});
+    catalogo.btnPacote()->click();
+    const QString pasta = QString::fromStdString(destino.string());
+    ASSERT_EQ(abertas, (std::vector<QString>{pasta}));
+    ASSERT_EQ(mensagens.size(), 1u);
+    EXPECT_EQ(mensagens[0],
+              QStringLiteral("O pacote foi gravado na pasta %1, mas ela não pôde ser aberta no "
+                             "gerenciador de arquivos.")
+                  .arg(pasta));
 }
 
 TEST_F(PacoteJanela, CanceladoNaoDeixaPasta) {
