@@ -124,7 +124,14 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
         Q_EMIT abrirEndereco(endereco);
         if (endereco.isEmpty()) return;
         if (const auto url = enderecoDaWeb(endereco)) {
-            QDesktopServices::openUrl(*url);
+            const bool abriu = servicos_.abrirNavegador ? servicos_.abrirNavegador(*url)
+                                                        : QDesktopServices::openUrl(*url);
+            if (!abriu)
+                MostraMensagem(this,
+                               QStringLiteral("Não foi possível abrir um navegador para a página "
+                                              "da AUDESP. Abra-a num navegador: %1")
+                                   .arg(url->toString().toHtmlEscaped()),
+                               TipoMensagem::Aviso);
             return;
         }
         // The address is shown as typed, unless it would be taken for markup.

@@ -52,9 +52,12 @@ QMessageBox::Icon iconeDoTipo(TipoMensagem tipo) {
 constexpr int kSegundosNaBarra = 15;
 
 void informarNaJanela(QWidget* janela, const QString& texto) {
-    if (auto* principal = janela ? qobject_cast<QMainWindow*>(janela->window()) : nullptr) {
-        principal->statusBar()->showMessage(texto, kSegundosNaBarra * 1000);
-        return;
+    // The dialogs open over the catalogue: the main window is up their parent chain.
+    for (QWidget* w = janela; w; w = w->parentWidget()) {
+        if (auto* principal = qobject_cast<QMainWindow*>(w)) {
+            principal->statusBar()->showMessage(texto, kSegundosNaBarra * 1000);
+            return;
+        }
     }
     MostraMensagem(janela, texto, TipoMensagem::Informacao);
 }

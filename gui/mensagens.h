@@ -26,7 +26,7 @@ int MostraMensagem(QWidget* pai, const QString& texto, TipoMensagem tipo = TipoM
                    const QString& titulo = {});
 
 // One line after an action ("Relatório publicado…", "PDF gravado em …"): in the status bar of
-// the main window `janela` belongs to, or a message where it has none.
+// the main window `janela` opens over (up its parents), or a message where there is none.
 void informarNaJanela(QWidget* janela, const QString& texto);
 
 // True when the text is written with markup and would be shown by the HTML dialog.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "gui/mensagens.h"
 #include "gui/segundo_plano.h"
 #include "gui/visualizador.h"
 
@@ -11,14 +12,17 @@ namespace ensino::gui {
 ModuloMotor::ModuloMotor(const quadros::QuadroDoCatalogo& quadro, QWidget* janela,
                          AbrirAssinaturas abrirAssinaturas, db::ParametrosConexao conexao,
                          framework::DadosCliente cliente, framework::Assinaturas* assinaturas,
-                         framework::Publicacao* publicacao, const std::string* tipoQ2)
+                         framework::PublicacaoPortal* publicacao, const std::string* tipoQ2)
     : nome_(QString::fromStdString(quadro.modulo)),
+      janela_(janela),
       tipoQ2_(tipoQ2),
+      publicacao_(publicacao ? std::make_optional<PublicacaoAvisada>(*publicacao) : std::nullopt),
       interacao_(janela, std::move(abrirAssinaturas)),
       visualizacao_(QString::fromStdString(quadro.calculo().titulo), janela, interacao_),
       modulo_(std::make_unique<framework::ModuloRelatorio>(
           quadro.impressao, std::move(conexao), std::move(cliente),
-          framework::AmbienteImpressao{interacao_, visualizacao_, assinaturas, publicacao})) {}
+          framework::AmbienteImpressao{interacao_, visualizacao_, assinaturas,
+                                       publicacao_ ? &*publicacao_ : nullptr})) {}
 
 ModuloMotor::~ModuloMotor() = default;
 
@@ -53,6 +57,7 @@ bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText
     // The engine works on a thread of its own, so that the wait window paints; the user's input
     // waits meanwhile (the engine's messages and the preview take it as they open).
     bool feito = false;
+    if (publicacao_) publicacao_->publicado = false;
     emSegundoPlano(
         [&] {
             // The print is one piece of work: a server that stops answering is waited for once.
@@ -60,6 +65,9 @@ bool ModuloMotor::imprime(const QString& dataIniText, const QString& dataFimText
             feito = imprimir ? modulo_->imprime(periodo, trimestre) : modulo_->calcula(periodo);
         },
         QEventLoop::ExcludeUserInputEvents);
+    if (publicacao_ && publicacao_->publicado)
+        informarNaJanela(janela_,
+                         QStringLiteral("Relatório publicado no Portal da Transparência."));
     return feito;
 }
 

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "framework/impressao/modulo_relatorio.h"
+#include "framework/saidas/publicacao.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
 #include "quadros/catalogo.h"
@@ -21,7 +23,7 @@ class ModuloMotor : public ModuloQuadro {
     ModuloMotor(const quadros::QuadroDoCatalogo& quadro, QWidget* janela,
                 AbrirAssinaturas abrirAssinaturas, db::ParametrosConexao conexao,
                 framework::DadosCliente cliente, framework::Assinaturas* assinaturas,
-                framework::Publicacao* publicacao, const std::string* tipoQ2);
+                framework::PublicacaoPortal* publicacao, const std::string* tipoQ2);
     ~ModuloMotor() override;
 
     QString nome() const override { return nome_; }
@@ -52,8 +54,25 @@ class ModuloMotor : public ModuloQuadro {
         InteracaoQt& interacao_;
     };
 
+    // The portal's publication, noting whether this print stored its report.
+    class PublicacaoAvisada : public framework::Publicacao {
+      public:
+        explicit PublicacaoAvisada(framework::PublicacaoPortal& portal) : portal_(portal) {}
+        void publicar(const framework::PedidoPublicacao& pedido,
+                      framework::Interacao& interacao) override {
+            portal_.publicar(pedido, interacao);
+            publicado = portal_.resultado() == framework::ResultadoPublicacao::Publicado;
+        }
+        bool publicado = false;
+
+      private:
+        framework::PublicacaoPortal& portal_;
+    };
+
     QString nome_;
+    QWidget* janela_;
     const std::string* tipoQ2_;
+    std::optional<PublicacaoAvisada> publicacao_;
     InteracaoQt interacao_;  // declared before the module, which keeps a reference to it
     Visualizacao visualizacao_;
     std::unique_ptr<framework::ModuloRelatorio> modulo_;

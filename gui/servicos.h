@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -43,8 +44,10 @@ struct Servicos {
     std::function<QString()> pastaExecutavel;  // where the update file is looked for
     // Opens the signature settings window (modal); empty while that window is not in the program.
     AbrirAssinaturas configurarAssinaturas;
-    // The address opened by the catalogue's link label.
+    // The address opened by the catalogue's link label, and the browser that opens it (false:
+    // none could).
     std::function<QString()> enderecoAudesp;
+    std::function<bool(const QUrl& endereco)> abrirNavegador;
     FabricaModulo fabrica;
     // The trimester package (quadros/pacote.h) on the shared database: the prints bound to the
     // signatures as the program's prints are, `progresso` told of each step (false cancels).

@@ -80,6 +80,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.abrirPasta = [](const QString& pasta) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
     };
+    s.abrirNavegador = [](const QUrl& endereco) { return QDesktopServices::openUrl(endereco); };
     s.verificarAssinaturas = [&dm, portal](framework::Interacao& interacao) {
         framework::VerificaAssinatura(portal->assinaturas(), clienteAtual(dm).EMPRESA, interacao);
     };

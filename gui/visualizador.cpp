@@ -2,7 +2,9 @@
 
 #include <cairo.h>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -140,7 +142,10 @@ TfrmVisualizador::TfrmVisualizador(const report::Documento& documento, const QSt
     for (int z : {50, 75, 100, 150, 200})
         campoZoom_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
     linha->addWidget(campoZoom_);
-    linha->addStretch();
+    linha->addSpacing(12);
+    situacao_ = new QLabel(barra);
+    situacao_->setObjectName(QStringLiteral("lbSituacao"));
+    linha->addWidget(situacao_, 1);
     auto* btnFechar =
         botao(QStringLiteral("btnFechar"), QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
     coluna->addWidget(barra);
@@ -283,11 +288,13 @@ void TfrmVisualizador::salvarComoPdf() {
 }
 
 void TfrmVisualizador::gravarPdf(const QString& arquivo) {
-    if (salvarPdf_) {
+    const QString onde = QDir::toNativeSeparators(QFileInfo(arquivo).absoluteFilePath());
+    situacao_->clear();
+    if (salvarPdf_)
         salvarPdf_(arquivo.toStdString());
-        return;
-    }
-    report::salvarPdf(doc_, std::filesystem::path(arquivo.toStdString()));
+    else
+        report::salvarPdf(doc_, std::filesystem::path(arquivo.toStdString()));
+    situacao_->setText(QStringLiteral("PDF gravado em %1").arg(onde));
 }
 
 }  // namespace ensino::gui

@@ -66,6 +66,7 @@ class TfrmVisualizador : public QDialog {
     QToolButton* anterior_;
     QToolButton* proxima_;
     QToolButton* ultima_;
+    QLabel* situacao_;  // the word after "Salvar PDF"
 };
 
 }  // namespace ensino::gui

@@ -59,6 +59,7 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     int paginasVistas = -1;
     QString totalMostrado, titulo;
     int paginaDepois = -1;
+    QString situacao;
     teste::PastaTemporaria saida;
     const auto pdf = saida / "quadro1.pdf";
     teste::AoAbrirModal ao([&](QWidget* w) {
@@ -71,6 +72,7 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
         paginaDepois = preview->paginaAtual();
         preview->definirZoom(2.0);
         preview->gravarPdf(QString::fromStdString(pdf.string()));
+        situacao = preview->findChild<QLabel*>(QStringLiteral("lbSituacao"))->text();
         preview->accept();
     });
     dlg.btnImprimir()->click();
@@ -84,6 +86,8 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     EXPECT_EQ(paginasVistas, static_cast<int>(doc->paginas.size()));
     EXPECT_EQ(totalMostrado, QStringLiteral("de %1").arg(doc->paginas.size()));
     EXPECT_EQ(paginaDepois, paginasVistas - 1);
+    EXPECT_EQ(situacao,
+              QStringLiteral("PDF gravado em %1").arg(QString::fromStdString(pdf.string())));
     EXPECT_EQ(titulo, QStringLiteral("QUADRO 1 - RECEITAS DE IMPOSTOS"));
     EXPECT_EQ(modulo()->motor().ppPeriodo(), "Período: 01/01/2024  até  31/03/2024");
     ASSERT_NE(modulo()->motor().periodo(), nullptr);

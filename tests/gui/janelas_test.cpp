@@ -171,6 +171,22 @@ TEST(Catalogo, LinkAbreSoEnderecoDaWeb) {
     }
 }
 
+// A web address that no browser could open is told, with the address to copy.
+TEST(Catalogo, LinkSemNavegadorDizOEndereco) {
+    gui::Servicos servicos;
+    servicos.enderecoAudesp = [] { return QStringLiteral("https://exemplo.sp.gov.br/ensino"); };
+    servicos.abrirNavegador = [](const QUrl&) { return false; };
+    gui::TFrmImprime cat(servicos);
+    cat.show();
+    teste::CaixaLida lida;
+    AoAbrirModal caixa([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+    Q_EMIT cat.rotuloLink()->linkActivated(QStringLiteral("audesp"));
+    ASSERT_TRUE(caixa.abriu());
+    EXPECT_EQ(lida.texto, QStringLiteral("Não foi possível abrir um navegador para a página da "
+                                         "AUDESP. Abra-a num navegador: "
+                                         "https://exemplo.sp.gov.br/ensino"));
+}
+
 // The desktop list and the command line's help are the rows of the one table of Quadros.
 TEST(Catalogo, ListaDaJanelaEAjudaDaLinhaDeComandoSaoAsLinhasDoCatalogo) {
     teste::BaseSuite base;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <memory>
 
 #include "gui/quadro_geral.h"
 #include "gui/servicos_shell.h"
@@ -32,9 +33,18 @@ TEST(PortalGui, ImpressaoDoTrimestrePerguntaEPublica) {
     dlg.show();
     dlg.cbMesRef()->setCurrentIndex(0);
     teste::ResponderPerguntas respostas({{QStringLiteral("PUBLICAR WEB ?"), true}});
-    teste::AoAbrirModal ao([](QWidget* w) { teste::fecharCaixa(w); });
+    // The preview, then the word that the report was published (no main window: a message).
+    std::unique_ptr<teste::AoAbrirModal> aviso;
+    teste::CaixaLida lida;
+    teste::AoAbrirModal ao([&](QWidget* w) {
+        teste::fecharCaixa(w);
+        aviso = std::make_unique<teste::AoAbrirModal>(
+            [&](QWidget* caixa) { teste::fecharCaixa(caixa, &lida); });
+    });
     dlg.btnImprimir()->click();
     ASSERT_TRUE(ao.abriu());
+    ASSERT_TRUE(aviso && aviso->abriu());
+    EXPECT_EQ(lida.texto, QStringLiteral("Relatório publicado no Portal da Transparência."));
     ASSERT_TRUE(erros.empty()) << erros[0].texto.toStdString();
     EXPECT_EQ(respostas.titulos, (std::vector<QString>{QStringLiteral("Definir Assinaturas?"),
                                                        QStringLiteral("PUBLICAR WEB ?")}));
