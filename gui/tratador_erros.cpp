@@ -1,5 +1,8 @@
 #include "gui/tratador_erros.h"
 
+#include <QLibraryInfo>
+#include <memory>
+
 #include <QWidget>
 
 #include "base/erros.h"
@@ -94,7 +97,18 @@ void executarProtegido(QWidget* janela, const std::function<void()>& acao) {
     }
 }
 
-AplicacaoEnsino::AplicacaoEnsino(int& argc, char** argv) : QApplication(argc, argv) {}
+QTranslator* instalarTraducoesQt(QCoreApplication& app) {
+    auto traducao = std::make_unique<QTranslator>(&app);
+    if (!traducao->load(QStringLiteral("qtbase_pt_BR"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(traducao.get()))
+        return nullptr;
+    return traducao.release();
+}
+
+AplicacaoEnsino::AplicacaoEnsino(int& argc, char** argv) : QApplication(argc, argv) {
+    instalarTraducoesQt(*this);
+}
 
 bool AplicacaoEnsino::notify(QObject* receptor, QEvent* evento) {
     try {

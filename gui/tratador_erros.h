@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -45,6 +46,11 @@ class TratadorErros : public QObject {
 // Runs an action of a window; whatever it throws is handed to the handler (a silent abort is
 // dropped). The windows call the engine only through this, so no exception crosses Qt's frames.
 void executarProtegido(QWidget* janela, const std::function<void()>& acao);
+
+// Qt's own Portuguese texts (standard buttons, file and print dialogs) from the installed
+// translations (`qtbase_pt_BR`); returns the translator installed, owned by `app`, or nullptr
+// where they are not installed (the dialogs stay in English).
+QTranslator* instalarTraducoesQt(QCoreApplication& app);
 
 // The application: anything that still escapes an event handler is reported, not fatal.
 class AplicacaoEnsino : public QApplication {

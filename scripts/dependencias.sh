@@ -11,7 +11,7 @@ pacotes=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   libsimpleini-dev libpugixml-dev libcli11-dev nlohmann-json3-dev libfmt-dev
   libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libcurl4-openssl-dev ca-certificates
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   fonts-dejavu-core fonts-liberation2 fonts-roboto-unhinted
   poppler-utils libxlsxwriter-dev libssl-dev
 )

@@ -2,12 +2,14 @@
 // choice between the HTML dialog and a standard message box.
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextBrowser>
 
 #include "gui/mensagens.h"
+#include "gui/tratador_erros.h"
 #include "tests/gui/apoio_gui.h"
 
 using ensino::gui::MostraMensagem;
@@ -158,4 +160,16 @@ TEST(MostraMensagem, MarcacaoComOkVaiAoDialogoHtmlORestoACaixaPadrao) {
             EXPECT_EQ(texto, QStringLiteral("Atenção!\nO relatório não será publicado."));
         }
     }
+}
+
+// The standard buttons (and Qt's file and print dialogs) speak Portuguese once the program's
+// translations are in.
+TEST(TraducoesQt, BotoesPadraoEmPortugues) {
+    QTranslator* traducao = ensino::gui::instalarTraducoesQt(*qApp);
+    ASSERT_NE(traducao, nullptr) << "qtbase_pt_BR não instalado (qt6-translations-l10n)";
+    QDialogButtonBox botoes(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(botoes.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Cancelar"));
+    QCoreApplication::removeTranslator(traducao);
+    delete traducao;
 }
