@@ -21,6 +21,7 @@
 #include "gui/estilo.h"
 #include "gui/mensagens.h"
 #include "gui/quadro_geral.h"
+#include "gui/segundo_plano.h"
 #include "gui/tratador_erros.h"
 
 namespace ensino::gui {
@@ -231,7 +232,12 @@ void TFrmPrincipalEnsino::SpeedButton1Click() {
 void TFrmPrincipalEnsino::btnAnexosClick() {
     if (!servicos_.contasBancariasPendentes().empty()) {
         Aguarde aguarde;
-        servicos_.acertaContasBancarias();
+        aguarde.janela()->texto()->setText(
+            QStringLiteral("Preenchendo as contas bancárias dos lançamentos…"));
+        aguarde.janela()->repaint();
+        // Off the interface thread, so that the wait window paints; input waits meanwhile.
+        emSegundoPlano([this] { servicos_.acertaContasBancarias(); },
+                       QEventLoop::ExcludeUserInputEvents);
     }
     if (QMdiSubWindow* ativa = mdi_->currentSubWindow(); ativa && ativa->isVisible())
         ativa->close();

@@ -2,6 +2,14 @@
 // nothing touched without pending rows, and the ledger locks kept whatever fails midway.
 #include <gtest/gtest.h>
 
+#include "gui/aguarde.h"
+
+#include <QApplication>
+
+#include <QLabel>
+
+#include <QTimer>
+
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -186,7 +194,19 @@ TEST(Demonstrativos, SemPendenciasNaoTocaNoBancoEComFalhaNaoAbreOCatalogo) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(principal.catalogo(), nullptr);
     EXPECT_TRUE(principal.isVisible());
+    // The wait window says what it does while the accounts are filled.
+    QString textoDaEspera;
+    QTimer relogio;
+    relogio.setInterval(1);
+    QObject::connect(&relogio, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<gui::TfrmAguardeVista*>(w); e && e->isVisible())
+                textoDaEspera = e->texto()->text();
+    });
+    relogio.start();
     principal.btnAnexos()->click();
+    relogio.stop();
+    EXPECT_EQ(textoDaEspera, QStringLiteral("Preenchendo as contas bancárias dos lançamentos…"));
     ASSERT_EQ(mostradas.size(), 1u);
     EXPECT_TRUE(mostradas[0].texto.contains(QStringLiteral("recusado pelo banco")))
         << mostradas[0].texto.toStdString();
