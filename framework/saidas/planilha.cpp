@@ -351,13 +351,14 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
 
     // Printed lines.
     struct Linha {
-        double y;
+        double y, altura;
         std::vector<const report::ItemTexto*> itens;
     };
     std::vector<Linha> linhas;
     for (const auto& t : textos) {
-        if (linhas.empty() || t.y >= linhas.back().y + kMesmaLinha) linhas.push_back({t.y, {}});
+        if (linhas.empty() || t.y >= linhas.back().y + kMesmaLinha) linhas.push_back({t.y, 0, {}});
         linhas.back().itens.push_back(t.item);
+        linhas.back().altura = std::max(linhas.back().altura, t.item->caixa.altura);
     }
 
     // Columns: a left-aligned text starts on an edge; a narrow centred one fills the column
@@ -460,18 +461,18 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
         static_cast<std::size_t>(std::count_if(linhas.begin(), linhas.end(), [&](const Linha& l) {
             return l.y < relatorio.fimCabecalho;
         }));
-    auto deLegendas = [&](const std::vector<Celula>& cels) {
-        return cels.size() >= 2 && std::all_of(cels.begin(), cels.end(), [&](const Celula& c) {
+    auto deLegendas = [&](const std::vector<Celula>& cels, std::size_t minimo) {
+        return cels.size() >= minimo && std::all_of(cels.begin(), cels.end(), [&](const Celula& c) {
                    return c.c.negrito && !numeroImpresso(c.texto, separadores);
                });
     };
-    constexpr double kLinhaDeLegenda = 5.0;  // mm: the next line of a caption at most this below
     std::vector<bool> altas(grade.size(), false);
     for (std::size_t i = 0; i + 1 < grade.size(); ++i) {
-        if (!deLegendas(grade[i])) continue;
-        int juntadas = 0;
-        while (i + 1 < grade.size() && deLegendas(grade[i + 1]) &&
-               linhas[i + 1].y - linhas[i].y < (juntadas + 1) * kLinhaDeLegenda &&
+        if (!deLegendas(grade[i], 2)) continue;
+        // The next printed line right under the last one joined.
+        double base = linhas[i].y + linhas[i].altura;
+        while (i + 1 < grade.size() && deLegendas(grade[i + 1], 1) &&
+               linhas[i + 1].y <= base + kMesmaLinha / 4 &&
                std::all_of(grade[i + 1].begin(), grade[i + 1].end(), [&](const Celula& b) {
                    return std::any_of(grade[i].begin(), grade[i].end(),
                                       [&](const Celula& a) { return a.c.coluna == b.c.coluna; });
@@ -483,7 +484,7 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
                         a.c.quebra = true;
                     }
             altas[i] = true;
-            ++juntadas;
+            base = linhas[i + 1].y + linhas[i + 1].altura;
             grade.erase(grade.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             linhas.erase(linhas.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             altas.erase(altas.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -529,7 +530,7 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
         }
         if (altas[r]) g.linhasAltas.push_back(static_cast<int>(r));
     }
-    const bool comLegendas = cabecalho < grade.size() && deLegendas(grade[cabecalho]);
+    const bool comLegendas = cabecalho < grade.size() && deLegendas(grade[cabecalho], 2);
     g.linhasRepetidas = static_cast<int>(cabecalho + (comLegendas ? 1 : 0));
     g.paisagem = relatorio.paisagem;
     g.rodape = relatorio.rodape;
