@@ -264,8 +264,11 @@ void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro&
     }
 }
 
+// `cliente`: the header of the workbook's report sheet, read only when --xlsx asks for it.
 void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
-                    const framework::CalculoQuadro& q) {
+                    const framework::DefinicaoImpressao& impressao,
+                    const framework::DadosCliente* cliente) {
+    const framework::CalculoQuadro& q = impressao.quadro;
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
         std::string texto = framework::textoJson(r);
@@ -288,7 +291,8 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
         }
     }
     if (!o.xlsx.empty()) {
-        framework::gravarPlanilha(o.xlsx, {framework::folhaDoQuadro(r, q.titulo)});
+        auto folhas = framework::folhasDoQuadro(r, impressao, *cliente, "Quadro " + q.numero);
+        framework::gravarPlanilha(o.xlsx, {std::move(folhas.relatorio), std::move(folhas.dados)});
         gravados.push_back(o.xlsx);
     }
     if (o.json.empty() && o.csv.empty() && o.pdf.empty() && o.png.empty() && o.xlsx.empty() &&
@@ -373,7 +377,9 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     execucao.status = 0;
     auto resultado = impresso ? imprimir(o, pedido, con, cliente, periodo, execucao)
                               : framework::calcularQuadro(con, pedido.quadro->calculo(), periodo);
-    escreverSaidas(o, resultado, pedido.quadro->calculo());
+    std::optional<framework::DadosCliente> dados;
+    if (!o.xlsx.empty()) dados = framework::lerDadosCliente(con, cliente);
+    escreverSaidas(o, resultado, pedido.quadro->impressao, dados ? &*dados : nullptr);
 }
 
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {

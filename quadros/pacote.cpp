@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -291,14 +292,19 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     // The workbook: a sheet per Quadro and the indicators.
     inicio = Relogio::now();
     if (!pedido.planilha.empty()) {
-        std::vector<framework::FolhaPlanilha> folhas;
+        // The reports' sheets first, then their data sheets, in the same order.
+        std::vector<framework::FolhaPlanilha> folhas, dados;
+        auto juntar = [&](const framework::QuadroCalculado& q,
+                          const framework::DefinicaoImpressao& definicao, const std::string& nome) {
+            auto f = framework::folhasDoQuadro(q, definicao, ambiente.cliente, nome);
+            folhas.push_back(std::move(f.relatorio));
+            dados.push_back(std::move(f.dados));
+        };
         for (std::size_t i = 0; i < quadros.size(); ++i)
-            folhas.push_back(framework::folhaDoQuadro(calculados.quadros[i],
-                                                      quadros[i].linha->calculo().titulo));
-        framework::FolhaPlanilha f =
-            framework::folhaDoQuadro(tabela, paginaIndicadores.quadro.titulo);
-        f.nome = "Indicadores";
-        folhas.push_back(std::move(f));
+            juntar(calculados.quadros[i], quadros[i].linha->impressao,
+                   "Quadro " + quadros[i].linha->numero);
+        juntar(tabela, paginaIndicadores, "Indicadores");
+        std::move(dados.begin(), dados.end(), std::back_inserter(folhas));
         framework::gravarPlanilha(pasta.caminho() / pedido.planilha, folhas);
         outros.push_back(pedido.planilha);
     }

@@ -1,5 +1,6 @@
 #include "framework/impressao/modulo_relatorio.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -23,6 +24,45 @@ class Espera {
   private:
     Destino& destino_;
 };
+
+// The captions every print fills: period, version, logo, the figures printed outside the
+// tables and the unit (`RelatorioBeforePrint` up to the signatures).
+report::Relatorio legendado(const DefinicaoImpressao& definicao, const QuadroCalculado& quadro,
+                            const Periodo& periodo, const DadosCliente& cliente,
+                            const std::string& versao, const report::Separadores& separadores) {
+    report::Relatorio r = definicao.layout();
+    if (r.elemento(kPpPeriodo))
+        r.definirTexto(kPpPeriodo,
+                       textoPeriodo(periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa()));
+    if (auto* v = r.elemento(kPpLabelVersao)) v->texto += versao;
+    if (auto* logo = r.elemento(kLogo)) logo->imagem = cliente.logo;
+    // The figures printed outside the tables, in the labels of their names.
+    for (const auto& v : quadro.valores)
+        if (auto* e = r.elemento(v.nome))
+            e->texto = report::formatarNumero(v.valor, "#,0.00", separadores);
+    if (r.elemento(kPpUnidade))
+        r.definirTexto(kPpUnidade, textoUnidade(periodo.vDivisor != 1 ? 1 : 0));
+    return r;
+}
+
+// Lays `r` out with the tables of `quadro`: "Dados" (the first table) and every table under its
+// own name ("ppsub" ...), and the client's fields.
+report::Documento montarComDados(const report::Relatorio& r, const QuadroCalculado& quadro,
+                                 const DadosCliente& cliente,
+                                 const report::Separadores& separadores) {
+    std::vector<std::unique_ptr<report::FonteDados>> donos;
+    report::Conjuntos c;
+    for (const auto& t : quadro.tabelas) {
+        donos.push_back(std::make_unique<FonteTabela>(t));
+        if (c.empty()) c["Dados"] = donos.back().get();
+        c[t.nome()] = donos.back().get();
+    }
+    auto tabela = std::make_unique<report::TabelaDados>(tabelaCliente(cliente));
+    c[kFonteCliente] = tabela.get();
+    report::OpcoesMontagem opcoes;
+    opcoes.separadores = separadores;
+    return report::montar(r, c, opcoes);
+}
 
 }  // namespace
 
@@ -128,18 +168,7 @@ bool ModuloRelatorio::executar(const Periodo& periodo, std::optional<int> trimes
 
 report::Relatorio ModuloRelatorio::relatorio() {
     if (!quadro_) throw std::logic_error("relatório pedido antes de imprime");
-    report::Relatorio r = definicao_.layout();
-    if (r.elemento(kPpPeriodo)) r.definirTexto(kPpPeriodo, ppPeriodo_);
-    if (auto* v = r.elemento(kPpLabelVersao)) v->texto += versao;
-    if (auto* logo = r.elemento(kLogo)) logo->imagem = cliente_.logo;
-    // The figures printed outside the tables, in the labels of their names.
-    for (const auto& v : quadro_->valores)
-        if (auto* e = r.elemento(v.nome))
-            e->texto = report::formatarNumero(v.valor, "#,0.00", separadores);
-
-    // `RelatorioBeforePrint`.
-    if (r.elemento(kPpUnidade))
-        r.definirTexto(kPpUnidade, textoUnidade(periodo_->vDivisor != 1 ? 1 : 0));
+    report::Relatorio r = legendado(definicao_, *quadro_, *periodo_, cliente_, versao, separadores);
     const bool verificada = ambiente_.assinaturas &&
                             ambiente_.assinaturas->vincular(r, VORA_EMPRESA, ambiente_.interacao);
     if (definicao_.ocultaResumoSemAssinaturas && verificada && !algumaRegiaoVisivel(r))
@@ -148,22 +177,44 @@ report::Relatorio ModuloRelatorio::relatorio() {
 }
 
 report::Documento ModuloRelatorio::montarRelatorio() {
-    report::Relatorio r = relatorio();
-    std::vector<std::unique_ptr<report::FonteDados>> donos;
-    // "Dados" (the first table) and every table under its own name ("ppsub" ...).
-    report::Conjuntos c;
-    for (const auto& t : quadro_->tabelas) {
-        donos.push_back(std::make_unique<FonteTabela>(t));
-        if (c.empty()) c["Dados"] = donos.back().get();
-        c[t.nome()] = donos.back().get();
-    }
-    auto cliente = std::make_unique<report::TabelaDados>(tabelaCliente(cliente_));
-    c[kFonteCliente] = cliente.get();
-    report::OpcoesMontagem opcoes;
-    opcoes.separadores = separadores;
-    report::Documento d = report::montar(r, c, opcoes);
+    report::Documento d = montarComDados(relatorio(), *quadro_, cliente_, separadores);
     for (const auto& aviso : d.avisos) ambiente_.interacao.mensagem(aviso, "Atenção", Icone::Aviso);
     return d;
+}
+
+RelatorioContinuo montarContinuo(const DefinicaoImpressao& definicao, const QuadroCalculado& quadro,
+                                 const DadosCliente& cliente,
+                                 const report::Separadores& separadores) {
+    if (!definicao.layout) throw std::logic_error("Quadro sem leiaute");
+    report::Relatorio r = legendado(definicao, quadro, quadro.periodo, cliente,
+                                    sufixoVersao(cliente.MEXER), separadores);
+    RelatorioContinuo c;
+    // The footer's captions go to the printed sheet's own footer, with its page numbers.
+    for (const auto& e : r.rodapePagina.elementos)
+        if (e.visivel && e.tipo == report::TipoElemento::Rotulo && !e.texto.empty())
+            c.rodape += (c.rodape.empty() ? "" : " ") + e.texto;
+    r.rodapePagina = {};
+    // One page as long as the report: what starts a new page on paper follows on.
+    std::function<void(report::Corpo&)> semQuebras = [&](report::Corpo& corpo) {
+        for (auto& g : corpo.grupos) {
+            g.novaPagina = false;
+            g.manterJunto = false;
+        }
+        for (auto* b : {&corpo.titulo, &corpo.detalhe, &corpo.resumo})
+            for (auto& e : b->elementos)
+                if (e.sub) semQuebras(e.sub->corpo);
+        for (auto& g : corpo.grupos)
+            for (auto* b : {&g.cabecalho, &g.rodape})
+                for (auto& e : b->elementos)
+                    if (e.sub) semQuebras(e.sub->corpo);
+    };
+    semQuebras(r.corpo);
+    c.paisagem = r.pagina.orientacao() == report::Orientacao::Paisagem;
+    r.pagina.altura = kAlturaContinua;
+    r.pagina.margemBase = 0;
+    c.fimCabecalho = r.pagina.margemTopo + r.cabecalhoPagina.altura;
+    c.documento = montarComDados(r, quadro, cliente, separadores);
+    return c;
 }
 
 }  // namespace ensino::framework

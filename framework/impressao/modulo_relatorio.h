@@ -95,6 +95,21 @@ inline constexpr const char* kMensagemTrimestre =
 // must run exactly from its first to its last day.
 bool VerificaTrimestre(int n, const Periodo& periodo);
 
+// A Quadro's report laid out on one page as long as the report, for the workbook: the page
+// header once on top, groups that start a new page on paper following on, no page footer (its
+// captions in `rodape`) and no signatures.
+struct RelatorioContinuo {
+    report::Documento documento;
+    double fimCabecalho = 0;  // mm from the top where the page header ends
+    std::string rodape;       // the footer's captions: layout line and version
+    bool paisagem = true;     // the orientation of the printed report
+};
+inline constexpr double kAlturaContinua = 100'000;  // mm: longer than any report
+// Throws std::logic_error for a definition without a layout.
+RelatorioContinuo montarContinuo(const DefinicaoImpressao& definicao, const QuadroCalculado& quadro,
+                                 const DadosCliente& cliente,
+                                 const report::Separadores& separadores = {});
+
 class ModuloRelatorio {
   public:
     // Connects `_Conn` with `strConn` (the shared connection's parameters); `VORA_EMPRESA` is

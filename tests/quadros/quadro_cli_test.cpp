@@ -11,9 +11,11 @@
 #include <fstream>
 #include <future>
 #include <optional>
+#include <regex>
 
 #include "tests/apoio/apoio.h"
 #include "tests/apoio/diario.h"
+#include "tests/apoio/planilha_lida.h"
 
 namespace ensino::teste {
 namespace {
@@ -374,6 +376,153 @@ TEST(QuadroCliDemo, Trimester4OfTheDemoDatabase) {
     double arrecadado = somaDireta("BALCO LIKE '6212%'");
     double deducoes = somaDireta("BALCO LIKE '6213%' AND BALCO NOT LIKE '6213101%'");
     EXPECT_NEAR((*detalhe)["ACUMULADO"].get<double>(), arrecadado - std::fabs(deducoes), 0.005);
+}
+
+// The workbook of Quadro 1 on the demo database, written with and without the print.
+class PlanilhaDemo : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        pasta_ = new PastaTemporaria;
+        auto demo = executarCli(
+            {"demo", "--banco", banco().string(), "--lancamentos", "20000", "--silencioso"});
+        ASSERT_EQ(demo.status, 0) << demo.err;
+    }
+    static void TearDownTestSuite() {
+        delete pasta_;
+        pasta_ = nullptr;
+    }
+    static std::filesystem::path banco() { return *pasta_ / "ARQ2024" / "VORA2024.FDB"; }
+    static std::filesystem::path pasta() { return pasta_->caminho(); }
+
+    static PastaTemporaria* pasta_;
+};
+PastaTemporaria* PlanilhaDemo::pasta_ = nullptr;
+
+std::string semBrancosFinais(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The report's sheet: the header, the report's column captions, every row of cdsQ1 under its
+// caption with its amounts as numbers in the report's format, headings and totals in bold (as the
+// report prints them), A4 landscape one page wide with the header and captions on every page; the
+// data sheet holds the JSON's table. Printed or not, the workbook is the same.
+TEST_F(PlanilhaDemo, Quadro1ReadsAsItsReport) {
+    const auto xlsx = pasta() / "q1.xlsx", json = pasta() / "q1.json", pdf = pasta() / "q1.pdf";
+    auto s = executarCli({"quadro", "1", "--banco", banco().string(), "--trimestre", "2", "--xlsx",
+                          xlsx.string(), "--json", json.string(), "--pdf", pdf.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const PlanilhaLida planilha(xlsx);
+    ASSERT_EQ(planilha.nomes, (std::vector<std::string>{"Quadro 1", "Quadro 1 - dados"}));
+    const auto j = nlohmann::ordered_json::parse(lerArquivo(json));
+    compararComJson(planilha.folhas.at("Quadro 1 - dados"), j, "QUADRO 1 - RECEITAS DE IMPOSTOS");
+
+    const auto& f = planilha.folhas.at("Quadro 1");
+    const auto texto = executar({"/usr/bin/pdftotext", pdf.string(), "-"});
+    ASSERT_EQ(texto.status, 0);
+    conferirFolhaDoRelatorio(
+        f, "PREFEITURA MUNICIPAL DE VILA SERENA", "Período: 01/04/2024  até  30/06/2024",
+        " " + std::regex_replace(texto.out, std::regex("[ \n]+"), " ") + " ", true);
+
+    auto textoEm = [&](int l, int c) {
+        const auto* cel = f.celula(l, c);
+        return cel && cel->texto ? *cel->texto : std::string();
+    };
+    int legendas = -1;
+    for (int l = 0; l < 12 && legendas < 0; ++l)
+        if (textoEm(l, 0) == "Discriminação") legendas = l;
+    ASSERT_GE(legendas, 0);
+    EXPECT_EQ(f.pagina.linhasRepetidas, "$1:$" + std::to_string(legendas + 1));
+    std::map<std::string, int> colunas;
+    for (const auto& [pos, cel] : f.celulas)
+        if (pos.first == legendas && cel.texto) {
+            EXPECT_TRUE(cel.negrito) << *cel.texto;
+            colunas[*cel.texto] = pos.second;
+        }
+    const std::vector<std::pair<std::string, std::string>> campos{
+        {"PREV_INICIAL", "Previsão Inicial do Exercício"},
+        {"PREV_ATUAL", "Previsão Atualizada do Exercício"},
+        {"ACUMULADO", "Arrecadação até o Período"}};
+    for (const auto& [campo, legenda] : campos) ASSERT_TRUE(colunas.count(legenda)) << legenda;
+
+    int l = legendas + 1;
+    int negritos = 0;
+    for (const auto& linha : j["tabelas"]["cdsQ1"]) {
+        const std::string titulo = semBrancosFinais(linha["TITULO"].get<std::string>());
+        if (titulo.empty()) continue;
+        while (l < legendas + 400 && textoEm(l, 0) != titulo) ++l;
+        ASSERT_EQ(textoEm(l, 0), titulo) << "SEQ " << linha["SEQ"];
+        const bool negrito = titulo.substr(0, 10).find_first_not_of(' ') != std::string::npos;
+        EXPECT_EQ(f.celula(l, 0)->negrito, negrito) << titulo;
+        negritos += negrito;
+        for (const auto& [campo, legenda] : campos) {
+            const auto* cel = f.celula(l, colunas.at(legenda));
+            if (linha[campo].is_null()) {
+                EXPECT_EQ(cel, nullptr) << titulo << " " << campo;
+                continue;
+            }
+            ASSERT_TRUE(cel && cel->numero) << titulo << " " << campo;
+            EXPECT_EQ(std::llround(*cel->numero * 100),
+                      std::llround(linha[campo].get<double>() * 100))
+                << titulo << " " << campo;
+            EXPECT_EQ(cel->formato, "#,##0.00") << titulo;
+            EXPECT_EQ(cel->negrito, negrito) << titulo << " " << campo;
+        }
+        ++l;
+    }
+    EXPECT_GT(negritos, 3);
+
+    // Without the print: the same workbook.
+    const auto semPdf = pasta() / "q1-sem-pdf.xlsx";
+    s = executarCli({"quadro", "1", "--banco", banco().string(), "--trimestre", "2", "--xlsx",
+                     semPdf.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const PlanilhaLida outra(semPdf);
+    for (const auto& nome : planilha.nomes) {
+        const auto& a = planilha.folhas.at(nome);
+        const auto& b = outra.folhas.at(nome);
+        ASSERT_EQ(a.celulas.size(), b.celulas.size()) << nome;
+        for (const auto& [pos, cel] : a.celulas) {
+            const auto* o = b.celula(pos.first, pos.second);
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->texto, cel.texto);
+            EXPECT_EQ(o->numero, cel.numero);
+        }
+    }
+}
+
+// A spreadsheet program opens the workbook and prints the report's sheet landscape with the
+// report's captions and amounts; LibreOffice is optional, not installed by the project.
+TEST_F(PlanilhaDemo, LibreOfficeConvertsTheWorkbook) {
+    std::string programa;
+    for (const char* p : {"soffice", "libreoffice"}) {
+        auto w = executar({"/bin/sh", "-c", std::string("command -v ") + p});
+        if (w.status == 0 && !w.out.empty()) {
+            programa = w.out.substr(0, w.out.find('\n'));
+            break;
+        }
+    }
+    if (programa.empty()) GTEST_SKIP() << "LibreOffice (soffice) não está instalado";
+    const auto xlsx = pasta() / "lo.xlsx";
+    auto s = executarCli(
+        {"quadro", "1", "--banco", banco().string(), "--trimestre", "2", "--xlsx", xlsx.string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto saida = pasta() / "lo";
+    auto c =
+        executar({programa, "-env:UserInstallation=file://" + (pasta() / "perfil").string(),
+                  "--headless", "--convert-to", "pdf", "--outdir", saida.string(), xlsx.string()});
+    ASSERT_EQ(c.status, 0) << c.err;
+    const auto pdf = saida / "lo.pdf";
+    const auto texto = executar({"/usr/bin/pdftotext", "-f", "1", "-l", "1", pdf.string(), "-"});
+    ASSERT_EQ(texto.status, 0) << texto.err;
+    const std::string t = std::regex_replace(texto.out, std::regex("[ \n]+"), " ");
+    for (const char* esperado : {"PREFEITURA MUNICIPAL DE VILA SERENA", "Previsão Inicial do",
+                                 "Arrecadação até o", "A) RECEITAS TOTAIS DE IMPOSTOS"})
+        EXPECT_NE(t.find(esperado), std::string::npos) << esperado << "\n" << t;
+    const auto info = executar({"/usr/bin/pdfinfo", pdf.string()}).out;
+    std::smatch tamanho;
+    ASSERT_TRUE(std::regex_search(info, tamanho, std::regex("Page size: *([0-9.]+) x ([0-9.]+)")));
+    EXPECT_GT(std::stod(tamanho[1]), std::stod(tamanho[2])) << info;
 }
 
 TEST_F(QuadroCli, HelpIsPortuguese) {

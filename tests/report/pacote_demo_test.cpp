@@ -78,66 +78,6 @@ class PacoteDemo : public teste::SuiteDemo {
     }
 };
 
-// The sheet of a Quadro holds its JSON: title and period on top, then each table (name, header,
-// rows: numbers as numbers, doubles shown as "#,##0.00", texts as text, Null and "" empty), the
-// figures outside the tables last; the first header row frozen; no text wider than its column.
-void compararComJson(const teste::FolhaLida& f, const nlohmann::ordered_json& j,
-                     const std::string& titulo) {
-    auto texto = [&](int l, int c) -> std::string {
-        const auto* cel = f.celula(l, c);
-        return cel && cel->texto ? *cel->texto : std::string("<sem texto>");
-    };
-    auto numero = [&](int l, int c, const nlohmann::ordered_json& v, const std::string& onde) {
-        const auto* cel = f.celula(l, c);
-        ASSERT_TRUE(cel && cel->numero) << onde;
-        EXPECT_NEAR(*cel->numero, v.get<double>(), 1e-9) << onde;
-        EXPECT_EQ(cel->formato, v.is_number_integer() ? "" : "#,##0.00") << onde;
-    };
-    EXPECT_EQ(texto(0, 0), titulo);
-    EXPECT_EQ(texto(1, 0).rfind("Período: " + j["periodo"]["inicio"].get<std::string>(), 0), 0u);
-    int l = 3;
-    for (const auto& [nome, linhas] : j["tabelas"].items()) {
-        EXPECT_EQ(texto(l++, 0), nome);
-        if (linhas.empty()) {
-            l += 2;
-            continue;
-        }
-        if (l == 4) {
-            EXPECT_EQ(f.linhasCongeladas, 5);
-        }
-        int c = 0;
-        for (const auto& [campo, v] : linhas.front().items()) EXPECT_EQ(texto(l, c++), campo);
-        ++l;
-        for (const auto& linha : linhas) {
-            c = 0;
-            for (const auto& [campo, v] : linha.items()) {
-                const std::string onde = nome + " linha " + std::to_string(l) + " " + campo;
-                // An empty text is an empty cell, as Null is.
-                if (v.is_null() || v == "")
-                    EXPECT_EQ(f.celula(l, c), nullptr) << onde;
-                else if (v.is_string())
-                    EXPECT_EQ(texto(l, c), v.get<std::string>()) << onde;
-                else
-                    numero(l, c, v, onde);
-                ++c;
-            }
-            ++l;
-        }
-        ++l;
-    }
-    if (j.contains("valores")) {
-        EXPECT_EQ(texto(l++, 0), "valores");
-        for (const auto& [nome, v] : j["valores"].items()) {
-            EXPECT_EQ(texto(l, 0), nome);
-            numero(l++, 1, v, nome);
-        }
-    }
-    for (const auto& [pos, cel] : f.celulas)
-        if (pos.first > 1 && cel.texto && pos.second > 0) {
-            EXPECT_GE(f.larguras.at(pos.second), teste::caracteres(*cel.texto)) << *cel.texto;
-        }
-}
-
 TEST(PacoteCli, ErrosDeUsoNaoTocamEmNada) {
     teste::PastaTemporaria pasta;
     const std::string banco = (pasta / "nao-existe.FDB").string();
@@ -214,9 +154,11 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     ASSERT_EQ(s.status, 0) << s.err;
     const auto quadros = disponiveis();
     const teste::PlanilhaLida planilha(destino / "trimestre.xlsx");
+    // The reports' sheets, then their data sheets.
     std::vector<std::string> folhas;
     for (const auto& q : quadros) folhas.push_back("Quadro " + q.numero);
     folhas.push_back("Indicadores");
+    for (std::size_t i = 0, n = folhas.size(); i < n; ++i) folhas.push_back(folhas[i] + " - dados");
     EXPECT_EQ(planilha.nomes, folhas);
 
     const auto m = nlohmann::json::parse(teste::lerArquivo(destino / "pacote.json"));
@@ -264,9 +206,18 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         EXPECT_EQ(teste::lerArquivo(destino / (base + ".json")), teste::lerArquivo(sozinho))
             << base;
 
-        // The workbook's sheet holds the same tables.
-        compararComJson(planilha.folhas.at("Quadro " + q.numero),
-                        nlohmann::ordered_json::parse(teste::lerArquivo(sozinho)), q.titulo);
+        // The workbook's data sheet holds the same tables; its report sheet reads as the report.
+        teste::compararComJson(planilha.folhas.at("Quadro " + q.numero + " - dados"),
+                               nlohmann::ordered_json::parse(teste::lerArquivo(sozinho)), q.titulo);
+        const auto info =
+            teste::executar({"/usr/bin/pdfinfo", (destino / (base + ".pdf")).string()}).out;
+        std::smatch tamanho;
+        ASSERT_TRUE(
+            std::regex_search(info, tamanho, std::regex("Page size: *([0-9.]+) x ([0-9.]+)")));
+        teste::conferirFolhaDoRelatorio(planilha.folhas.at("Quadro " + q.numero),
+                                        "PREFEITURA MUNICIPAL DE VILA SERENA",
+                                        "Período: 01/04/2024  até  30/06/2024", " " + t + " ",
+                                        std::stod(tamanho[1]) > std::stod(tamanho[2]));
     }
     ASSERT_EQ(m["arquivos"].size(), 2u);
     EXPECT_EQ(m["arquivos"][0]["arquivo"], "indicadores.pdf");
@@ -337,7 +288,7 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         const int pct = i["percentualMinimo"];
         EXPECT_EQ(i["atingido"].get<bool>(), valor * 100 >= base * pct) << codigo;
     }
-    const auto& folhaIndicadores = planilha.folhas.at("Indicadores");
+    const auto& folhaIndicadores = planilha.folhas.at("Indicadores - dados");
     int linha = 5;
     const auto ordenado = nlohmann::ordered_json::parse(teste::lerArquivo(destino / "pacote.json"));
     for (const auto& [codigo, i] : ordenado["indicadores"].items()) {
@@ -350,6 +301,20 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     }
     auto pagina =
         teste::executar({"/usr/bin/pdftotext", (destino / "indicadores.pdf").string(), "-"});
+    // The indicators' report sheet says them in words, as their page does: no internal code.
+    const auto& indicadoresRelatorio = planilha.folhas.at("Indicadores");
+    teste::conferirFolhaDoRelatorio(
+        indicadoresRelatorio, "PREFEITURA MUNICIPAL DE VILA SERENA",
+        "Período: 01/04/2024  até  30/06/2024",
+        " " + std::regex_replace(pagina.out, std::regex("[ \n]+"), " ") + " ");
+    for (const auto& [codigo, i] : ordenado["indicadores"].items()) {
+        bool titulo = false;
+        for (const auto& [pos, cel] : indicadoresRelatorio.celulas) {
+            EXPECT_FALSE(cel.texto && cel.texto->find(codigo) != std::string::npos) << *cel.texto;
+            titulo = titulo || (cel.texto && *cel.texto == i["titulo"].get<std::string>());
+        }
+        EXPECT_TRUE(titulo) << codigo;
+    }
     EXPECT_NE(pagina.out.find("Indicadores do Período - Aplicações Mínimas"), std::string::npos);
     EXPECT_NE(pagina.out.find("Período: 01/04/2024 até 30/06/2024"), std::string::npos);
 
@@ -360,15 +325,18 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
         {"quadro", "5", "--banco", banco.string(), "--trimestre", "2", "--xlsx", so5.string()});
     ASSERT_EQ(so.status, 0) << so.err;
     const teste::PlanilhaLida sozinha(so5);
-    ASSERT_EQ(sozinha.nomes, std::vector<std::string>{"Quadro 5"});
-    const auto& a = sozinha.folhas.at("Quadro 5");
-    const auto& b = planilha.folhas.at("Quadro 5");
-    EXPECT_EQ(a.celulas.size(), b.celulas.size());
-    for (const auto& [pos, cel] : b.celulas) {
-        const auto* outra = a.celula(pos.first, pos.second);
-        ASSERT_NE(outra, nullptr);
-        EXPECT_EQ(outra->texto, cel.texto);
-        EXPECT_EQ(outra->numero, cel.numero);
+    ASSERT_EQ(sozinha.nomes, (std::vector<std::string>{"Quadro 5", "Quadro 5 - dados"}));
+    for (const auto& nome : sozinha.nomes) {
+        const auto& a = sozinha.folhas.at(nome);
+        const auto& b = planilha.folhas.at(nome);
+        EXPECT_EQ(a.celulas.size(), b.celulas.size()) << nome;
+        for (const auto& [pos, cel] : b.celulas) {
+            const auto* outra = a.celula(pos.first, pos.second);
+            ASSERT_NE(outra, nullptr) << nome;
+            EXPECT_EQ(outra->texto, cel.texto) << nome;
+            EXPECT_EQ(outra->numero, cel.numero) << nome;
+            EXPECT_EQ(outra->negrito, cel.negrito) << nome;
+        }
     }
 }
 
