@@ -1,6 +1,8 @@
 #include "shell/contas_bancarias.h"
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace ensino::shell {
 
@@ -74,16 +76,42 @@ long ACERTA_CONTAS_BANCARIA(db::Transacao& t, const std::vector<ContaPendente>& 
         while (q.proxima()) registro.push_back({q.texto(0), q.texto(1), q.texto(2)});
     }
 
-    long alteradas = 0;
+    // Each pending code stands for a register row, whose own code (c', d') selects the rows to
+    // fill. Codes met again fill nothing more: the first one filled their rows.
+    struct Acerto {
+        std::string conta, codigo, digito;
+    };
+    std::vector<Acerto> acertos;
+    std::set<std::pair<std::string, std::string>> vistos;
     for (const auto& p : pendentes) {
         const RegistroConta* r = localizaRegistro(registro, p);
         if (!r) continue;
-        const auto codigo = codigoTribunal(*r);
+        auto codigo = codigoTribunal(*r);
         if (!codigo) continue;  // a register row without an account number fills nothing
-        db::Comando u(t,
-                      "UPDATE CONDIA_TCE SET CONTA = ? WHERE CONTA_XML = ? AND DVCONTA_XML = ? "
-                      "AND CONTA IS NULL AND BALCO LIKE '111%'");
-        u.parametros({*r->conta, codigo->first, codigo->second});
+        if (vistos.insert(*codigo).second)
+            acertos.push_back({*r->conta, codigo->first, codigo->second});
+    }
+
+    // A few accounts per statement: one statement per account read the whole ledger once per
+    // account where the court code has no index.
+    constexpr size_t kContasPorComando = 64;
+    long alteradas = 0;
+    for (size_t inicio = 0; inicio < acertos.size(); inicio += kContasPorComando) {
+        const size_t fim = std::min(acertos.size(), inicio + kContasPorComando);
+        std::string casos, filtro;
+        std::vector<db::Parametro> valores;
+        for (size_t i = inicio; i < fim; ++i) {
+            casos += " WHEN CONTA_XML = ? AND DVCONTA_XML = ? THEN CAST(? AS VARCHAR(255))";
+            valores.insert(valores.end(), {acertos[i].codigo, acertos[i].digito, acertos[i].conta});
+        }
+        for (size_t i = inicio; i < fim; ++i) {
+            filtro += (i == inicio ? "" : " OR ");
+            filtro += "(CONTA_XML = ? AND DVCONTA_XML = ?)";
+            valores.insert(valores.end(), {acertos[i].codigo, acertos[i].digito});
+        }
+        db::Comando u(t, "UPDATE CONDIA_TCE SET CONTA = CASE" + casos +
+                             " END WHERE CONTA IS NULL AND BALCO LIKE '111%' AND (" + filtro + ")");
+        u.parametros(valores);
         u.executar();
         alteradas += u.linhasAfetadas();
     }

@@ -4,6 +4,8 @@
 
 #include "gui/aguarde.h"
 
+#include <map>
+
 #include <QApplication>
 
 #include <QLabel>
@@ -161,6 +163,64 @@ TEST_F(Razao, FalhaNoMeioDeixaAsTravasComoEstavam) {
     shell::ACERTA_CONTAS_BANCARIA(*con, shell::contasBancariasPendentes(*con));
     EXPECT_EQ(contaDoLancamento(*con, 2), "2-2");
     EXPECT_EQ(travas(*con)[0].trava, antes[0].trava);
+}
+
+// Many accounts, filled together: the same ledger as one statement per account gives, the
+// codes met twice and the register rows found by the start of their number included.
+TEST_F(Razao, VariasContasComoContaAContaCadaUmaPorSi) {
+    std::vector<std::string> registro;
+    for (int i = 0; i < 70; ++i) {  // more accounts than one statement takes
+        const std::string codigo = std::to_string(1000 + i), dv = std::to_string(i % 10);
+        if (i % 7 == 0)  // no court code in the register: found by the start of the number
+            con->executar("INSERT INTO DESCON (CONTA) VALUES (?)", {codigo + "-" + dv});
+        else
+            con->executar("INSERT INTO DESCON (CONTA, CONTA_XML, DV_CONTA_XML) VALUES (?, ?, ?)",
+                          {codigo + "-" + dv, codigo, dv});
+        lancar(*con, 3 * i + 1, "111110200", codigo.c_str(), dv.c_str(), 1);
+        lancar(*con, 3 * i + 2, "111120100", codigo.c_str(), "Z", 1);  // digit unknown: by code
+        lancar(*con, 3 * i + 3, "211110200", codigo.c_str(), dv.c_str(), 1);  // not a bank
+    }
+    con->executar(  // no digit on the posting
+        "INSERT INTO CONDIA_TCE (ID, BALCO, CONTA_XML, UG, DATAE) VALUES "
+        "(1000, '111110200', '1001', 1, '2024-03-10')");
+
+    const auto pendentes = shell::contasBancariasPendentes(*con);
+    // The reference: what each pending code fills on its own, in the order found.
+    std::map<int, std::optional<std::string>> esperado;
+    {
+        std::vector<shell::RegistroConta> cadastro;
+        auto t = con->iniciar();
+        db::Comando q(t, "SELECT CONTA, CONTA_XML, DV_CONTA_XML FROM DESCON ORDER BY CONTA");
+        q.executar();
+        while (q.proxima()) cadastro.push_back({q.texto(0), q.texto(1), q.texto(2)});
+        db::Comando l(t, "SELECT ID, CONTA, CONTA_XML, DVCONTA_XML, BALCO FROM CONDIA_TCE");
+        l.executar();
+        struct Linha {
+            int id;
+            std::optional<std::string> conta, xml, dv;
+            std::string balco;
+        };
+        std::vector<Linha> linhas;
+        while (l.proxima())
+            linhas.push_back(
+                {static_cast<int>(*l.inteiro(0)), l.texto(1), l.texto(2), l.texto(3), *l.texto(4)});
+        for (const auto& p : pendentes) {
+            const auto* r = shell::localizaRegistro(cadastro, p);
+            const auto codigo = r ? shell::codigoTribunal(*r) : std::nullopt;
+            if (!codigo) continue;
+            for (auto& x : linhas)
+                if (!x.conta && x.balco.starts_with("111") && x.xml == codigo->first &&
+                    x.dv == codigo->second)
+                    x.conta = *r->conta;
+        }
+        for (const auto& x : linhas) esperado[x.id] = x.conta;
+    }
+    long preenchidas = 0;
+    for (const auto& [id, conta] : esperado) preenchidas += conta.has_value();
+    ASSERT_EQ(preenchidas, 70);  // one bank posting of each account
+
+    EXPECT_EQ(shell::ACERTA_CONTAS_BANCARIA(*con, pendentes), preenchidas);
+    for (const auto& [id, conta] : esperado) EXPECT_EQ(contaDoLancamento(*con, id), conta) << id;
 }
 
 // Through the main window: "&Demonstrativos" with no pending account opens the catalogue and
