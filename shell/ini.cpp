@@ -171,7 +171,11 @@ std::string comChave(std::string_view texto, std::string_view secao, std::string
         std::string r(texto);
         if (!r.empty()) {
             if (r.back() != '\n' && r.back() != '\r') r += eol;
-            r += eol;
+            // One blank line before the new section: none more when the file ends with one.
+            const auto ultimas = linhasIni(r);
+            const bool emBranco = ultimas.size() > 1 && aparado(ultimas.back().texto).empty() &&
+                                  !ultimas.back().fim.empty();
+            if (!emBranco) r += eol;
         }
         return r + "[" + std::string(aparado(secao)) + "]" + eol + linhaNova + eol;
     }

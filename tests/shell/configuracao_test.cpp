@@ -256,6 +256,10 @@ TEST(ArquivoIni, GravarMudaSoALinhaDaChaveOuAcrescentaUmaLinha) {
         {"valor com brancos nas pontas vai entre aspas", "[A]\nk=1\n", "A", "k", " x ",
          "[A]\nk=\" x \"\n"},
         {"arquivo novo", "", "VORA", "ano", "2020", "[VORA]\nano=2020\n"},
+        {"seção nova depois de uma linha em branco: uma só linha em branco", "[A]\r\nk=1\r\n\r\n",
+         "B", "n", "v", "[A]\r\nk=1\r\n\r\n[B]\r\nn=v\r\n"},
+        {"seção nova depois de uma linha só de espaços", "[A]\nk=1\n  \n", "B", "n", "v",
+         "[A]\nk=1\n  \n[B]\nn=v\n"},
     };
     for (const auto& c : casos) {
         PastaTemporaria pasta;
