@@ -55,6 +55,49 @@ void deslocar(Item& item, double dx, double dy) {
         item);
 }
 
+// A figure as the reports print it (digits with separators, sign, percent): it may shrink but
+// is never cut.
+bool pareceNumero(std::string_view t) {
+    bool digito = false;
+    for (char ch : t) {
+        if (ch >= '0' && ch <= '9')
+            digito = true;
+        else if (std::string_view(".,-+% ()").find(ch) == std::string_view::npos)
+            return false;
+    }
+    return digito;
+}
+
+// Removes the last UTF-8 character of a text.
+void removerUltimoCaractere(std::string& t) {
+    while (!t.empty()) {
+        const auto c = static_cast<unsigned char>(t.back());
+        t.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+// The text and font a one-line box prints so that nothing goes past its width.
+void caberNaLargura(std::string& texto, Fonte& fonte, const Elemento& el, const Medidor& m) {
+    const double largura = el.caixa.largura;
+    if (texto.empty() || largura <= 0 || m.largura(texto, fonte) <= largura + kFolga) return;
+    const bool numero = pareceNumero(texto);
+    const bool reduz =
+        el.excesso == Excesso::Reduzir ||
+        (el.excesso == Excesso::Automatico && (numero || el.tipo == TipoElemento::Soma));
+    if (reduz) {
+        const double piso = numero ? 1.0 : std::min(el.tamanhoMinimo, fonte.tamanho);
+        while (fonte.tamanho - 0.25 >= piso - kFolga && m.largura(texto, fonte) > largura + kFolga)
+            fonte.tamanho -= 0.25;
+        if (numero || m.largura(texto, fonte) <= largura + kFolga) return;
+    }
+    static const std::string reticencias = "…";
+    while (!texto.empty() && m.largura(texto + reticencias, fonte) > largura + kFolga)
+        removerUltimoCaractere(texto);
+    while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+    texto += reticencias;
+}
+
 class Montador;
 
 class ContextoImpl : public ContextoRegra {
@@ -163,7 +206,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             if (!d) return {};
             std::size_t i = indice(*d, el.campo, nomeFonte);
             if (!linha) return {};
-            return formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
+            std::string t = formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
+            return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
         case TipoElemento::Soma: {
             if (!e.dados) return {};
@@ -175,7 +219,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             double total = 0;
             for (std::size_t r = f.inicio; r < f.fim; ++r)
                 if (auto n = numero(e.dados->valor(r, i))) total += *n;
-            return formatarNumero(total, el.formato, opcoes_.separadores);
+            std::string t = formatarNumero(total, el.formato, opcoes_.separadores);
+            return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
         default:
             return {};
@@ -229,11 +274,11 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
     }
     if (el.tipo == TipoElemento::NumeroPagina) saida.numerados.push_back(saida.itens.size());
     if (!el.quebraLinhas) {
-        saida.itens.push_back(ItemTexto{{x, y, el.caixa.largura, el.caixa.altura},
-                                        emUmaLinha(t),
-                                        el.fonte,
-                                        el.alinhamento,
-                                        el.cor});
+        std::string linha = emUmaLinha(t);
+        Fonte fonte = el.fonte;
+        if (el.tipo != TipoElemento::NumeroPagina) caberNaLargura(linha, fonte, el, medidor_);
+        saida.itens.push_back(ItemTexto{
+            {x, y, el.caixa.largura, el.caixa.altura}, linha, fonte, el.alinhamento, el.cor});
         return el.caixa.altura;
     }
     const double lh = medidor_.alturaLinha(el.fonte);
@@ -293,10 +338,11 @@ std::vector<Bloco> Montador::gerarBanda(Banda& b, const Escopo& e) {
         (el.tipo == TipoElemento::SubRelatorio && el.sub ? subs : simples).push_back(&el);
     }
     if (b.encolheSemConteudo && simples.empty() && subs.empty()) return {};
-    auto atomico = [this](Conteudo c, bool descartavel = false) {
+    auto atomico = [this, &b](Conteudo c, bool descartavel = false) {
         Bloco bl;
         bl.altura = c.altura;
         bl.descartavelNoTopo = descartavel;
+        if (!descartavel) bl.levaAnteriores = b.levaAnteriores;
         bl.id = novoBloco(std::move(c));
         return bl;
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ensino::report::paginacao {
 namespace {
@@ -61,10 +62,54 @@ class Paginador {
 
     bool cabe(const Cursor& c, double h) const { return c.y + h <= cap_ + kFolga; }
 
+    // What the pagination was before a block was laid, to lay it again from there.
+    struct Marca {
+        std::size_t colocacoes;
+        Cursor cursor;
+        int ultimaPagina;
+        std::map<int, double> topo;
+        std::vector<Ativa> ativas;
+    };
+
+    Marca marcar(const Cursor& c) const {
+        return {saida_.size(), c, ultimaPagina_, topo_, ativas_};
+    }
+
+    Cursor voltar(Marca m) {
+        saida_.resize(m.colocacoes);
+        ultimaPagina_ = m.ultimaPagina;
+        topo_ = std::move(m.topo);
+        ativas_ = std::move(m.ativas);
+        return m.cursor;
+    }
+
+    // The block from which a block that keeps with its predecessors is laid again on the next
+    // page, or nullopt when carrying them would not help (they open their page already).
+    std::optional<std::size_t> inicioLevado(const Fluxo& f, std::size_t i,
+                                            const std::vector<Marca>& marcas) const {
+        const int n = f.blocos[i].levaAnteriores;
+        std::size_t k = i;
+        for (int levados = 0; levados < n && k > 0;) {
+            --k;
+            if (!f.blocos[k].descartavelNoTopo) ++levados;
+        }
+        // Fewer go along when the first of them opens its page (or began on an earlier one).
+        while (k < i && (f.blocos[k].descartavelNoTopo || noTopo(marcas[k].cursor) ||
+                         marcas[k].cursor.pagina != marcas[i].cursor.pagina))
+            ++k;
+        if (k == i) return std::nullopt;
+        return k;
+    }
+
     Cursor fluxo(const Fluxo& f, Cursor c, bool raiz) {
+        std::vector<Marca> marcas;  // before each block
+        std::vector<bool> forcado(f.blocos.size(), false);
         for (std::size_t i = 0; i < f.blocos.size(); ++i) {
             const Bloco& b = f.blocos[i];
             if (raiz) std::erase_if(ativas_, [i](const Ativa& a) { return a.fim <= i; });
+            marcas.resize(i);
+            marcas.push_back(marcar(c));
+            if (forcado[i] && !noTopo(c)) c = proxima(c);
             if (b.descartavelNoTopo) {
                 if (noTopo(c)) continue;
                 if (!cabe(c, b.altura)) {  // a gap that would open a page is dropped there
@@ -93,6 +138,16 @@ class Paginador {
                     ++k;
                 }
                 if (!cabe(c, h)) c = proxima(c);
+            }
+
+            if (b.levaAnteriores > 0 && b.colunas.empty() && !cabe(c, b.altura) && !noTopo(c) &&
+                c.pagina == marcas[i].cursor.pagina) {
+                if (auto k = inicioLevado(f, i, marcas); k && !forcado[*k]) {
+                    forcado[*k] = true;
+                    c = voltar(std::move(marcas[*k]));
+                    i = *k - 1;  // unsigned wrap at 0 is meant: the loop's ++ lays block k next
+                    continue;
+                }
             }
 
             if (b.colunas.empty()) {
