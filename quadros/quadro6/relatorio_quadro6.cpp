@@ -68,6 +68,7 @@ report::SubRelatorio tabelaA() {
     auto rodape = [](report::Banda& f, const char* nome, const char* rotulo) {
         f.nome = nome;
         f.altura = 4.8;
+        f.levaAnteriores = 2;
         f.com(report::linhaHorizontal(70.0, kLarguraA, 0.3, 0.2))
             .com(report::rotulo(rotulo, {1.0, 0.8, 60, 3.6}, negrito()))
             .com(report::soma("VALOR1", {70.0, 0.8, 23.0, 3.6}, negrito(), kFormatoSemSinal))
