@@ -189,6 +189,9 @@ struct Grupo {
     bool novaPagina = false;       // each group after the first starts on a new page
     bool manterJunto = false;      // moved whole to the next page when it does not fit
     bool repeteCabecalho = false;  // header printed again at the top of the next page
+    // With repeteCabecalho: what the top of a page the group continues on prints instead of
+    // the header (its caption followed by "(continuação)", without its sums); empty: the header.
+    Banda cabecalhoContinuacao;
 };
 
 // Bands shared by a report and a sub-report.

@@ -452,6 +452,7 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
     struct Aberto {
         std::size_t inicio = 0;
         std::optional<std::size_t> cabecalho;
+        std::optional<Bloco> continuacao;
     };
     std::vector<Aberto> abertos(K);
     auto fechar = [&](std::size_t k, std::size_t ultima) {
@@ -459,8 +460,14 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
         const std::size_t fim = f.blocos.size();
         if (c.grupos[k].manterJunto && fim > abertos[k].inicio)
             f.juntos.push_back({abertos[k].inicio, fim});
-        if (c.grupos[k].repeteCabecalho && abertos[k].cabecalho)
-            f.repeticoes.push_back({*abertos[k].cabecalho, fim});
+        if (c.grupos[k].repeteCabecalho && abertos[k].cabecalho) {
+            paginacao::Repeticao r{*abertos[k].cabecalho, fim};
+            if (abertos[k].continuacao) {
+                r.idRepetido = abertos[k].continuacao->id;
+                r.alturaRepetida = abertos[k].continuacao->altura;
+            }
+            f.repeticoes.push_back(r);
+        }
     };
     auto mesmoGrupo = [&](std::size_t a, std::size_t b, std::size_t ate) {
         for (std::size_t j = 0; j <= ate; ++j)
@@ -491,6 +498,15 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
                                        ? std::optional<std::size_t>(f.blocos.size())
                                        : std::nullopt;
             anexar(std::move(bs), true);
+            abertos[k].continuacao.reset();
+            if (c.grupos[k].repeteCabecalho && !c.grupos[k].cabecalhoContinuacao.vazia()) {
+                auto cont =
+                    gerarBanda(c.grupos[k].cabecalhoContinuacao, escopo(r, static_cast<int>(k)));
+                if (cont.size() > 1 || (cont.size() == 1 && !cont[0].colunas.empty()))
+                    throw std::invalid_argument(
+                        "sub-relatório em cabeçalho de continuação não é suportado");
+                if (!cont.empty()) abertos[k].continuacao = cont[0];
+            }
         }
         anexar(gerarBanda(c.detalhe, escopo(r, -1)), false);
     }

@@ -31,7 +31,8 @@ class Paginador {
 
   private:
     struct Ativa {
-        const Bloco* bloco;
+        int id;
+        double altura;
         std::size_t fim;
     };
 
@@ -51,8 +52,8 @@ class Paginador {
         if (auto it = topo_.find(pagina); it != topo_.end()) return {pagina, it->second};
         double y = 0;
         for (const auto& a : ativas_) {
-            saida_.push_back({a.bloco->id, pagina, y, true});
-            y += a.bloco->altura;
+            saida_.push_back({a.id, pagina, y, true});
+            y += a.altura;
         }
         topo_[pagina] = y;
         return {pagina, y};
@@ -98,6 +99,13 @@ class Paginador {
                          marcas[k].cursor.pagina != marcas[i].cursor.pagina))
             ++k;
         if (k == i) return std::nullopt;
+        // The group headers just above them go too: a header never stays behind alone.
+        const int pagina = marcas[i].cursor.pagina;
+        while (k > 0 && f.blocos[k - 1].mantemComProximo) {
+            if (marcas[k - 1].cursor.pagina != pagina || noTopo(marcas[k - 1].cursor))
+                return std::nullopt;
+            --k;
+        }
         return k;
     }
 
@@ -164,7 +172,9 @@ class Paginador {
             if (raiz)
                 for (const auto& r : f.repeticoes)
                     if (r.cabecalho == i && r.fim > i + 1 && b.colunas.empty())
-                        ativas_.push_back({&b, r.fim});
+                        ativas_.push_back(r.idRepetido >= 0
+                                              ? Ativa{r.idRepetido, r.alturaRepetida, r.fim}
+                                              : Ativa{b.id, b.altura, r.fim});
         }
         if (raiz) ativas_.clear();
         return c;

@@ -37,6 +37,10 @@ struct Intervalo {
 // Honoured in the root flow, outermost group first.
 struct Repeticao {
     std::size_t cabecalho = 0, fim = 0;
+    // What is repeated, when not the header block itself (a header that says "continued"):
+    // an id of the caller's and its height.
+    int idRepetido = -1;
+    double alturaRepetida = 0;
 };
 
 struct Fluxo {

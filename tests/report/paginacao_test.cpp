@@ -183,6 +183,11 @@ std::vector<Caso> casos() {
                  10,
                  {em(1, 0, 0), em(2, 1, 0), em(3, 1, 4)},
                  2});
+    c.push_back({"cabeçalho de grupo acima das linhas levadas vai com elas",
+                 fluxo({b(1, 4), comProximo(b(2, 2)), b(3, 2), leva(b(4, 4), 1)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0), em(3, 1, 2), em(4, 1, 4)},
+                 2});
     c.push_back({"sozinho com o que abre a página não leva nada",
                  fluxo({b(1, 8), leva(b(2, 4), 2)}),
                  10,
