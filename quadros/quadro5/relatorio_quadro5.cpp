@@ -101,6 +101,7 @@ report::SubRelatorio tabelaVaat(const char* dados, const char* titulo, bool comA
     auto& r = s.corpo.resumo;
     r.nome = std::string("ppSummary") + dados;
     r.altura = 2.0;
+    r.levaAnteriores = 2;  // the closing rule never opens a page alone
     r.com(report::linhaHorizontal(kInicio, kFim, 0.6, 0.3));
     return s;
 }
@@ -115,11 +116,12 @@ report::Relatorio RelatorioQuadro5() {
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "cdsQ5C";
 
-    // Tables A and B side by side; table C's heading below them, pushed down as they grow.
+    // Tables A and B side by side; table C's heading below them, pushed down as they grow, and
+    // on every page table C continues on.
     report::SubRelatorio tabelaB = colunas::tabelaDeColunas("cdsQ5B", "Q5B");
     tabelaB.corpo.detalhe.antesImprimir = TdmQuadroEnsino5::ppDetailQ5BBeforePrint;
-    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q5A", std::move(tabelaB),
-                                                  "Q5B", "DESPESAS COM RECURSOS DO FUNDEB"));
+    colunas::gruposQuadro(r.corpo, tabelaA(), kLarguraA, "Q5A", std::move(tabelaB), "Q5B",
+                          "DESPESAS COM RECURSOS DO FUNDEB");
 
     report::Grupo grupo = colunas::grupoDespesas(5.4);
     auto& notas = grupo.rodape;

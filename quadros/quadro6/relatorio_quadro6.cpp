@@ -115,9 +115,10 @@ report::Relatorio RelatorioQuadro6() {
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "cdsQ6C";
 
-    // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q6A", tabelaB(), "Q6B",
-                                                  "DESPESAS PRÓPRIAS EM EDUCAÇÃO"));
+    // Tables A and B side by side; table C's heading below them, pushed down as they grow, and
+    // on every page table C continues on.
+    colunas::gruposQuadro(r.corpo, tabelaA(), kLarguraA, "Q6A", tabelaB(), "Q6B",
+                          "DESPESAS PRÓPRIAS EM EDUCAÇÃO");
 
     // Each group under its caption, with "TOTAL" and the group's totals; no footer.
     report::Grupo grupo = colunas::grupoDespesas(9.6);
