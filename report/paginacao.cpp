@@ -63,23 +63,21 @@ class Paginador {
 
     bool cabe(const Cursor& c, double h) const { return c.y + h <= cap_ + kFolga; }
 
-    // What the pagination was before a block was laid, to lay it again from there.
+    // What the pagination was before a block was laid, to lay it again from there. Pages open
+    // one after the other: those opened after a mark are the ones past its last.
     struct Marca {
         std::size_t colocacoes;
         Cursor cursor;
         int ultimaPagina;
-        std::map<int, double> topo;
         std::vector<Ativa> ativas;
     };
 
-    Marca marcar(const Cursor& c) const {
-        return {saida_.size(), c, ultimaPagina_, topo_, ativas_};
-    }
+    Marca marcar(const Cursor& c) const { return {saida_.size(), c, ultimaPagina_, ativas_}; }
 
     Cursor voltar(Marca m) {
         saida_.resize(m.colocacoes);
         ultimaPagina_ = m.ultimaPagina;
-        topo_ = std::move(m.topo);
+        topo_.erase(topo_.upper_bound(m.ultimaPagina), topo_.end());
         ativas_ = std::move(m.ativas);
         return m.cursor;
     }
