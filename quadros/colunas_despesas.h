@@ -102,24 +102,33 @@ inline report::SubRelatorio tabelaDeColunas(const char* dados, const std::string
     return s;
 }
 
-// The group on QUADRO of a composite Quadro's report: tables A (`larguraA` wide, at the left) and
-// B (at the right) side by side in its header, the heading `titulo` of the expense table below
-// them, pushed down as they grow. Sub-reports "ppSubReport" + `sufixoA` / `sufixoB`.
-inline report::Grupo grupoQuadro(report::SubRelatorio a, double larguraA,
-                                 const std::string& sufixoA, report::SubRelatorio b,
-                                 const std::string& sufixoB, const char* titulo) {
+// The groups on QUADRO of a composite Quadro's report, appended to `corpo`: tables A (`larguraA`
+// wide, at the left) and B (at the right) side by side in the first one's header, the heading
+// `titulo` of the expense table below them, pushed down as they grow, in the second one's header,
+// printed again on every page the expense table continues on. Sub-reports "ppSubReport" +
+// `sufixoA` / `sufixoB`.
+inline void gruposQuadro(report::Corpo& corpo, report::SubRelatorio a, double larguraA,
+                         const std::string& sufixoA, report::SubRelatorio b,
+                         const std::string& sufixoB, const char* titulo) {
     report::Grupo quadro;
     quadro.campo = "QUADRO";
     auto& h = quadro.cabecalho;
     h.nome = "ppGroupHeaderQuadro";
-    h.altura = 30.0;
+    h.altura = 13.0;
     h.com(report::subRelatorio(kInicio, 1.0, larguraA, std::move(a))
               .nomeado("ppSubReport" + sufixoA))
         .com(report::subRelatorio(kFim - kLarguraColunas, 1.0, kLarguraColunas, std::move(b))
                  .nomeado("ppSubReport" + sufixoB));
     for (auto& e : h.elementos) e.caixa.altura = 10.0;
-    cabecalhoDespesas(h, 13.0, titulo);
-    return quadro;
+    corpo.grupos.push_back(std::move(quadro));
+
+    report::Grupo colunas;
+    colunas.campo = "QUADRO";
+    colunas.repeteCabecalho = true;
+    colunas.cabecalho.nome = "ppGroupHeaderColunas";
+    colunas.cabecalho.altura = 17.0;
+    cabecalhoDespesas(colunas.cabecalho, 0, titulo);
+    corpo.grupos.push_back(std::move(colunas));
 }
 
 // The group on GRUPO of the expense table, kept together on a page: its caption, bold and

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/banco.h"
 #include "framework/calculo/arredonda.h"
@@ -24,6 +27,20 @@ inline double emUnidade(const std::optional<db::Decimal>& v, double divisor) {
 // A text of a ledger row as the row table keeps it: Null is an empty text, cut to the field.
 inline std::string cortado(const std::optional<std::string>& v, std::size_t tamanho) {
     return v.value_or("").substr(0, tamanho);
+}
+
+// What the print shows of a stored caption whose spelling is mended on paper (the row tables
+// keep the text as they always had it): every (before, after) pair replaced where it stands.
+inline std::function<std::string(const std::string&)> textoEmendado(
+    std::vector<std::pair<std::string, std::string>> trocas) {
+    return [trocas = std::move(trocas)](const std::string& texto) {
+        std::string t = texto;
+        for (const auto& [antes, depois] : trocas)
+            for (auto p = t.find(antes); p != std::string::npos;
+                 p = t.find(antes, p + depois.size()))
+                t.replace(p, antes.size(), depois);
+        return t;
+    };
 }
 
 }  // namespace ensino::quadros

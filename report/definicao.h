@@ -35,6 +35,10 @@ struct Fonte {
 
 enum class Alinhamento { Esquerda, Centro, Direita };
 
+// What a one-line text does when it is wider than its box: it never prints past the box.
+// Automatico: a number (a sum, a formatted field) shrinks, any other text ends in "…".
+enum class Excesso { Automatico, Reticencias, Reduzir };
+
 struct Retangulo {
     double x = 0, y = 0, largura = 0, altura = 0;
     double direita() const { return x + largura; }
@@ -91,6 +95,13 @@ struct Elemento {
     Cor cor = kPreto;
     bool quebraLinhas = false;     // wrap at word boundaries; the band grows to fit
     bool suprimeRepetido = false;  // blank when equal to what this element printed just before
+    Excesso excesso = Excesso::Automatico;
+    // Reduzir: the smallest size (pt) a text shrinks to; a text still too wide at it then ends
+    // in "…", a number shrinks on (a figure is never cut).
+    double tamanhoMinimo = 6;
+    // Campo, Soma: what the print shows of the formatted text (a caption mended on paper while the
+    // row tables keep it as stored); unset: the text as it is.
+    std::function<std::string(const std::string&)> ajusteTexto;
     // Soma: the group it sums over, 0 = outermost. Unset: the group whose band holds the
     // element, or all rows when the element is in a title, summary or page band.
     std::optional<int> grupoSoma;
@@ -156,6 +167,11 @@ struct Banda {
     // Takes no room at all when none of its elements is visible (a summary that only holds
     // signature blocks that are switched off).
     bool encolheSemConteudo = false;
+    // Keeps with what printed before it (a total, a group footer, the signatures): when it does
+    // not fit on the page, the last `levaAnteriores` bands before it (detail lines; a
+    // sub-report counts as one) go to the next page with it. A band split by its sub-reports
+    // keeps each part after a sub-report with the sub-report too.
+    int levaAnteriores = 0;
     Regra antesImprimir;
 
     Elemento* elemento(std::string_view nomeElemento);
@@ -173,6 +189,9 @@ struct Grupo {
     bool novaPagina = false;       // each group after the first starts on a new page
     bool manterJunto = false;      // moved whole to the next page when it does not fit
     bool repeteCabecalho = false;  // header printed again at the top of the next page
+    // With repeteCabecalho: what the top of a page the group continues on prints instead of
+    // the header (its caption followed by "(continuação)", without its sums); empty: the header.
+    Banda cabecalhoContinuacao;
 };
 
 // Bands shared by a report and a sub-report.

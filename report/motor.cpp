@@ -55,6 +55,49 @@ void deslocar(Item& item, double dx, double dy) {
         item);
 }
 
+// A figure as the reports print it (digits with separators, sign, percent): it may shrink but
+// is never cut.
+bool pareceNumero(std::string_view t) {
+    bool digito = false;
+    for (char ch : t) {
+        if (ch >= '0' && ch <= '9')
+            digito = true;
+        else if (std::string_view(".,-+% ()").find(ch) == std::string_view::npos)
+            return false;
+    }
+    return digito;
+}
+
+// Removes the last UTF-8 character of a text.
+void removerUltimoCaractere(std::string& t) {
+    while (!t.empty()) {
+        const auto c = static_cast<unsigned char>(t.back());
+        t.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+
+// The text and font a one-line box prints so that nothing goes past its width.
+void caberNaLargura(std::string& texto, Fonte& fonte, const Elemento& el, const Medidor& m) {
+    const double largura = el.caixa.largura;
+    if (texto.empty() || largura <= 0 || m.largura(texto, fonte) <= largura + kFolga) return;
+    const bool numero = pareceNumero(texto);
+    const bool reduz =
+        el.excesso == Excesso::Reduzir ||
+        (el.excesso == Excesso::Automatico && (numero || el.tipo == TipoElemento::Soma));
+    if (reduz) {
+        const double piso = numero ? 1.0 : std::min(el.tamanhoMinimo, fonte.tamanho);
+        while (fonte.tamanho - 0.25 >= piso - kFolga && m.largura(texto, fonte) > largura + kFolga)
+            fonte.tamanho -= 0.25;
+        if (numero || m.largura(texto, fonte) <= largura + kFolga) return;
+    }
+    static const std::string reticencias = "…";
+    while (!texto.empty() && m.largura(texto + reticencias, fonte) > largura + kFolga)
+        removerUltimoCaractere(texto);
+    while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+    texto += reticencias;
+}
+
 class Montador;
 
 class ContextoImpl : public ContextoRegra {
@@ -163,7 +206,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             if (!d) return {};
             std::size_t i = indice(*d, el.campo, nomeFonte);
             if (!linha) return {};
-            return formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
+            std::string t = formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
+            return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
         case TipoElemento::Soma: {
             if (!e.dados) return {};
@@ -175,7 +219,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             double total = 0;
             for (std::size_t r = f.inicio; r < f.fim; ++r)
                 if (auto n = numero(e.dados->valor(r, i))) total += *n;
-            return formatarNumero(total, el.formato, opcoes_.separadores);
+            std::string t = formatarNumero(total, el.formato, opcoes_.separadores);
+            return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
         default:
             return {};
@@ -229,11 +274,11 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
     }
     if (el.tipo == TipoElemento::NumeroPagina) saida.numerados.push_back(saida.itens.size());
     if (!el.quebraLinhas) {
-        saida.itens.push_back(ItemTexto{{x, y, el.caixa.largura, el.caixa.altura},
-                                        emUmaLinha(t),
-                                        el.fonte,
-                                        el.alinhamento,
-                                        el.cor});
+        std::string linha = emUmaLinha(t);
+        Fonte fonte = el.fonte;
+        if (el.tipo != TipoElemento::NumeroPagina) caberNaLargura(linha, fonte, el, medidor_);
+        saida.itens.push_back(ItemTexto{
+            {x, y, el.caixa.largura, el.caixa.altura}, linha, fonte, el.alinhamento, el.cor});
         return el.caixa.altura;
     }
     const double lh = medidor_.alturaLinha(el.fonte);
@@ -293,10 +338,11 @@ std::vector<Bloco> Montador::gerarBanda(Banda& b, const Escopo& e) {
         (el.tipo == TipoElemento::SubRelatorio && el.sub ? subs : simples).push_back(&el);
     }
     if (b.encolheSemConteudo && simples.empty() && subs.empty()) return {};
-    auto atomico = [this](Conteudo c, bool descartavel = false) {
+    auto atomico = [this, &b](Conteudo c, bool descartavel = false) {
         Bloco bl;
         bl.altura = c.altura;
         bl.descartavelNoTopo = descartavel;
+        if (!descartavel) bl.levaAnteriores = b.levaAnteriores;
         bl.id = novoBloco(std::move(c));
         return bl;
     };
@@ -406,6 +452,7 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
     struct Aberto {
         std::size_t inicio = 0;
         std::optional<std::size_t> cabecalho;
+        std::optional<Bloco> continuacao;
     };
     std::vector<Aberto> abertos(K);
     auto fechar = [&](std::size_t k, std::size_t ultima) {
@@ -413,8 +460,14 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
         const std::size_t fim = f.blocos.size();
         if (c.grupos[k].manterJunto && fim > abertos[k].inicio)
             f.juntos.push_back({abertos[k].inicio, fim});
-        if (c.grupos[k].repeteCabecalho && abertos[k].cabecalho)
-            f.repeticoes.push_back({*abertos[k].cabecalho, fim});
+        if (c.grupos[k].repeteCabecalho && abertos[k].cabecalho) {
+            paginacao::Repeticao r{*abertos[k].cabecalho, fim};
+            if (abertos[k].continuacao) {
+                r.idRepetido = abertos[k].continuacao->id;
+                r.alturaRepetida = abertos[k].continuacao->altura;
+            }
+            f.repeticoes.push_back(r);
+        }
     };
     auto mesmoGrupo = [&](std::size_t a, std::size_t b, std::size_t ate) {
         for (std::size_t j = 0; j <= ate; ++j)
@@ -445,6 +498,15 @@ Fluxo Montador::gerarCorpo(Corpo& c, double origemX) {
                                        ? std::optional<std::size_t>(f.blocos.size())
                                        : std::nullopt;
             anexar(std::move(bs), true);
+            abertos[k].continuacao.reset();
+            if (c.grupos[k].repeteCabecalho && !c.grupos[k].cabecalhoContinuacao.vazia()) {
+                auto cont =
+                    gerarBanda(c.grupos[k].cabecalhoContinuacao, escopo(r, static_cast<int>(k)));
+                if (cont.size() > 1 || (cont.size() == 1 && !cont[0].colunas.empty()))
+                    throw std::invalid_argument(
+                        "sub-relatório em cabeçalho de continuação não é suportado");
+                if (!cont.empty()) abertos[k].continuacao = cont[0];
+            }
         }
         anexar(gerarBanda(c.detalhe, escopo(r, -1)), false);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace ensino::report::paginacao {
 namespace {
@@ -30,7 +31,8 @@ class Paginador {
 
   private:
     struct Ativa {
-        const Bloco* bloco;
+        int id;
+        double altura;
         std::size_t fim;
     };
 
@@ -50,8 +52,8 @@ class Paginador {
         if (auto it = topo_.find(pagina); it != topo_.end()) return {pagina, it->second};
         double y = 0;
         for (const auto& a : ativas_) {
-            saida_.push_back({a.bloco->id, pagina, y, true});
-            y += a.bloco->altura;
+            saida_.push_back({a.id, pagina, y, true});
+            y += a.altura;
         }
         topo_[pagina] = y;
         return {pagina, y};
@@ -61,10 +63,59 @@ class Paginador {
 
     bool cabe(const Cursor& c, double h) const { return c.y + h <= cap_ + kFolga; }
 
+    // What the pagination was before a block was laid, to lay it again from there. Pages open
+    // one after the other: those opened after a mark are the ones past its last.
+    struct Marca {
+        std::size_t colocacoes;
+        Cursor cursor;
+        int ultimaPagina;
+        std::vector<Ativa> ativas;
+    };
+
+    Marca marcar(const Cursor& c) const { return {saida_.size(), c, ultimaPagina_, ativas_}; }
+
+    Cursor voltar(Marca m) {
+        saida_.resize(m.colocacoes);
+        ultimaPagina_ = m.ultimaPagina;
+        topo_.erase(topo_.upper_bound(m.ultimaPagina), topo_.end());
+        ativas_ = std::move(m.ativas);
+        return m.cursor;
+    }
+
+    // The block from which a block that keeps with its predecessors is laid again on the next
+    // page, or nullopt when carrying them would not help (they open their page already).
+    std::optional<std::size_t> inicioLevado(const Fluxo& f, std::size_t i,
+                                            const std::vector<Marca>& marcas) const {
+        const int n = f.blocos[i].levaAnteriores;
+        std::size_t k = i;
+        for (int levados = 0; levados < n && k > 0;) {
+            --k;
+            if (!f.blocos[k].descartavelNoTopo) ++levados;
+        }
+        // Fewer go along when the first of them opens its page (or began on an earlier one).
+        while (k < i && (f.blocos[k].descartavelNoTopo || noTopo(marcas[k].cursor) ||
+                         marcas[k].cursor.pagina != marcas[i].cursor.pagina))
+            ++k;
+        if (k == i) return std::nullopt;
+        // The group headers just above them go too: a header never stays behind alone.
+        const int pagina = marcas[i].cursor.pagina;
+        while (k > 0 && f.blocos[k - 1].mantemComProximo) {
+            if (marcas[k - 1].cursor.pagina != pagina || noTopo(marcas[k - 1].cursor))
+                return std::nullopt;
+            --k;
+        }
+        return k;
+    }
+
     Cursor fluxo(const Fluxo& f, Cursor c, bool raiz) {
+        std::vector<Marca> marcas;  // before each block
+        std::vector<bool> forcado(f.blocos.size(), false);
         for (std::size_t i = 0; i < f.blocos.size(); ++i) {
             const Bloco& b = f.blocos[i];
             if (raiz) std::erase_if(ativas_, [i](const Ativa& a) { return a.fim <= i; });
+            marcas.resize(i);
+            marcas.push_back(marcar(c));
+            if (forcado[i] && !noTopo(c)) c = proxima(c);
             if (b.descartavelNoTopo) {
                 if (noTopo(c)) continue;
                 if (!cabe(c, b.altura)) {  // a gap that would open a page is dropped there
@@ -95,6 +146,16 @@ class Paginador {
                 if (!cabe(c, h)) c = proxima(c);
             }
 
+            if (b.levaAnteriores > 0 && b.colunas.empty() && !cabe(c, b.altura) && !noTopo(c) &&
+                c.pagina == marcas[i].cursor.pagina) {
+                if (auto k = inicioLevado(f, i, marcas); k && !forcado[*k]) {
+                    forcado[*k] = true;
+                    c = voltar(std::move(marcas[*k]));
+                    i = *k - 1;  // unsigned wrap at 0 is meant: the loop's ++ lays block k next
+                    continue;
+                }
+            }
+
             if (b.colunas.empty()) {
                 if (!cabe(c, b.altura) && !noTopo(c)) c = proxima(c);
                 saida_.push_back({b.id, c.pagina, c.y, false});
@@ -109,7 +170,9 @@ class Paginador {
             if (raiz)
                 for (const auto& r : f.repeticoes)
                     if (r.cabecalho == i && r.fim > i + 1 && b.colunas.empty())
-                        ativas_.push_back({&b, r.fim});
+                        ativas_.push_back(r.idRepetido >= 0
+                                              ? Ativa{r.idRepetido, r.alturaRepetida, r.fim}
+                                              : Ativa{b.id, b.altura, r.fim});
         }
         if (raiz) ativas_.clear();
         return c;

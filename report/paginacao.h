@@ -19,6 +19,10 @@ struct Bloco {
     bool quebraAntes = false;        // start on a new page, unless already at the top of one
     bool mantemComProximo = false;   // never left alone at the bottom of a page (group headers)
     bool descartavelNoTopo = false;  // blank space, dropped when it would open a page
+    // Never alone at the top of a page: when it does not fit where it falls, the last
+    // `levaAnteriores` blocks before it (blank space not counted, a composite block counting as
+    // one) move to the next page with it, unless they already open their page.
+    int levaAnteriores = 0;
     std::vector<Fluxo> colunas;
 };
 
@@ -33,6 +37,10 @@ struct Intervalo {
 // Honoured in the root flow, outermost group first.
 struct Repeticao {
     std::size_t cabecalho = 0, fim = 0;
+    // What is repeated, when not the header block itself (a header that says "continued"):
+    // an id of the caller's and its height.
+    int idRepetido = -1;
+    double alturaRepetida = 0;
 };
 
 struct Fluxo {

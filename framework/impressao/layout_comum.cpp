@@ -11,7 +11,8 @@ Fonte fonteCorpo(double tamanho, bool negrito, bool italico) {
     return {"Roman 20cpi", tamanho, negrito, italico};
 }
 Fonte fonteTitulo(double tamanho, bool negrito, bool italico) {
-    return {"Arial", tamanho, negrito, italico};
+    // The body's family: a title set in another face looks pasted from another report.
+    return {"Roman 20cpi", tamanho, negrito, italico};
 }
 Fonte fonteDraft(double tamanho, bool negrito) {
     return {"Draft 10cpi", tamanho, negrito, false};
@@ -109,6 +110,7 @@ report::Relatorio layoutComum(const CabecalhoQuadro& c) {
     res.nome = "ppSummaryBand1";
     res.altura = 41.8;
     res.encolheSemConteudo = true;
+    res.levaAnteriores = 2;  // the signatures and a total never open a page alone
     const double xs[3] = {42.1, 109.0, 176.5};
     for (int i = 0; i < 3; ++i) {
         const std::string n = kRegioes[i];
@@ -128,6 +130,19 @@ report::Relatorio layoutComum(const CabecalhoQuadro& c) {
         }
     }
     return r;
+}
+
+void distribuirAssinaturas(report::Banda& resumo, double inicio, double fim) {
+    constexpr double kEntre = 3.0;
+    const double largura = (fim - inicio - 2 * kEntre) / 3;
+    for (auto& e : resumo.elementos)
+        for (int i = 0; i < 3; ++i) {
+            const std::string regiao = kRegioes[i];
+            if (e.nome == regiao || e.nome.rfind(regiao + ".", 0) == 0) {
+                e.caixa.x = inicio + i * (largura + kEntre);
+                e.caixa.largura = largura;
+            }
+        }
 }
 
 std::string sufixoVersao(const std::string& MEXER) {

@@ -69,6 +69,10 @@ report::Relatorio layoutComum(const CabecalhoQuadro& c);
 // down to the rules at `acima` and `abaixo` mm; the header ends 1.2 mm below the second rule.
 void posicionarTitulo(report::Banda& cabecalho, double acima, double abaixo);
 
+// Lays the three signature regions side by side, equally wide, between `inicio` and `fim` mm
+// from the left margin (a report whose frame is narrower than the landscape page's).
+void distribuirAssinaturas(report::Banda& resumo, double inicio, double fim);
+
 // " - Planilha Ensino - Versão " + the client's exercise year: appended to every footer line.
 std::string sufixoVersao(const std::string& MEXER);
 // "Período: " + start + "  até  " + end.

@@ -79,6 +79,14 @@ Indicador indicador(std::string codigo, std::string titulo, std::string fonteVal
     return i;
 }
 
+// The rows of an indicator as its Quadros print them.
+void impresso(Indicador& i, std::string valor, std::string base) {
+    i.origemValor = std::move(valor);
+    i.origemBase = std::move(base);
+}
+constexpr const char* kVaatArrecadado =
+    "Quadro 5 — Total da Complementação da União VAAT arrecadado";
+
 }  // namespace
 
 std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& qs) {
@@ -102,6 +110,10 @@ std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& q
             "recursosProprios25", "Aplicação em educação com recursos próprios (CF, art. 212)",
             "Quadro 6, cdsQ6C, ORDEM 30 + 31 + 32 (DESPESAS LÍQUIDAS), LIQUIDADO",
             "Quadro 1, cdsQ1, SEQ 50 (TOTAL DE RECEITAS), ACUMULADO", aplicado, base, 25));
+        impresso(r.back(),
+                 "Quadro 6 — Despesas Líquidas, linhas Ensino Fundamental + Educação Infantil + "
+                 "Retenção ao FUNDEB, coluna Despesa Liquidada",
+                 "Quadro 1 — Total de Receitas, coluna Arrecadação até o Período");
     }
 
     if (q5) {
@@ -122,6 +134,11 @@ std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& q
             "Quadro 5, cdsQ5C, ORDEM 41 (DESPESAS LÍQUIDAS), LIQUIDADO",
             "Quadro 5, cdsQ5A, ORDEM 9 (APLICAÇÃO MÍNIMA: Receitas FUNDEB, exceto VAAR), VALOR2",
             centavos(valorDaLinha(c, ordem(41), "LIQUIDADO")), base70, 70));
+        impresso(r.back(),
+                 "Quadro 5 — Despesas Líquidas, linha Profissionais da Educação Básica - exceto "
+                 "VAAR, coluna Despesa Liquidada",
+                 "Quadro 5 — Aplicação Mínima, linha Receitas FUNDEB, exceto VAAR, coluna "
+                 "Arrecadação até o Período");
 
         int64_t receitas = 0;
         for (auto l : a.filtrar([](const framework::LinhaTabela& l) {
@@ -135,6 +152,10 @@ std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& q
                                   centavos(valorDaLinha(c, ordem(40), "LIQUIDADO")), receitas, 90);
         const auto dez = avaliarMinimo(0, receitas, 10).minimo;
         i90.diferivel = static_cast<double>(dez) / 100;
+        impresso(i90,
+                 "Quadro 5 — Despesas Líquidas, linha Total (mín. 90%), coluna Despesa Liquidada",
+                 "Quadro 5 — Receitas do FUNDEB, Total da Receita (linhas I a X), coluna "
+                 "Arrecadação até o Período");
         const std::string texto = "Até 10 % (" + reais(dez) +
                                   ") pode ser aplicado no primeiro quadrimestre do exercício "
                                   "seguinte.";
@@ -149,10 +170,18 @@ std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& q
                               "Quadro 5, cdsQ5E, ORDEM 1, LIQUIDADO", fonteVaat,
                               centavos(valorDaLinha(q5->tabela("cdsQ5E"), ordem(1), "LIQUIDADO")),
                               centavos(vaat), 50));
+        impresso(r.back(),
+                 "Quadro 5 — Complementação da União VAAT - Aplicação em Educação Infantil, coluna "
+                 "Despesa Liquidada",
+                 kVaatArrecadado);
         r.push_back(indicador("vaatCapital15", "VAAT: despesas de capital",
                               "Quadro 5, cdsQ5D, ORDEM 1, LIQUIDADO", fonteVaat,
                               centavos(valorDaLinha(q5->tabela("cdsQ5D"), ordem(1), "LIQUIDADO")),
                               centavos(vaat), 15));
+        impresso(r.back(),
+                 "Quadro 5 — Complementação da União VAAT - Aplicação em Despesas de Capital, "
+                 "coluna Despesa Liquidada",
+                 kVaatArrecadado);
     }
 
     // The ten-day transfer: Quadro 7 prints its amounts as text.
@@ -176,6 +205,7 @@ std::vector<Indicador> calcularIndicadores(const std::vector<QuadroCalculado>& q
                                 "Quadro 7, cdsQ8, SEQ 2 (VALOR DOS REPASSES), VALOR",
                                 "Quadro 7, cdsQ8, SEQ 1 (Valor da Receita Arrecadada), VALOR",
                                 lerCentavos(texto(2)), lerCentavos(texto(1)), 25);
+        impresso(i, "Quadro 7 — Valor dos Repasses", "Quadro 7 — Valor da Receita Arrecadada");
         // The Quadro's own verdict compares the rounded percentage.
         for (std::size_t l : t.ordem()) {
             const std::string titulo = t.texto(l, "TITULO").value_or("");
@@ -194,7 +224,8 @@ TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicadores) {
     TabelaLinhas t("cdsIndicadores");
     t.prepararCampos({Campo::texto("CODIGO", 40), Campo::texto("INDICADOR", 255),
                       Campo::real("VALOR"), Campo::texto("FONTE_VALOR", 255), Campo::real("BASE"),
-                      Campo::texto("FONTE_BASE", 255), Campo::real("PERCENTUAL_MINIMO"),
+                      Campo::texto("FONTE_BASE", 255), Campo::texto("ORIGEM_VALOR", 255),
+                      Campo::texto("ORIGEM_BASE", 255), Campo::real("PERCENTUAL_MINIMO"),
                       Campo::real("MINIMO"), Campo::real("PERCENTUAL"), Campo::texto("ATINGIDO", 3),
                       Campo::real("FALTA"), Campo::real("DIFERIVEL"),
                       Campo::texto("OBSERVACAO", 500)});
@@ -206,6 +237,8 @@ TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicadores) {
         t.escrever(l, "FONTE_VALOR", i.fonteValor);
         t.escrever(l, "BASE", i.base);
         t.escrever(l, "FONTE_BASE", i.fonteBase);
+        t.escrever(l, "ORIGEM_VALOR", i.origemValor);
+        t.escrever(l, "ORIGEM_BASE", i.origemBase);
         t.escrever(l, "PERCENTUAL_MINIMO", static_cast<double>(i.percentualMinimo));
         t.escrever(l, "MINIMO", i.minimo);
         if (i.percentual) t.escrever(l, "PERCENTUAL", *i.percentual);

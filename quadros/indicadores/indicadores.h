@@ -32,7 +32,11 @@ struct Indicador {
     std::string titulo;      // "Aplicação em educação com recursos próprios"
     std::string fonteValor;  // the Quadro row(s) of the amount applied
     std::string fonteBase;   // the Quadro row(s) of the base
-    double valor = 0;        // amount applied, in the unit of the print
+    // The same rows as the Quadro prints them (caption, rows, column), for the printed page;
+    // the manifest keeps the table references above.
+    std::string origemValor;
+    std::string origemBase;
+    double valor = 0;  // amount applied, in the unit of the print
     double base = 0;
     int percentualMinimo = 0;
     double minimo = 0;

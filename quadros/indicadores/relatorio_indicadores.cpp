@@ -19,6 +19,10 @@ namespace {
 constexpr const char* kTituloIndicadores = "Indicadores do Período - Aplicações Mínimas";
 constexpr const char* kMoeda = "#,0.00;-#,0.00";
 
+// The page's frame: the header's rules, 18.8 to 260.4 mm from the left margin; the table lies
+// within it, edge to edge.
+constexpr double kEsquerda = 18.8, kDireita = 260.4;
+
 // Column positions (mm from the left margin) of the first line of a block.
 struct Coluna {
     const char* titulo;
@@ -27,9 +31,9 @@ struct Coluna {
     const char* formato;
 };
 constexpr Coluna kColunas[] = {
-    {"Aplicado", "VALOR", 100, 30, kMoeda},          {"%", "PERCENTUAL", 132, 16, "#,0.00"},
-    {"Mínimo %", "PERCENTUAL_MINIMO", 150, 16, "0"}, {"Mínimo", "MINIMO", 168, 30, kMoeda},
-    {"Atingido", "ATINGIDO", 200, 16, ""},           {"Falta", "FALTA", 218, 30, kMoeda},
+    {"Aplicado", "VALOR", 108.4, 30, kMoeda},          {"%", "PERCENTUAL", 140.4, 16, "#,0.00"},
+    {"Mínimo %", "PERCENTUAL_MINIMO", 158.4, 16, "0"}, {"Mínimo", "MINIMO", 176.4, 30, kMoeda},
+    {"Atingido", "ATINGIDO", 208.4, 16, ""},           {"Falta", "FALTA", 230.4, 30, kMoeda},
 };
 
 report::Relatorio RelatorioIndicadores() {
@@ -41,28 +45,31 @@ report::Relatorio RelatorioIndicadores() {
 
     auto& t = r.corpo.titulo;
     t.altura = 7;
-    t.com(report::rotulo("Indicador", {2, 1.5, 95, 4}, fonteCorpo(8, true)));
+    t.com(report::rotulo("Indicador", {kEsquerda, 1.5, 88, 4}, fonteCorpo(8, true)));
     for (const auto& col : kColunas)
         t.com(report::rotulo(col.titulo, {col.x, 1.5, col.largura, 4}, fonteCorpo(8, true),
                              *col.formato ? Alinhamento::Direita : Alinhamento::Centro));
-    t.com(report::linhaHorizontal(2, 250, 6.2, 0.3));
+    t.com(report::linhaHorizontal(kEsquerda, kDireita, 6.2, 0.3));
 
     auto& d = r.corpo.detalhe;
     d.altura = 17;
     d.estica = true;
-    d.com(report::campo("INDICADOR", {2, 1, 95, 4}, fonteCorpo(8, true)));
+    d.com(report::campo("INDICADOR", {kEsquerda, 1, 88, 4}, fonteCorpo(8, true)));
     for (const auto& col : kColunas)
         d.com(report::campo(col.campo, {col.x, 1, col.largura, 4}, fonteCorpo(8, true),
                             *col.formato ? Alinhamento::Direita : Alinhamento::Centro,
                             col.formato));
-    d.com(report::rotulo("Aplicado:", {6, 5.5, 16, 3.5}, fonteCorpo(7)))
-        .com(report::campo("FONTE_VALOR", {22, 5.5, 200, 3.5}, fonteCorpo(7)))
-        .com(report::rotulo("Base:", {6, 9, 16, 3.5}, fonteCorpo(7)))
-        .com(report::campo("FONTE_BASE", {22, 9, 150, 3.5}, fonteCorpo(7)))
-        .com(report::campo("BASE", {168, 9, 30, 3.5}, fonteCorpo(7), Alinhamento::Direita, kMoeda));
-    auto observacao = report::campo("OBSERVACAO", {6, 12.5, 240, 3.5}, fonteCorpo(7, false, true));
+    const double recuo = kEsquerda + 4, texto = recuo + 16;
+    d.com(report::rotulo("Aplicado:", {recuo, 5.5, 16, 3.5}, fonteCorpo(7)))
+        .com(report::campo("ORIGEM_VALOR", {texto, 5.5, kDireita - texto, 3.5}, fonteCorpo(7)))
+        .com(report::rotulo("Base:", {recuo, 9, 16, 3.5}, fonteCorpo(7)))
+        .com(report::campo("ORIGEM_BASE", {texto, 9, 176.4 + 30 - 34 - texto, 3.5}, fonteCorpo(7)))
+        .com(report::campo("BASE", {176.4, 9, 30, 3.5}, fonteCorpo(7), Alinhamento::Direita,
+                           kMoeda));
+    auto observacao = report::campo("OBSERVACAO", {recuo, 12.5, kDireita - recuo, 3.5},
+                                    fonteCorpo(7, false, true));
     observacao.quebraLinhas = true;
-    d.com(observacao).com(report::linhaHorizontal(2, 250, 16.8, 0.1));
+    d.com(observacao).com(report::linhaHorizontal(kEsquerda, kDireita, 16.8, 0.1));
     return r;
 }
 

@@ -20,7 +20,7 @@ struct Coluna {
 constexpr Coluna kValores[] = {
     {"PREV_INICIAL", 164.8, 31.0, "Previsão Inicial", "do Exercício"},
     {"PREV_ATUAL", 197.1, 31.0, "Previsão Atualizada", "do Exercício"},
-    {"ACUMULADO", 230.2, 31.0, "Arrecadação", "até o Período"},
+    {"ACUMULADO", 229.4, 31.0, "Arrecadação", "até o Período"},  // ends at the rules' end
 };
 constexpr double kXTitulo = 19.1, kLarguraTitulo = 137.8;
 

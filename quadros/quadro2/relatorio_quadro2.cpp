@@ -67,6 +67,7 @@ report::Grupo grupoSecao() {
     h.antesImprimir = ppGroupHeaderBand1BeforePrint;
 
     auto& f = g.rodape;
+    f.levaAnteriores = 2;  // the subtotal never opens a page alone
     f.nome = "ppGroupFooterBand1";
     f.altura = 5.4;
     f.com(report::linhaHorizontal(180.0, 271.0, 0.4, 0.2))

@@ -51,7 +51,9 @@ struct CampoGrupo {
     double x, largura;
 };
 
-// A group header: its fields in bold at their columns, then the group's sums.
+// A group header: its fields in bold at their columns, then the group's sums. At the top of a
+// page the group continues on, its fields again, the last one followed by "(continuação)", and
+// no sums (they were printed where the group began).
 report::Grupo grupo(const char* campo, const char* banda, std::initializer_list<CampoGrupo> campos,
                     const std::string& prefixo) {
     report::Grupo g;
@@ -59,8 +61,15 @@ report::Grupo grupo(const char* campo, const char* banda, std::initializer_list<
     auto& h = g.cabecalho;
     h.nome = banda;
     h.altura = 4.5;
-    for (const auto& c : campos)
+    g.repeteCabecalho = true;
+    auto& cont = g.cabecalhoContinuacao;
+    cont.nome = std::string(banda) + "Continuacao";
+    cont.altura = h.altura;
+    for (const auto& c : campos) {
         h.com(report::campo(c.nome, {c.x, 0.4, c.largura, 3.6}, fonteCorpo(8, true)));
+        cont.com(report::campo(c.nome, {c.x, 0.4, c.largura, 3.6}, fonteCorpo(8, true)));
+    }
+    cont.elementos.back().ajusteTexto = [](const std::string& t) { return t + " (continuação)"; };
     somas(h, 0.4, prefixo);
     return g;
 }

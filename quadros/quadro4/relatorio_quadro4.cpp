@@ -12,8 +12,29 @@ using report::Alinhamento;
 
 namespace {
 
-// Group sums print without their minus sign.
+constexpr const char* kPpNomeConta = "ppNomeConta";
+
+// Group sums print without their minus sign; the balances' sums carry the letter the lines
+// carry, D for a debit balance (above zero), C otherwise.
 constexpr const char* kFormatoSoma = "#,0.00;#,0.00";
+
+std::string letraDoSaldo(const std::string& soma) {
+    const bool devedor =
+        soma.find('-') == std::string::npos && soma.find_first_of("123456789") != std::string::npos;
+    return devedor ? "D" : "C";
+}
+
+// The balance letters' columns (as the detail's TIPOANT and TIPO).
+struct ColunaLetra {
+    const char* campo;
+    double x;
+};
+constexpr ColunaLetra kLetras[] = {{"SALDO_ANT", 192.4}, {"SALDO", 268.3}};
+constexpr double kLarguraLetra = 4.0;
+
+// The account name runs to the Banco column in section A and to the amounts in section B,
+// which prints no bank fields.
+constexpr double kXNomeConta = 32.3, kLarguraNomeBancos = 59.3, kLarguraNomeFontes = 134.0;
 
 // The four sums of a group in their columns: left edge and width in mm.
 struct ColunaSoma {
@@ -30,6 +51,12 @@ constexpr ColunaSoma kSomas[] = {
 void somas(report::Banda& b, double y) {
     for (const auto& c : kSomas)
         b.com(report::soma(c.campo, {c.x, y, c.largura, 3.6}, fonteCorpo(8, true), kFormatoSoma));
+    for (const auto& l : kLetras) {
+        auto letra =
+            report::soma(l.campo, {l.x, y, kLarguraLetra, 3.6}, fonteCorpo(8, true), kFormatoValor);
+        letra.ajusteTexto = letraDoSaldo;
+        b.com(std::move(letra));
+    }
 }
 
 report::Banda cabecalho(const char* nome, double altura) {
@@ -78,8 +105,10 @@ report::Grupo grupoSecao() {
 
     report::Grupo g = grupo("QUADRO", std::move(h));
     g.novaPagina = true;
+    g.repeteCabecalho = true;  // the captions on every page of the section
     auto& f = g.rodape;
     f.nome = "ppGroupFooterBand6";
+    f.levaAnteriores = 2;  // the total never opens a page alone
     f.altura = 5.0;
     f.com(report::linhaHorizontal(8.2, 272.3, 0.4, 0.2))
         .com(report::rotulo("TOTAL:", {8.2, 1.0, 30, 3.6}, fonteCorpo(8, true)));
@@ -169,7 +198,8 @@ report::Relatorio RelatorioQuadro4() {
     texto("VINGRUPO", 18.5, 4.7);
     texto("VINCODIGO", 24.6, 5.3);
     d.com(report::rotulo("-", {30.7, 0.2, 1.6, 3.6}, fonteCorpo()));
-    texto("VINCODIGONOME", 32.3, 59.3);
+    d.com(report::campo("VINCODIGONOME", {kXNomeConta, 0.2, kLarguraNomeBancos, 3.6}, fonteCorpo())
+              .nomeado(kPpNomeConta));
     texto("BANCO", 92.1, 10.1);
     texto("AGENCIA", 102.9, 12.7);
     texto("CONTA", 116.7, 20.1);
@@ -180,6 +210,7 @@ report::Relatorio RelatorioQuadro4() {
     valor("SAIDAS", 219.9, 22.8);
     valor("SALDO", 243.7, 24.1);
     texto("TIPO", 268.3, 4.0, Alinhamento::Direita);
+    d.antesImprimir = TdmQuadroEnsino4::ppDetailBand1BeforePrint;
     return r;
 }
 
@@ -189,6 +220,11 @@ void TdmQuadroEnsino4::ppGroupHeaderBand6BeforePrint(report::ContextoRegra& ctx)
         bancos ? "A) MOVIMENTAÇÃO BANCÁRIA" : "B) MOVIMENTAÇÃO POR FONTE DE RECURSOS";
     ctx.elemento("ppOrgao")->texto = bancos ? "Órgão" : "Fonte";
     ctx.elemento("ppNome")->texto = bancos ? "Nome" : "Órgão";
+}
+
+void TdmQuadroEnsino4::ppDetailBand1BeforePrint(report::ContextoRegra& ctx) {
+    ctx.elemento(kPpNomeConta)->caixa.largura =
+        secao(ctx, "1") ? kLarguraNomeBancos : kLarguraNomeFontes;
 }
 
 void TdmQuadroEnsino4::ppGroupHeaderBand1BeforePrint(report::ContextoRegra& ctx) {

@@ -28,6 +28,8 @@ void ppGroupHeaderBand7BeforePrint(report::ContextoRegra& ctx);  // SEQ
 void ppGroupHeaderBand3BeforePrint(report::ContextoRegra& ctx);  // FONGRUPO
 void ppGroupHeaderBand4BeforePrint(report::ContextoRegra& ctx);  // GRUPO
 void ppGroupHeaderBand5BeforePrint(report::ContextoRegra& ctx);  // TITULO
+// The account name's width: to the bank fields in section A, to the amounts in section B.
+void ppDetailBand1BeforePrint(report::ContextoRegra& ctx);
 
 }  // namespace TdmQuadroEnsino4
 

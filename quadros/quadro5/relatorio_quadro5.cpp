@@ -1,5 +1,6 @@
 #include "quadros/quadro5/relatorio_quadro5.h"
 
+#include <cstring>
 #include <string>
 
 #include "quadros/colunas_despesas.h"
@@ -100,6 +101,7 @@ report::SubRelatorio tabelaVaat(const char* dados, const char* titulo, bool comA
     auto& r = s.corpo.resumo;
     r.nome = std::string("ppSummary") + dados;
     r.altura = 2.0;
+    r.levaAnteriores = 2;  // the closing rule never opens a page alone
     r.com(report::linhaHorizontal(kInicio, kFim, 0.6, 0.3));
     return s;
 }
@@ -114,24 +116,27 @@ report::Relatorio RelatorioQuadro5() {
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "cdsQ5C";
 
-    // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q5A",
-                                                  colunas::tabelaDeColunas("cdsQ5B", "Q5B"), "Q5B",
-                                                  "DESPESAS COM RECURSOS DO FUNDEB"));
+    // Tables A and B side by side; table C's heading below them, pushed down as they grow, and
+    // on every page table C continues on.
+    report::SubRelatorio tabelaB = colunas::tabelaDeColunas("cdsQ5B", "Q5B");
+    tabelaB.corpo.detalhe.antesImprimir = TdmQuadroEnsino5::ppDetailQ5BBeforePrint;
+    colunas::gruposQuadro(r.corpo, tabelaA(), kLarguraA, "Q5A", std::move(tabelaB), "Q5B",
+                          "DESPESAS COM RECURSOS DO FUNDEB");
 
     report::Grupo grupo = colunas::grupoDespesas(5.4);
     auto& notas = grupo.rodape;
     notas.nome = "ppGroupFooterGrupo";
+    notas.levaAnteriores = 2;  // the notes stay under the lines they explain
     notas.altura = 8.4;
     const report::Fonte pequena{"Arial", 6.5, true, false};
     notas
         .com(report::rotulo("*No percentual de aplicação dos profissionais da educação não são "
                             "considerados os valores relativos ao VAAR, conforme Art. 26 da Lei "
-                            "14.133/2020",
+                            "14.113/2020",
                             {kXTitulo, 0.8, kFim - kXTitulo, 3.4}, pequena))
         .com(report::rotulo("**No percentual de aplicação dos recursos do FUNDEB são considerados "
                             "os valores relativos à Complementação da União, conforme § 3º do Art. "
-                            "25 da Lei 14.133/2020",
+                            "25 da Lei 14.113/2020",
                             {kXTitulo, 4.4, kFim - kXTitulo, 3.4}, pequena));
     notas.antesImprimir = TdmQuadroEnsino5::ppGroupFooterGrupoBeforePrint;
     r.corpo.grupos.push_back(std::move(grupo));
@@ -187,6 +192,22 @@ void TdmQuadroEnsino5::ppSummaryBand1BeforePrint(report::ContextoRegra& ctx,
     for (const char* regiao : framework::kRegioes)
         if (const auto* e = ctx.elemento(regiao); e && e->visivel) assinaturas = true;
     ctx.banda().altura = assinaturas ? alturaComAssinaturas : kFimTabelasVaat;
+}
+
+void TdmQuadroEnsino5::ppDetailQ5BBeforePrint(report::ContextoRegra& ctx) {
+    const auto diferenca = report::numero(ctx.valor("VALOR2"));
+    const bool semDiferenca = diferenca && framework::Arredonda(2, *diferenca) == 0;
+    for (auto& e : ctx.banda().elementos)
+        if (e.campo == "COLUNA2") {
+            e.ajusteTexto = nullptr;
+            if (semDiferenca)
+                e.ajusteTexto = [](const std::string& t) {
+                    for (const char* caso : {" (PERDA)", " (GANHO)"})
+                        if (auto p = t.find(caso); p != std::string::npos)
+                            return t.substr(0, p) + t.substr(p + std::strlen(caso));
+                    return t;
+                };
+        }
 }
 
 void TdmQuadroEnsino5::ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx) {

@@ -23,6 +23,8 @@ namespace TdmQuadroEnsino5 {
 
 // Table A's "Total da Receita": printed for the revenue group, not for the minimum group.
 void ppGroupFooterQ5ABeforePrint(report::ContextoRegra& ctx);
+// Table B: a difference of zero is neither gain nor loss, its caption says neither.
+void ppDetailQ5BBeforePrint(report::ContextoRegra& ctx);
 // Table C's notes: printed once, after "DESPESAS LÍQUIDAS".
 void ppGroupFooterGrupoBeforePrint(report::ContextoRegra& ctx);
 // Table C's sub-group caption: only for the deduction rows (a non-blank SUBGRUPO).

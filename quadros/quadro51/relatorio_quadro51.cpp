@@ -129,6 +129,7 @@ report::Relatorio RelatorioQuadro51() {
     auto& rodape = r.corpo.grupos.front().rodape;
     rodape.nome = "ppGroupFooterBand1";
     rodape.altura = 3.6;
+    rodape.levaAnteriores = 2;
     rodape.com(report::linhaHorizontal(kEsquerda, kDireita, 0.6, kGrossa))
         .com(report::subRelatorio(0, 1.4, kDireita, tabelaDeValores("cdsQ51C", "ppDetailBandC"))
                  .nomeado("ppSubReportC"))

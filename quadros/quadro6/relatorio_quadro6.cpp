@@ -68,6 +68,7 @@ report::SubRelatorio tabelaA() {
     auto rodape = [](report::Banda& f, const char* nome, const char* rotulo) {
         f.nome = nome;
         f.altura = 4.8;
+        f.levaAnteriores = 2;
         f.com(report::linhaHorizontal(70.0, kLarguraA, 0.3, 0.2))
             .com(report::rotulo(rotulo, {1.0, 0.8, 60, 3.6}, negrito()))
             .com(report::soma("VALOR1", {70.0, 0.8, 23.0, 3.6}, negrito(), kFormatoSemSinal))
@@ -114,9 +115,10 @@ report::Relatorio RelatorioQuadro6() {
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "cdsQ6C";
 
-    // Tables A and B side by side; table C's heading below them, pushed down as they grow.
-    r.corpo.grupos.push_back(colunas::grupoQuadro(tabelaA(), kLarguraA, "Q6A", tabelaB(), "Q6B",
-                                                  "DESPESAS PRÓPRIAS EM EDUCAÇÃO"));
+    // Tables A and B side by side; table C's heading below them, pushed down as they grow, and
+    // on every page table C continues on.
+    colunas::gruposQuadro(r.corpo, tabelaA(), kLarguraA, "Q6A", tabelaB(), "Q6B",
+                          "DESPESAS PRÓPRIAS EM EDUCAÇÃO");
 
     // Each group under its caption, with "TOTAL" and the group's totals; no footer.
     report::Grupo grupo = colunas::grupoDespesas(9.6);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "quadros/comum.h"
 #include "quadros/quadro7/quadro7.h"
 
 namespace ensino::quadros {
@@ -17,19 +18,6 @@ constexpr double kReguaInicio = 18.8;
 constexpr double kReguaFim = kReguaInicio + 149.0;
 constexpr double kReguaLinha = 122.5;
 
-// The three signature regions side by side within the portrait page's 197.3 mm: 64 mm each,
-// 2 mm apart.
-void posicionarAssinaturas(report::Banda& resumo) {
-    const double antes[3] = {42.1, 109.0, 176.5};
-    const double depois[3] = {0.65, 66.65, 132.65};
-    for (auto& e : resumo.elementos)
-        for (int i = 0; i < 3; ++i) {
-            const std::string regiao = framework::kRegioes[i];
-            if (e.nome == regiao || e.nome.rfind(regiao + ".", 0) == 0)
-                e.caixa.x += depois[i] - antes[i];
-        }
-}
-
 }  // namespace
 
 report::Relatorio RelatorioQuadro7() {
@@ -44,13 +32,15 @@ report::Relatorio RelatorioQuadro7() {
     report::Relatorio r = framework::layoutComum(c);
     r.corpo.dados = "Dados";  // cdsQ8
     framework::posicionarTitulo(r.cabecalhoPagina, 22.5, 27.3);
-    posicionarAssinaturas(r.corpo.resumo);
+    framework::distribuirAssinaturas(r.corpo.resumo, kReguaInicio, kReguaFim);
     r.elemento(framework::kPpLabelVersao)->fonte = fonteCorpo(7);
 
     auto& d = r.corpo.detalhe;
     d.nome = "ppDetailBand1";
     d.altura = 9.8;
-    d.com(report::campo("TITULO", {20.4, 3.0, 83.6, 4.2}, fonteCorpo(9, true)).nomeado("ppDBText1"))
+    auto titulo = report::campo("TITULO", {20.4, 3.0, 83.6, 4.2}, fonteCorpo(9, true));
+    titulo.ajusteTexto = textoEmendado({{"O INDICE DE", "O ÍNDICE DE"}});
+    d.com(std::move(titulo.nomeado("ppDBText1")))
         .com(report::campo("VALOR", {105.8, 3.0, 31.75, 4.2}, fonteCorpo(9, true),
                            Alinhamento::Direita)
                  .nomeado("ppDBText2"))

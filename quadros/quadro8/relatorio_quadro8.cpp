@@ -16,6 +16,10 @@ namespace {
 
 constexpr double kInicio = 18.8, kLargura = 255.6, kFim = kInicio + kLargura;
 constexpr double kAlturaTitulo = 6.4;
+// The summary fits one page with its signatures: table B's lines a little closer, and the
+// signatures 7 mm under the last table (the common summary leaves 24) with no blank below them.
+constexpr double kRecuoAssinaturas = 17.0, kAlturaAssinaturas = 18.8;
+constexpr double kAlturaGrupoB = 4.6, kAlturaLinhaB = 4.0;
 
 // One half of table A as a sub-report: a title band (the table's caption on the left, empty on
 // the right so that both halves' first groups line up), a group per GRUPO with "Valor", and
@@ -48,7 +52,9 @@ report::SubRelatorio metadeA(const char* dados, const char* sufixo, bool comTitu
     auto& d = sub.corpo.detalhe;
     d.nome = "ppDetailBand" + s;
     d.altura = 3.8;
-    d.com(report::campo("TITULO", {0, 0.1, 90.2, 3.6}, fonteCorpo()))
+    auto titulo = report::campo("TITULO", {0, 0.1, 90.2, 3.6}, fonteCorpo());
+    titulo.ajusteTexto = textoEmendado({{"mímima", "mínima"}, {"atigo 212", "artigo 212"}});
+    d.com(std::move(titulo))
         .com(report::campo("VALOR", {90.8, 0.1, 31.0, 3.6}, fonteCorpo(), Alinhamento::Direita));
     return sub;
 }
@@ -85,6 +91,9 @@ report::Relatorio RelatorioQuadro8() {
     report::Relatorio r = framework::layoutComum(c);
     framework::posicionarTitulo(r.cabecalhoPagina, 22.5, 27.3);
     r.corpo.dados = "cdsQ9B";
+    auto& res = r.corpo.resumo;
+    for (auto& e : res.elementos) e.caixa.y -= kRecuoAssinaturas;
+    res.altura = kAlturaAssinaturas;
 
     // The two halves of table A side by side, once, before the first row of table B.
     report::Grupo quadro;
@@ -104,10 +113,10 @@ report::Relatorio RelatorioQuadro8() {
     grupo.campo = "GRUPO";
     auto& hg = grupo.cabecalho;
     hg.nome = "ppGroupHeaderGrupo";
-    hg.altura = 5.4;
-    hg.com(report::campo("GRUPO", {kInicio, 1.0, 83.6, 4.0}, fonteCorpo(9, true)));
+    hg.altura = kAlturaGrupoB;
+    hg.com(report::campo("GRUPO", {kInicio, 0.6, 83.6, 4.0}, fonteCorpo(9, true)));
     for (const auto& col : kColunas)
-        hg.com(report::rotulo(col.titulo, {col.x, 1.0, col.largura, 4.0}, fonteCorpo(9, true),
+        hg.com(report::rotulo(col.titulo, {col.x, 0.6, col.largura, 4.0}, fonteCorpo(9, true),
                               Alinhamento::Direita));
     grupo.rodape.nome = "ppGroupFooterGrupo";
     grupo.rodape.altura = 1.2;
@@ -121,10 +130,10 @@ report::Relatorio RelatorioQuadro8() {
 
     auto& d = r.corpo.detalhe;
     d.nome = "ppDetailBand1";
-    d.altura = 5.0;
-    d.com(report::campo("TITULO", {kInicio, 0.6, 83.6, 3.6}, fonteCorpo()));
+    d.altura = kAlturaLinhaB;
+    d.com(report::campo("TITULO", {kInicio, 0.2, 83.6, 3.6}, fonteCorpo()));
     for (const auto& col : kColunas)
-        d.com(report::campo(col.campo, {col.x, 0.6, col.largura, 3.6}, fonteCorpo(),
+        d.com(report::campo(col.campo, {col.x, 0.2, col.largura, 3.6}, fonteCorpo(),
                             Alinhamento::Direita, col.formato));
     return r;
 }

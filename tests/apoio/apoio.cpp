@@ -140,6 +140,25 @@ std::string lerArquivo(const fs::path& p) {
     return ss.str();
 }
 
+std::vector<std::string> paginasPdf(const fs::path& pdf) {
+    const auto s = executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
+    if (s.status != 0) throw std::runtime_error("pdftotext falhou: " + s.err);
+    std::vector<std::string> paginas;
+    std::string pagina;
+    char anterior = 0;
+    for (char c : s.out) {
+        if (c == '\f') {
+            paginas.push_back(std::move(pagina));
+            pagina.clear();
+        } else if (c != ' ' || anterior != ' ') {
+            pagina += c;
+        }
+        anterior = c;
+    }
+    if (pagina.find_first_not_of(" \n") != std::string::npos) paginas.push_back(pagina);
+    return paginas;
+}
+
 LeitorDePipe::LeitorDePipe(const fs::path& caminho) {
     if (::mkfifo(caminho.c_str(), 0600) != 0) throw std::runtime_error("mkfifo falhou");
     fd_ = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

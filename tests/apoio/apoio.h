@@ -75,6 +75,11 @@ Saida executarCli(const std::vector<std::string>& argumentos, const Ambiente& am
 
 std::string lerArquivo(const std::filesystem::path& p);
 
+// The pages of a PDF as `pdftotext -layout` reads them, one text per page, each with its runs
+// of blanks made one blank (pdftotext turns any gap into blanks of its own); throws when the
+// PDF cannot be read.
+std::vector<std::string> paginasPdf(const std::filesystem::path& pdf);
+
 // A named pipe made at `caminho` with its reader already open, as a program reading it would
 // be: a writer opens it without waiting.
 class LeitorDePipe {

@@ -20,15 +20,16 @@ struct QuadroDoCatalogo {
     const char* sigla;   // CODIGOREL of the portal table
     const char* titulo;  // RELATORIO of the portal table, and the command's message
     bool paisagem;
-    int paginas;  // of the 4th trimester on the demo database
+    int paginas;  // of the 4th trimester on the demo database (continuation pages repeat the
+                  // open group lines and the column captions)
 };
 
 const QuadroDoCatalogo kCatalogo[] = {
     {"1", "QUADRO 1_ENSINO", "QUADRO 1 - RECEITAS DE IMPOSTOS", true, 4},
     {"2", "QUADRO 2_ENSINO", "QUADRO 2 - RECEITAS VINCULADAS", true, 5},
-    {"3", "QUADRO 3_ENSINO", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", true, 12},
+    {"3", "QUADRO 3_ENSINO", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", true, 13},
     {"4", "QUADRO 4_ENSINO", "QUADRO 4 - MOVIMENTAÇÃO FINANCEIRA DA EDUCAÇÃO", true, 7},
-    {"5", "QUADRO 5_ENSINO", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", true, 2},
+    {"5", "QUADRO 5_ENSINO", "QUADRO 5 - APLICAÇÕES COM RECURSOS DO FUNDEB", true, 3},
     {"5.1", "QUADRO 5.1_ENSINO", "QUADRO 5.1 - DESPESAS COM RECURSOS DO FUNDEF", true, 1},
     {"6", "QUADRO 6_ENSINO", "QUADRO 6 - APLICAÇÕES COM RECURSOS PRÓPRIOS", true, 1},
     {"7", "QUADRO 7_ENSINO", "QUADRO 7 - CÁLCULO ESTIMADO DO REPASSE DECENDIAL", false, 1},

@@ -229,6 +229,69 @@ TEST(Motor, ResumoQueNaoCabeVaiParaOutraPaginaComCabecalho) {
     EXPECT_NE(achar(p1, "136,00"), nullptr);  // report-wide sum
 }
 
+TEST(Motor, ResumoQueNaoCabeLevaAsUltimasLinhas) {
+    Relatorio r = base();
+    r.corpo.detalhe.altura = 10;
+    r.corpo.detalhe.com(campo("TITULO", {0, 0, 90, 4}, k8));
+    r.corpo.resumo.altura = 30;
+    r.corpo.resumo.levaAnteriores = 2;
+    r.corpo.resumo.com(rotulo("TOTAL:", {0, 0, 20, 4}, k8n));
+    auto dados = linhas(1, 16);
+    Documento d = montarFixo(r, dados);
+    ASSERT_EQ(d.paginas.size(), 2u);
+    auto p0 = textos(d, 0), p1 = textos(d, 1);
+    EXPECT_NE(achar(p0, "linha 1.14"), nullptr);
+    EXPECT_EQ(achar(p0, "linha 1.15"), nullptr);
+    EXPECT_DOUBLE_EQ(achar(p1, "linha 1.15")->y, 20);
+    EXPECT_DOUBLE_EQ(achar(p1, "linha 1.16")->y, 30);
+    EXPECT_DOUBLE_EQ(achar(p1, "TOTAL:")->y, 40);
+}
+
+// A one-line text never prints past its box: per element, "…" or a smaller size; a figure is
+// never cut. Fixed measure: a character is 0.5 × 8 pt ≈ 1.41 mm, a 10 mm box holds 7.
+TEST(Motor, TextoMaisLargoQueACaixaTerminaEmReticenciasOuEncolhe) {
+    struct Caso {
+        const char* nome;
+        Elemento elemento;
+        std::string esperado;  // the text printed
+        bool menor;            // in a smaller size
+    };
+    auto com = [](Elemento e, Excesso x) {
+        e.excesso = x;
+        return e;
+    };
+    TabelaDados dados({"TITULO", "VALOR"});
+    dados.adicionar({std::string("ABCDEFGHIJKL"), 1234567.89});
+    const Caso casos[] = {
+        {"texto que cabe fica como está", rotulo("ABCDEFG", {0, 0, 10, 4}, k8), "ABCDEFG", false},
+        {"texto longo termina em reticências", campo("TITULO", {0, 0, 10, 4}, k8), "ABCDEF…",
+         false},
+        {"número encolhe inteiro",
+         campo("VALOR", {0, 0, 10, 4}, k8, Alinhamento::Direita, "#,0.00"), "1.234.567,89", true},
+        {"soma encolhe inteira", soma("VALOR", {0, 0, 10, 4}, k8, "#,0.00"), "1.234.567,89", true},
+        {"texto que encolhe até o piso",
+         com(rotulo("ABCDEFGHI", {0, 0, 10, 4}, k8), Excesso::Reduzir), "ABCDEFGHI", true},
+        {"texto que nem no piso cabe termina em reticências",
+         com(campo("TITULO", {0, 0, 10, 4}, k8), Excesso::Reduzir), "ABCDEFGH…", true},
+        {"reticências pedidas cortam até um número",
+         com(campo("VALOR", {0, 0, 10, 4}, k8, Alinhamento::Direita, "#,0.00"),
+             Excesso::Reticencias),
+         "1.234.…", false},
+    };
+    MedidorFixo m;
+    for (const auto& c : casos) {
+        Relatorio r = base();
+        r.corpo.detalhe.altura = 5;
+        r.corpo.detalhe.com(c.elemento);
+        Documento d = montarFixo(r, dados);
+        const auto ts = textos(d, 0);
+        const Texto* t = achar(ts, c.esperado);
+        ASSERT_NE(t, nullptr) << c.nome;
+        EXPECT_LE(m.largura(t->texto, t->item->fonte), 10 + 1e-9) << c.nome;
+        EXPECT_EQ(t->item->fonte.tamanho < 8, c.menor) << c.nome;
+    }
+}
+
 // Summary: TOTAL line, two sub-reports side by side (4 and 2 rows), signatures below.
 Relatorio comSubRelatorios() {
     Relatorio r = base();

@@ -19,6 +19,10 @@ Bloco comProximo(Bloco x) {
     x.mantemComProximo = true;
     return x;
 }
+Bloco leva(Bloco x, int n) {
+    x.levaAnteriores = n;
+    return x;
+}
 Bloco espaco(int id, double h) {
     Bloco r = b(id, h);
     r.descartavelNoTopo = true;
@@ -161,6 +165,51 @@ std::vector<Caso> casos() {
                      10,
                      {em(1, 0, 0), em(10, 0, 2), em(11, 0, 6), em(1, 1, 0, true), em(12, 1, 2),
                       em(20, 0, 2), em(21, 0, 6), em(22, 1, 2)},
+                     2});
+    }
+    // A total or the signatures never alone at the top of a page: the last lines go along.
+    c.push_back({"resumo que não cabe leva as últimas linhas consigo",
+                 fluxo({b(1, 4), b(2, 2), b(3, 2), leva(b(4, 4), 2)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0), em(3, 1, 2), em(4, 1, 4)},
+                 2});
+    c.push_back({"resumo que cabe não leva nada",
+                 fluxo({b(1, 4), b(2, 2), leva(b(3, 4), 2)}),
+                 10,
+                 {em(1, 0, 0), em(2, 0, 4), em(3, 0, 6)},
+                 1});
+    c.push_back({"leva menos linhas quando a primeira abre a página",
+                 fluxo({b(1, 4), b(2, 4), leva(b(3, 4), 2)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0), em(3, 1, 4)},
+                 2});
+    c.push_back({"cabeçalho de grupo acima das linhas levadas vai com elas",
+                 fluxo({b(1, 4), comProximo(b(2, 2)), b(3, 2), leva(b(4, 4), 1)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0), em(3, 1, 2), em(4, 1, 4)},
+                 2});
+    c.push_back({"sozinho com o que abre a página não leva nada",
+                 fluxo({b(1, 8), leva(b(2, 4), 2)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0)},
+                 2});
+    c.push_back({"espaço em branco não conta como linha levada e vai entre elas",
+                 fluxo({b(1, 5), b(2, 2), espaco(3, 1), leva(b(4, 3), 1)}),
+                 10,
+                 {em(1, 0, 0), em(2, 1, 0), em(3, 1, 2), em(4, 1, 3)},
+                 2});
+    c.push_back({"sub-relatório conta como uma linha e vai inteiro",
+                 fluxo({b(1, 3), lado({fluxo({b(10, 2)}), fluxo({b(20, 3)})}), leva(b(4, 5), 1)}),
+                 10,
+                 {em(1, 0, 0), em(10, 1, 0), em(20, 1, 0), em(4, 1, 3)},
+                 2});
+    {
+        Fluxo f = fluxo({b(1, 2), b(2, 3), b(3, 3), leva(b(4, 3), 1)});
+        f.repeticoes.push_back({0, 4});  // the group's footer keeps with its last line
+        c.push_back({"rodapé de grupo leva sua última linha abaixo do cabeçalho repetido",
+                     f,
+                     10,
+                     {em(1, 0, 0), em(2, 0, 2), em(1, 1, 0, true), em(3, 1, 2), em(4, 1, 5)},
                      2});
     }
     c.push_back({"fluxo vazio dá uma página", fluxo({}), 10, {}, 1});

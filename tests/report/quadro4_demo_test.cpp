@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -147,14 +148,24 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
         if (f == std::string::npos) f = t.size();
         paginas.push_back(t.substr(i, f - i));
     }
+    // Every page of a section opens with its caption and column captions (a continuation page
+    // too); no page holds two sections.
     std::vector<std::string> secoes;
     for (const auto& p : paginas) {
+        if (p.find_first_not_of(" \n") == std::string::npos) continue;
+        std::vector<std::string> nela;
         for (const char* s : {"A) MOVIMENTAÇÃO BANCÁRIA", "B) MOVIMENTAÇÃO POR FONTE DE RECURSOS"})
-            if (p.find(s) != std::string::npos) secoes.push_back(std::string(s).substr(0, 1));
-        if (p.find("B) MOVIMENTAÇÃO POR FONTE") != std::string::npos) {
+            if (p.find(s) != std::string::npos) nela.push_back(std::string(s).substr(0, 1));
+        ASSERT_EQ(nela.size(), 1u) << p;
+        EXPECT_NE(p.find("Saldo Ex. Anterior Movimento até o Trimestre Saldo Atual"),
+                  std::string::npos)
+            << p;
+        if (nela[0] == "B") {
             EXPECT_EQ(p.find("ÓRGÃOS DA ADMINISTRAÇÃO"), std::string::npos);
         }
+        secoes.push_back(nela[0]);
     }
+    secoes.erase(std::unique(secoes.begin(), secoes.end()), secoes.end());
     EXPECT_EQ(secoes, (std::vector<std::string>{"A", "B", "A", "B"}));
     std::map<std::pair<int, int>, std::array<double, 4>> totais;  // (UG, QUADRO)
     for (const auto& l : q4) {
@@ -164,8 +175,10 @@ TEST_F(Quadro4Demo, PdfEJsonDoQuartoTrimestre) {
             v[i++] += l[c].get<double>();
     }
     for (const auto& [k, v] : totais) {
-        const std::string linha =
-            "TOTAL: " + soma(v[0]) + " " + soma(v[1]) + " " + soma(v[2]) + " " + soma(v[3]);
+        // The balances' sums carry their letter as the lines do: D above zero, C otherwise.
+        auto letra = [](double x) { return std::lround(x * 100) > 0 ? " D" : " C"; };
+        const std::string linha = "TOTAL: " + soma(v[0]) + letra(v[0]) + " " + soma(v[1]) + " " +
+                                  soma(v[2]) + " " + soma(v[3]) + letra(v[3]);
         EXPECT_NE(t.find(linha), std::string::npos) << linha;
     }
 }

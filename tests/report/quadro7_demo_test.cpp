@@ -126,12 +126,15 @@ TEST_F(Quadro7Demo, PdfDoQuartoTrimestre) {
     // The rows in the order of the table, each value beside its caption.
     std::size_t pos = 0;
     for (int i = 0; i < 4; ++i) {
-        std::string linha = q[i]["TITULO"].get<std::string>();
+        // The caption is mended on paper only: the table keeps "INDICE".
+        std::string linha = std::regex_replace(q[i]["TITULO"].get<std::string>(),
+                                               std::regex("O INDICE DE"), "O ÍNDICE DE");
         if (i < 3) linha += " " + q[i]["VALOR"].get<std::string>();
         const std::size_t achada = t.find(linha, pos);
         ASSERT_NE(achada, std::string::npos) << linha << "\n" << t;
         pos = achada + linha.size();
     }
+    EXPECT_EQ(t.find("INDICE"), std::string::npos) << t;
 }
 
 TEST_F(Quadro7Demo, ModuloImprimeEPublicaOTrimestre) {
