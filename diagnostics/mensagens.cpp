@@ -158,8 +158,8 @@ Mensagem colunaNaoEncontrada(const std::string& nome) {
 
 Mensagem conversao(const std::string& M) {
     return simples("Data ou Número Inválido." + BR +
-                   " Verifique se os dados digitados estão dentro da faixa permitida! O seguinte "
-                   "Erro Ocorreu:" +
+                   "Verifique se os dados digitados estão dentro da faixa permitida! O seguinte "
+                   "Erro Ocorreu: " +
                    M);
 }
 

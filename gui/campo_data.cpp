@@ -81,10 +81,17 @@ QCalendarWidget* CampoData::calendario() {
     return calendario_;
 }
 
+QDate CampoData::dataDoCalendario() const {
+    const QDate atual = data();
+    if (atual.isValid()) return atual;
+    const QDate hoje = QDate::currentDate();
+    if (exercicio_ <= 0 || hoje.year() == exercicio_) return hoje;
+    return hoje.year() < exercicio_ ? QDate(exercicio_, 1, 1) : QDate(exercicio_, 12, 31);
+}
+
 void CampoData::abrirCalendario() {
     QCalendarWidget* cal = calendario();
-    const QDate atual = data();
-    cal->setSelectedDate(atual.isValid() ? atual : QDate::currentDate());
+    cal->setSelectedDate(dataDoCalendario());
     popup_->adjustSize();
     popup_->move(mapToGlobal(QPoint(0, height())));
     popup_->show();

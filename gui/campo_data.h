@@ -26,6 +26,11 @@ class CampoData : public QWidget {
     QToolButton* botaoCalendario() const { return botao_; }
     // The pop-up calendar (created on first use).
     QCalendarWidget* calendario();
+    // The exercise the field's dates belong to: an empty field's calendar opens on today when
+    // today lies in it, else on the exercise's first or last day, whichever is nearer today.
+    void definirExercicio(int ano) { exercicio_ = ano; }
+    // Where the calendar opens: the field's date, else a date of the exercise (above).
+    QDate dataDoCalendario() const;
 
   private:
     void abrirCalendario();
@@ -33,6 +38,7 @@ class CampoData : public QWidget {
     QToolButton* botao_;
     QWidget* popup_ = nullptr;
     QCalendarWidget* calendario_ = nullptr;
+    int exercicio_ = 0;
 };
 
 }  // namespace ensino::gui

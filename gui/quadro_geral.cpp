@@ -132,6 +132,8 @@ void TFrmQuadroGeral::showEvent(QShowEvent* e) {
 
 void TFrmQuadroGeral::FormShow() {
     exercicio_ = servicos_.exercicioCliente();
+    evDataIni_->definirExercicio(exercicio_);
+    evDataFim_->definirExercicio(exercicio_);
     const std::string q2 = servicos_.lerQuadro2();
     servicos_.definirTipoQ2(q2.empty() ? "O" : q2);
     modulo_.reset();
@@ -199,6 +201,14 @@ TfrmParamentros::TfrmParamentros(const Servicos& servicos, QWidget* pai)
     porCronograma_ = new QRadioButton(QStringLiteral("por Cronograma de Arrecadação"), grupo);
     colunaGrupo->addWidget(porOrcamento_);
     colunaGrupo->addWidget(porCronograma_);
+    // What the choice touches, so nobody expects the collected figures to move.
+    auto* alcance = new QLabel(
+        QStringLiteral("Muda só as colunas de previsão do Quadro 2 (Previsão Inicial e Previsão "
+                       "Atualizada); a arrecadação e os demais Quadros não mudam."),
+        grupo);
+    alcance->setObjectName(QStringLiteral("lbAlcanceQuadro2"));
+    alcance->setWordWrap(true);
+    colunaGrupo->addWidget(alcance);
     auto* margem = new QHBoxLayout;
     margem->setContentsMargins(10, 0, 10, 0);
     margem->addWidget(grupo);

@@ -178,8 +178,8 @@ TEST(MensagemDe, PorTipoDeErro) {
     EXPECT_EQ(b.titulo, "Erro na Base de Dados");
 
     EXPECT_EQ(de(base::ErroConversao("'3x' não é um número")).texto,
-              "Data ou Número Inválido.\r Verifique se os dados digitados estão dentro da faixa "
-              "permitida! O seguinte Erro Ocorreu:'3x' não é um número");
+              "Data ou Número Inválido.\rVerifique se os dados digitados estão dentro da faixa "
+              "permitida! O seguinte Erro Ocorreu: '3x' não é um número");
 
     // An invalid memory access is shown only under a debugger.
     EXPECT_FALSE(de(AcessoInvalidoMemoria("Access violation at 0x0")).mostrar);

@@ -100,6 +100,28 @@ TEST(JanelaPrincipal, CampoEmFocoFicaVerdeClaro) {
     EXPECT_EQ(QColor(img.pixel(img.width() / 2, img.height() / 2)), QColor(192, 220, 192));
 }
 
+TEST(CampoData, CalendarioDeCampoVazioAbreNoExercicio) {
+    const int hoje = QDate::currentDate().year();
+    struct Caso {
+        int exercicio;
+        QDate esperada;
+    } casos[] = {
+        {hoje - 2, QDate(hoje - 2, 12, 31)},  // a closed exercise: its last day
+        {hoje + 1, QDate(hoje + 1, 1, 1)},    // the next one: its first day
+        {hoje, QDate::currentDate()},
+        {0, QDate::currentDate()},  // no exercise known
+    };
+    for (const auto& c : casos) {
+        gui::CampoData campo;
+        campo.definirExercicio(c.exercicio);
+        EXPECT_EQ(campo.dataDoCalendario(), c.esperada) << c.exercicio;
+    }
+    gui::CampoData preenchido;
+    preenchido.definirExercicio(hoje - 2);
+    preenchido.definirTexto(QStringLiteral("15/03/2020"));
+    EXPECT_EQ(preenchido.dataDoCalendario(), QDate(2020, 3, 15));
+}
+
 TEST(JanelaPrincipal, LegendaDeDemonstrativosLegivelQuandoEmFoco) {
     teste::BaseSuite base;
     gui::TFrmPrincipalEnsino principal(base.servicos());
@@ -357,11 +379,13 @@ TEST(ParametroQuadro2, LidoACadaExibicaoEGravadoAoSair) {
         EXPECT_EQ(base.dados().TIPOQ2, "X");  // as read, until the setting is saved again
     }
     bool cronograma = false, orcamento = true;
-    QString titulo;
+    QString titulo, alcance;
     AoAbrirModal ao([&](QWidget* w) {
         auto* p = qobject_cast<gui::TfrmParamentros*>(w);
         ASSERT_NE(p, nullptr);
         titulo = p->windowTitle();
+        if (auto* l = p->findChild<QLabel*>(QStringLiteral("lbAlcanceQuadro2")))
+            alcance = l->text();
         cronograma = p->porCronograma()->isChecked();
         orcamento = p->porOrcamento()->isChecked();
         p->btnSair()->click();
@@ -371,6 +395,9 @@ TEST(ParametroQuadro2, LidoACadaExibicaoEGravadoAoSair) {
     principal.acaoQuadro2()->trigger();
     ASSERT_TRUE(ao.abriu());
     EXPECT_EQ(titulo, QStringLiteral("Parâmetros"));
+    // The window says that only the forecast columns of Quadro 2 follow the choice.
+    EXPECT_TRUE(alcance.startsWith(QStringLiteral("Muda só as colunas de previsão do Quadro 2")))
+        << alcance.toStdString();
     EXPECT_TRUE(cronograma);
     EXPECT_FALSE(orcamento);
     EXPECT_EQ(shell::lerIni(ini, "CORTIVO", "QUADRO2"), "C");
