@@ -151,7 +151,7 @@ bool ModuloRelatorio::executar(const Periodo& periodo, std::optional<int> trimes
     ambiente_.destino.entregar(*documento_);
     if (!trimestre) return true;
     if (!VerificaTrimestre(*trimestre, periodo)) {
-        ambiente_.interacao.mensagem(kMensagemTrimestre, "Atenção", Icone::Informacao);
+        ambiente_.interacao.mensagem(kMensagemTrimestre, "Atenção", Icone::Aviso);
         throw base::AbortoSilencioso();
     }
     if (ambiente_.publicacao) {

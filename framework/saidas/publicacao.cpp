@@ -129,7 +129,7 @@ void erroAplicacao(db::Conexao& conexao, Interacao& interacao, const db::ErroBan
                                   : erro.causa();
     interacao.mensagem("Atenção: O seguinte erro ocorreu: \r\r" + std::string(erro.what()) +
                            (causa.empty() ? "" : "\r\r" + causa) + "\r\rOperação Cancelada !!!",
-                       "Atenção", Icone::Informacao);
+                       "Atenção", Icone::Aviso);
     if (maiusculas(erro.what()).find("UNIQUE KEY") != std::string::npos) {
         corrigirGeradorPortal(conexao);
         interacao.mensagem(kAvisoGerador, "Atenção", Icone::Aviso);
@@ -335,7 +335,7 @@ std::pair<TipoAtualizacao, RegistroLog> aplicar(db::Transacao& t, ContextoPublic
 // A failure that is no refusal of the database: shown, nothing stored.
 ResultadoPublicacao outroErro(Interacao& interacao, const std::exception& erro) {
     interacao.mensagem(std::string("O seguinte erro ocorreu: ") + erro.what(), "Atenção",
-                       Icone::Informacao);
+                       Icone::Aviso);
     return ResultadoPublicacao::Erro;
 }
 

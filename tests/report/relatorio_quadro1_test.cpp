@@ -131,14 +131,16 @@ TEST(FonteTabela, LinhasNaOrdemDoIndiceComFiltroENulos) {
 // Keeps what the pipeline says and asks; answers No.
 class InteracaoTeste : public framework::Interacao {
   public:
-    void mensagem(const std::string& texto, const std::string&, framework::Icone) override {
+    void mensagem(const std::string& texto, const std::string&, framework::Icone icone) override {
         mensagens.push_back(texto);
+        icones.push_back(icone);
     }
     bool pergunta(const std::string& texto, const std::string&, bool) override {
         perguntas.push_back(texto);
         return false;
     }
     std::vector<std::string> mensagens, perguntas;
+    std::vector<framework::Icone> icones;
 };
 
 class RelatorioQuadro1Teste : public ::testing::Test {
@@ -329,6 +331,7 @@ TEST_F(RelatorioQuadro1Teste, TrimestreComDatasErradasMostraAMensagemENaoPublica
     EXPECT_EQ(interacao.mensagens[0],
               "Atenção!\rO relatório não será publicado no Portal Transparência Web.\rAs datas "
               "informadas não estão em acordo com o trimestre selecionado.");
+    EXPECT_EQ(interacao.icones[0], framework::Icone::Aviso);  // a refusal, not a notice
 }
 
 TEST_F(RelatorioQuadro1Teste, TrimestreCertoPublicaODocumentoImpresso) {
