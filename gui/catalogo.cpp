@@ -151,7 +151,11 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
             QStringLiteral("<p>Clique em um quadro da lista para escolher o trimestre ou o "
                            "período e a unidade dos valores.</p><p>No diálogo, "
                            "<b>Imprimir</b> gera o quadro e abre a visualização, de onde ele "
-                           "pode ser impresso ou salvo em PDF.</p>"),
+                           "pode ser impresso ou salvo em PDF.</p><p>As caixas ao lado dos "
+                           "quadros escolhem os que entram no <b>pacote do trimestre</b>: marque "
+                           "os quadros (nenhuma marca: todos) e use <b>Gerar pacote…</b> para "
+                           "gravar numa pasta os PDFs, as tabelas (JSON e CSV), a planilha e os "
+                           "indicadores do trimestre.</p>"),
             TipoMensagem::Informacao);
     });
 }

@@ -9,7 +9,9 @@ namespace ensino::gui {
 QString folhaDeEstilo() {
     return QStringLiteral(
         "QLineEdit:focus, QAbstractSpinBox:focus, QPlainTextEdit:focus, QTextEdit:focus "
-        "{ background-color: rgb(192, 220, 192); }");
+        "{ background-color: rgb(192, 220, 192); } "
+        // A text to read (help, formatted messages) is no field being typed in.
+        "QTextBrowser:focus { background-color: white; }");
 }
 
 QFrame* painelColorido(const QColor& cor, QWidget* pai) {

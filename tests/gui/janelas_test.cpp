@@ -23,6 +23,7 @@
 #include "diagnostics/mensagens.h"
 #include "gui/campo_data.h"
 #include "gui/catalogo.h"
+#include "gui/estilo.h"
 #include "gui/principal.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
@@ -226,6 +227,40 @@ TEST(Catalogo, ListaDaJanelaEAjudaDaLinhaDeComandoSaoAsLinhasDoCatalogo) {
     const auto ajuda = teste::executarCli({"quadro", "--help"});
     EXPECT_NE(ajuda.out.find("número do Quadro no catálogo: " + numeros + "\n"), std::string::npos)
         << ajuda.out;
+}
+
+// The catalogue's help speaks of the package and its boxes, in a text to read, not painted as a
+// field being typed in.
+TEST(Catalogo, AjudaFalaDoPacoteEmTextoDeLer) {
+    teste::BaseSuite base;
+    gui::TFrmImprime cat(base.servicos());
+    cat.show();
+    QString texto;
+    AoAbrirModal ao([&](QWidget* w) {
+        if (auto* nav = w->findChild<QTextBrowser*>(QStringLiteral("navegador")))
+            texto = nav->toPlainText();
+        teste::fecharCaixa(w);
+    });
+    auto* ajuda = cat.findChild<QToolButton*>(QStringLiteral("btnAjuda"));
+    ASSERT_NE(ajuda, nullptr);
+    ajuda->click();
+    ASSERT_TRUE(ao.abriu());
+    EXPECT_TRUE(texto.contains(QStringLiteral("pacote do trimestre"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Gerar pacote…"))) << texto.toStdString();
+
+    // The formatted-text dialog's browser, focused, keeps the page's white.
+    gui::TFrmPrincipalEnsino principal(base.servicos());
+    principal.show();
+    auto* nav = new QTextBrowser(&principal);
+    nav->setHtml(QStringLiteral("<p>texto</p>"));
+    nav->show();
+    nav->setFocus();
+    QApplication::setActiveWindow(&principal);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(nav->hasFocus());
+    const QImage img = nav->grab().toImage();
+    EXPECT_NE(QColor(img.pixel(img.width() / 2, img.height() - 4)), gui::kVerdeDinheiro)
+        << QColor(img.pixel(img.width() / 2, img.height() - 4)).name().toStdString();
 }
 
 TEST(Catalogo, LinhasColunasEClique) {
