@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include "base/erros.h"
 #include "gui/mensagens.h"
 #include "gui/tratador_erros.h"
+#include "report/fontes.h"
 #include "report/render.h"
 
 namespace ensino::gui {
@@ -57,6 +60,81 @@ QImage imagemDaPagina(const report::Documento& doc, int pagina, double dpi) {
     return img;
 }
 
+namespace {
+
+QColor corQt(const report::Cor& c) {
+    return QColor(c.r, c.g, c.b);
+}
+
+// A report font as Qt finds it: the same installed families the PDF renderer uses, sized in
+// points on the painter's device.
+QFont fonteQt(const report::Fonte& f) {
+    QFont fonte;
+    QStringList familias;
+    for (const QString& nome : QString::fromStdString(report::familiasInstaladas(f.familia))
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        familias << nome.trimmed();
+    fonte.setFamilies(familias);
+    fonte.setPointSizeF(f.tamanho);
+    fonte.setBold(f.negrito);
+    fonte.setItalic(f.italico);
+    fonte.setKerning(true);
+    fonte.setHintingPreference(QFont::PreferNoHinting);
+    return fonte;
+}
+
+}  // namespace
+
+void desenharPaginaComPintor(QPainter& p, const report::Documento& doc, int pagina, double k) {
+    if (pagina < 0 || pagina >= static_cast<int>(doc.paginas.size())) return;
+    const auto ret = [k](const report::Retangulo& r) {
+        return QRectF(r.x * k, r.y * k, r.largura * k, r.altura * k);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const auto& item : doc.paginas[static_cast<std::size_t>(pagina)].itens) {
+        if (const auto* t = std::get_if<report::ItemTexto>(&item)) {
+            if (t->texto.empty()) continue;
+            const QString texto = QString::fromStdString(t->texto);
+            p.setFont(fonteQt(t->fonte));
+            const QFontMetricsF m(p.font(), p.device());
+            const double w = m.horizontalAdvance(texto);
+            const QRectF caixa = ret(t->caixa);
+            double x = caixa.x();
+            if (t->alinhamento == report::Alinhamento::Direita)
+                x = caixa.right() - w;
+            else if (t->alinhamento == report::Alinhamento::Centro)
+                x = caixa.x() + (caixa.width() - w) / 2;
+            p.setPen(corQt(t->cor));
+            // The box's top is the line's top, as the PDF renderer places it.
+            p.drawText(QPointF(x, caixa.y() + m.ascent()), texto);
+        } else if (const auto* l = std::get_if<report::ItemLinha>(&item)) {
+            QPen caneta(corQt(l->cor), l->espessura * k);
+            caneta.setCapStyle(Qt::FlatCap);
+            p.setPen(caneta);
+            p.drawLine(QPointF(l->x1 * k, l->y1 * k), QPointF(l->x2 * k, l->y2 * k));
+        } else if (const auto* c = std::get_if<report::ItemCaixa>(&item)) {
+            if (c->borda) {
+                QPen caneta(corQt(*c->borda), c->espessura * k);
+                caneta.setJoinStyle(Qt::MiterJoin);
+                p.setPen(caneta);
+            } else {
+                p.setPen(Qt::NoPen);
+            }
+            p.setBrush(c->preenchimento ? QBrush(corQt(*c->preenchimento)) : QBrush(Qt::NoBrush));
+            p.drawRect(ret(c->caixa));
+            p.setBrush(Qt::NoBrush);
+        } else if (const auto* im = std::get_if<report::ItemImagem>(&item)) {
+            if (!im->dados) continue;
+            QImage imagem;
+            if (imagem.loadFromData(im->dados->data(), static_cast<int>(im->dados->size())))
+                p.drawImage(ret(im->caixa), imagem);
+        }
+    }
+    p.restore();
+}
+
 void imprimirDocumento(const report::Documento& doc, QPagedPaintDevice& dispositivo, int de,
                        int ate) {
     const int total = static_cast<int>(doc.paginas.size());
@@ -72,12 +150,12 @@ void imprimirDocumento(const report::Documento& doc, QPagedPaintDevice& disposit
     QPainter p;
     if (!p.begin(&dispositivo))
         throw base::ErroUsuario("Não foi possível iniciar a impressão do relatório.");
-    // Pages go to the printer as 300 dpi images drawn by the report engine: the paper shows
-    // exactly what the preview and the PDF show.
-    const QRectF folha(0, 0, dispositivo.width(), dispositivo.height());
+    // Pages go to the printer as the report's own drawing items, in vectors: the spool stays
+    // the size of the saved PDF instead of one large bitmap per page.
+    const double k = dispositivo.width() / doc.largura;  // device dots per millimetre
     for (int i = de; i <= ate; ++i) {
         if (i > de) dispositivo.newPage();
-        p.drawImage(folha, imagemDaPagina(doc, i - 1, 300));
+        desenharPaginaComPintor(p, doc, i - 1, k);
     }
     p.end();
 }
@@ -126,6 +204,8 @@ TfrmVisualizador::TfrmVisualizador(const report::Documento& documento, const QSt
     campoPagina_->setObjectName(QStringLiteral("campoPagina"));
     campoPagina_->setMinimum(1);
     campoPagina_->setMaximum(std::max(1, quantidadePaginas()));
+    // Wide enough for the largest page number, whatever page is shown: the toolbar stays put.
+    campoPagina_->setFixedWidth(campoPagina_->sizeHint().width());
     linha->addWidget(campoPagina_);
     totalPaginas_ = new QLabel(QStringLiteral("de %1").arg(quantidadePaginas()), barra);
     totalPaginas_->setObjectName(QStringLiteral("totalPaginas"));
@@ -139,6 +219,7 @@ TfrmVisualizador::TfrmVisualizador(const report::Documento& documento, const QSt
     campoZoom_->setObjectName(QStringLiteral("campoZoom"));
     campoZoom_->addItem(QStringLiteral("Página inteira"), 0.0);
     campoZoom_->addItem(QStringLiteral("Largura da página"), -1.0);
+    campoZoom_->setCurrentIndex(1);
     for (int z : {50, 75, 100, 150, 200})
         campoZoom_->addItem(QStringLiteral("%1 %").arg(z), z / 100.0);
     linha->addWidget(campoZoom_);
@@ -158,6 +239,9 @@ TfrmVisualizador::TfrmVisualizador(const report::Documento& documento, const QSt
     folha_->setObjectName(QStringLiteral("folha"));
     folha_->setFrameShape(QFrame::Box);
     rolagem_->setWidget(folha_);
+    // The page view takes the keys: the page keys turn pages here rather than scroll.
+    rolagem_->setFocusPolicy(Qt::StrongFocus);
+    rolagem_->installEventFilter(this);
     coluna->addWidget(rolagem_, 1);
 
     connect(btnImprimir, &QToolButton::clicked, this,
@@ -172,6 +256,9 @@ TfrmVisualizador::TfrmVisualizador(const report::Documento& documento, const QSt
     connect(campoPagina_, &QSpinBox::valueChanged, this, [this](int v) { irPara(v - 1); });
     connect(campoZoom_, &QComboBox::currentIndexChanged, this,
             [this](int i) { definirZoom(campoZoom_->itemData(i).toDouble()); });
+    // Once a zoom is chosen the keys go back to the page, not on changing the zoom.
+    connect(campoZoom_, &QComboBox::activated, this, [this] { rolagem_->setFocus(); });
+    rolagem_->setFocus();
     atualizar();
 }
 
@@ -236,6 +323,23 @@ void TfrmVisualizador::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this] { atualizar(); });
 }
 
+bool TfrmVisualizador::eventFilter(QObject* o, QEvent* e) {
+    if (o == rolagem_ && e->type() == QEvent::KeyPress) {
+        auto* tecla = static_cast<QKeyEvent*>(e);
+        switch (tecla->key()) {
+            case Qt::Key_PageDown:
+            case Qt::Key_PageUp:
+            case Qt::Key_Home:
+            case Qt::Key_End:
+                keyPressEvent(tecla);
+                return true;
+            default:
+                break;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
 void TfrmVisualizador::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_PageDown:
@@ -245,11 +349,9 @@ void TfrmVisualizador::keyPressEvent(QKeyEvent* e) {
             irPara(pagina_ - 1);
             return;
         case Qt::Key_Home:
-            if (e->modifiers() & Qt::ControlModifier) return irPara(0);
-            break;
+            return irPara(0);
         case Qt::Key_End:
-            if (e->modifiers() & Qt::ControlModifier) return irPara(quantidadePaginas() - 1);
-            break;
+            return irPara(quantidadePaginas() - 1);
         default:
             break;
     }

@@ -21,6 +21,10 @@ namespace ensino::gui {
 // One page as an image at the given resolution (dots per inch).
 QImage imagemDaPagina(const report::Documento& doc, int pagina, double dpi);
 
+// Draws one page with a painter whose unit is the device dot, `k` dots per millimetre, origin
+// at the page's top-left corner: vector texts, rules and boxes.
+void desenharPaginaComPintor(QPainter& p, const report::Documento& doc, int pagina, double k);
+
 // Prints every page, or pages de..ate (1-based), to a paged device (printer or PDF writer).
 void imprimirDocumento(const report::Documento& doc, QPagedPaintDevice& dispositivo, int de = 0,
                        int ate = 0);
@@ -46,6 +50,7 @@ class TfrmVisualizador : public QDialog {
     void gravarPdf(const QString& arquivo);
 
   protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -56,7 +61,7 @@ class TfrmVisualizador : public QDialog {
     const report::Documento& doc_;
     std::function<void(const std::string&)> salvarPdf_;
     int pagina_ = 0;
-    double zoom_ = 0;  // whole page at first
+    double zoom_ = -1;  // page width at first: a whole page is too small to read
     QScrollArea* rolagem_;
     QLabel* folha_;
     QSpinBox* campoPagina_;

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -101,6 +103,24 @@ TEST_F(ImpressaoQuadro1, AbreAVisualizacaoComAsPaginasDoRelatorio) {
     const auto texto = teste::executar({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
     EXPECT_NE(texto.out.find("R$ 1000"), std::string::npos);
     EXPECT_NE(texto.out.find("Planilha Ensino - Versão 2024"), std::string::npos);
+
+    // The printer gets the same vector pages: its spool reads as the saved PDF does and is
+    // about as small.
+    const auto impresso = saida / "impresso.pdf";
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setOutputFormat(QPrinter::PdfFormat);
+    impressora.setOutputFileName(QString::fromStdString(impresso.string()));
+    gui::imprimirDocumento(*doc, impressora);
+    const auto tamanhoSpool = std::filesystem::file_size(impresso);
+    const auto tamanhoPdf = std::filesystem::file_size(pdf);
+    RecordProperty("spool", std::to_string(tamanhoSpool));
+    RecordProperty("pdf", std::to_string(tamanhoPdf));
+    std::printf("spool %ju bytes, PDF %ju bytes\n", static_cast<std::uintmax_t>(tamanhoSpool),
+                static_cast<std::uintmax_t>(tamanhoPdf));
+    const auto spool = teste::executar({"/usr/bin/pdftotext", "-layout", impresso.string(), "-"});
+    EXPECT_NE(spool.out.find("R$ 1000"), std::string::npos);
+    EXPECT_NE(spool.out.find("Planilha Ensino - Versão 2024"), std::string::npos);
+    EXPECT_LT(tamanhoSpool, 10 * tamanhoPdf);
 }
 
 TEST_F(ImpressaoQuadro1, AEsperaPintaEnquantoOMotorCalcula) {
