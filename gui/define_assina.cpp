@@ -41,11 +41,12 @@ std::string texto(const QLineEdit* c) {
 
 }  // namespace
 
-TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao,
-                               const QString& versao, QWidget* pai, std::string entidade)
+TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, QWidget* pai,
+                               std::string entidade)
     : TForm<QDialog>(pai), cds_(cds), def_(cds, conexao), entidadeInicial_(std::move(entidade)) {
     setObjectName(QStringLiteral("TFDefineAssina"));
-    setWindowTitle(versao);
+    // Named as the menu item that opens it.
+    setWindowTitle(QStringLiteral("Configurar Assinaturas"));
     setFixedSize(896, 270);
     setModal(true);
 

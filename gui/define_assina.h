@@ -19,11 +19,11 @@ namespace ensino::gui {
 class TFDefineAssina : public TForm<QDialog> {
     Q_OBJECT
   public:
-    // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`); `versao` the caption.
+    // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`).
     // `entidade`: the entity shown first (a print asked about it); empty or not in the list: the
     // first entity, "0 - CONSOLIDADO".
-    TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, const QString& versao,
-                   QWidget* pai = nullptr, std::string entidade = {});
+    TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, QWidget* pai = nullptr,
+                   std::string entidade = {});
     ~TFDefineAssina() override;
 
     // "&Confirmar": stores the blocks of the chosen entity; says "Salvo com Sucesso!".

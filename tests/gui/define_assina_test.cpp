@@ -28,10 +28,11 @@ TEST(DefineAssina, EntidadeComCodigoDeTresDigitosGuardaAsSuasAssinaturas) {
     teste::BancoSuite banco({true, false});
     framework::CdsAssinatura cds(
         banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
-    TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"));
+    TFDefineAssina janela(cds, banco.con);
     janela.show();
     QApplication::processEvents();
-    EXPECT_EQ(janela.windowTitle(), QStringLiteral("1.0.0.0"));
+    // The caption names the window as the menu does, not the program's version.
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Configurar Assinaturas"));
 
     auto* cbo = janela.findChild<QComboBox*>(QStringLiteral("cboEmp"));
     ASSERT_NE(cbo, nullptr);
@@ -82,7 +83,7 @@ TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
          {std::tuple{std::string("100"), QStringLiteral("100 - CAMARA"), std::string("100")},
           {"", QStringLiteral("0 - CONSOLIDADO"), "0"},
           {"7", QStringLiteral("0 - CONSOLIDADO"), "0"}}) {  // not in the list: the first
-        TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"), nullptr, entidade);
+        TFDefineAssina janela(cds, banco.con, nullptr, entidade);
         janela.show();
         QApplication::processEvents();
         EXPECT_EQ(janela.findChild<QComboBox*>(QStringLiteral("cboEmp"))->currentText(), esperada);
