@@ -21,6 +21,13 @@ namespace {
 constexpr const char* kTitulosPaineis[3] = {"Assinatura da Esquerda", "Assinatura do Centro",
                                             "Assinatura da Direita"};
 constexpr const char* kNomesBlocos[3] = {"Esquerda", "Centro", "Direita"};
+// Widths in upper-case characters: a whole name, a position with its CRC, a masked CPF.
+constexpr int kCaracteresNome = 34;
+constexpr int kCaracteresCpf = 15;
+
+void larguraEmCaracteres(QLineEdit* c, int caracteres) {
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(caracteres, QLatin1Char('N'))));
+}
 
 // Upper-case fields of a given width.
 QLineEdit* campoMaiusculo(int largura, const QString& nome, QWidget* pai) {
@@ -47,11 +54,12 @@ TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conex
     setObjectName(QStringLiteral("TFDefineAssina"));
     // Named as the menu item that opens it.
     setWindowTitle(QStringLiteral("Configurar Assinaturas"));
-    setFixedSize(896, 270);
     setModal(true);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 6);
+    // Fixed border, sized by the fields' widths.
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
     auto* faixa = painelColorido(kTealTitulo, this);
     auto* faixaLayout = new QHBoxLayout(faixa);
     auto* titulo =
@@ -93,6 +101,9 @@ TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conex
         p.nome = campoMaiusculo(200, QStringLiteral("edNome") + sufixo, grupo);
         p.cargo = campoMaiusculo(200, QStringLiteral("edCargo") + sufixo, grupo);
         p.cpf = campoMaiusculo(20, QStringLiteral("edCpf") + sufixo, grupo);
+        larguraEmCaracteres(p.nome, kCaracteresNome);
+        larguraEmCaracteres(p.cargo, kCaracteresNome);
+        larguraEmCaracteres(p.cpf, kCaracteresCpf);
         form->addRow(QStringLiteral("Nome:"), p.nome);
         form->addRow(QStringLiteral("Cargo:"), p.cargo);
         form->addRow(QStringLiteral("CPF:"), p.cpf);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <tuple>
+#include <utility>
 
 #include "framework/saidas/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
@@ -97,6 +98,20 @@ TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
             EXPECT_GE(rotulo->width(), rotulo->sizeHint().width()) << rotulo->text().toStdString();
         }
         EXPECT_GE(legendas, 12);  // "Redefinir para:", "Nome:", "Cargo:", "CPF:" in each panel
+
+        // A whole name, a position with its CRC and a CPF are read without scrolling.
+        for (const char* b : {"Esquerda", "Centro", "Direita"})
+            for (const auto& [campo, texto] :
+                 {std::pair{QStringLiteral("edNome"),
+                            QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA")},
+                  {QStringLiteral("edCargo"), QStringLiteral("CONTADOR - CRC 1SP 123456/O-8")},
+                  {QStringLiteral("edCpf"), QStringLiteral("123.456.789-09")}}) {
+                auto* c = janela.findChild<QLineEdit*>(campo + b);
+                ASSERT_NE(c, nullptr);
+                // The frame and the text margins take about a character's room.
+                EXPECT_GE(c->width(), c->fontMetrics().horizontalAdvance(texto + QLatin1Char('N')))
+                    << (campo + b).toStdString();
+            }
         janela.reject();
     }
 }
