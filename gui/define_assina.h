@@ -48,6 +48,9 @@ class TFDefineAssina : public TForm<QDialog> {
     void mostrarRegistro();
     void mostrarBloco(int bloco, const framework::BlocoAssinatura& b, bool comPapel);
     void mostrarErro();
+    // Stores the window's values for the chosen entity; false (and said why) when it did not.
+    bool gravar();
+    framework::RegistroAssinatura lerPaineis() const;
 
     framework::CdsAssinatura& cds_;
     framework::DefinicaoAssinaturas def_;

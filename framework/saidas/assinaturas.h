@@ -160,6 +160,10 @@ bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::
 inline constexpr std::array<const char*, 6> kPapeis = {
     "", "AUTORIDADE", "CONTADOR", "TESOUREIRO", "AUTORIZADOR DE DESPESA", "SECRETÁRIO DE FINANÇAS"};
 
+// Why the 11 digits of a CPF are not a CPF ("deve ter 11 dígitos …", all digits equal, check
+// digits that do not match); nullopt for a valid one. `digitos`: the digits alone.
+std::optional<std::string> problemaCpf(std::string_view digitos);
+
 // The logic of the settings window `TFDefineAssina`, apart from the widgets.
 class DefinicaoAssinaturas {
   public:

@@ -116,5 +116,63 @@ TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
     }
 }
 
+// The CPF is typed in its mask and stored only when its check digits hold; an empty one stays
+// allowed. A refusal names the block and stores none of the window's values.
+TEST(DefineAssina, CpfConferidoPelosDigitosVerificadores) {
+    teste::BancoSuite banco({false, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;  // empty: stored as `gravado`
+        const char* gravado;
+    };
+    for (const Caso& c : {
+             Caso{"52998224726",
+                  "CPF da Assinatura do Centro inválido: os dígitos verificadores "
+                  "não conferem.\nNada foi gravado.",
+                  ""},
+             {"11111111111",
+              "CPF da Assinatura do Centro inválido: os 11 dígitos são iguais.\nNada foi gravado.",
+              ""},
+             {"1234567",
+              "CPF da Assinatura do Centro inválido: deve ter 11 dígitos (000.000.000-00).\nNada "
+              "foi gravado.",
+              ""},
+             {"52998224725", "", "529.982.247-25"},
+             {"", "", ""},
+         }) {
+        SCOPED_TRACE(c.digitado);
+        const auto antes = cds.localizar("0");
+        TFDefineAssina janela(cds, banco.con);
+        janela.show();
+        QApplication::processEvents();
+        auto* cpf = janela.findChild<QLineEdit*>(QStringLiteral("edCpfCentro"));
+        cpf->clear();
+        cpf->setFocus();
+        cpf->setCursorPosition(0);
+        QTest::keyClicks(cpf, QString::fromLatin1(c.digitado));
+        auto* nome = janela.findChild<QLineEdit*>(QStringLiteral("edNomeCentro"));
+        nome->clear();
+        QTest::keyClicks(nome, QStringLiteral("ANA"));
+        teste::CaixaLida lida;
+        teste::AoAbrirModal ao([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+        janela.confirmar();
+        EXPECT_TRUE(ao.abriu());
+        if (*c.mensagem) {
+            EXPECT_EQ(lida.titulo, QStringLiteral("Atenção"));
+            EXPECT_EQ(lida.texto, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(cds.localizar("0"), antes);  // not even the name
+        } else {
+            EXPECT_EQ(lida.texto, QStringLiteral("Salvo com Sucesso!"));
+            const auto r = cds.localizar("0");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->blocos[kCentro].cpf, c.gravado);
+            EXPECT_EQ(r->blocos[kCentro].nome, "ANA");
+        }
+        janela.reject();
+    }
+}
+
 }  // namespace
 }  // namespace ensino::gui
