@@ -284,6 +284,14 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
         if (r.codEmpresa == codigo) return {true, r};
     if (interacao.pergunta(perguntaSemAssinatura(codigo), kTituloDefinirAssinaturas, false)) {
         interacao.configurarAssinaturas(codigo);
+        // The print goes on with what the window just stored; nothing stored: without them.
+        try {
+            cds.carregar();
+        } catch (const base::ErroConversao&) {
+            cds.abrirVazio();
+            return {};
+        }
+        if (auto r = cds.localizar(codigo)) return {true, r};
         return {};
     }
     return {true, std::nullopt};

@@ -141,7 +141,8 @@ std::string perguntaSemAssinatura(const std::string& codigoNormalizado);
 
 // `VerificaAssinatura`: loads the document and looks up the entity's record. Without one, asks
 // through `interacao` whether to define the signatures now: Yes opens the settings
-// (Interacao::configurarAssinaturas) and answers false; No answers true (print without them).
+// (Interacao::configurarAssinaturas) and then takes the record the window stored (none stored:
+// answers false); No answers true (print without them).
 // A file it would not import is told through `interacao`; a stored document that cannot be read
 // is told once and the print goes on without signatures (answers false), the document kept for
 // the settings window to replace.

@@ -16,6 +16,7 @@
 
 #include "framework/saidas/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
+#include "tests/apoio/interacao_teste.h"
 #include "tests/gui/apoio_gui.h"
 
 namespace ensino::gui {
@@ -172,6 +173,40 @@ TEST(DefineAssina, CpfConferidoPelosDigitosVerificadores) {
         }
         janela.reject();
     }
+}
+
+// A print that asked "Definir Assinaturas?" and opened the window goes on with the signatures
+// the user just confirmed there.
+TEST(DefineAssina, ImpressaoSegueComAsAssinaturasRecemGravadas) {
+    teste::BancoSuite banco({false, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    struct Abrindo : teste::InteracaoRegistrada {
+        framework::CdsAssinatura* cds;
+        db::Conexao* con;
+        void configurarAssinaturas(const std::string& entidade) override {
+            InteracaoRegistrada::configurarAssinaturas(entidade);
+            TFDefineAssina janela(*cds, *con, nullptr, entidade);
+            janela.exec();
+        }
+    } interacao;
+    interacao.cds = &cds;
+    interacao.con = &banco.con;
+    interacao.respostas[framework::kTituloDefinirAssinaturas] = true;
+    teste::AoAbrirModal ao([](QWidget* w) {
+        auto* nome = w->findChild<QLineEdit*>(QStringLiteral("edNomeEsquerda"));
+        QTest::keyClicks(nome, QStringLiteral("ANA PREFEITA"));
+        teste::AoAbrirModal sucesso([](QWidget* caixa) { teste::fecharCaixa(caixa); });
+        w->findChild<QPushButton*>(QStringLiteral("btConfirmar"))->click();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    const auto a = framework::VerificaAssinatura(cds, "100", interacao);
+    EXPECT_TRUE(ao.abriu());
+    EXPECT_EQ(interacao.configuracoes, 1);
+    EXPECT_TRUE(a.verificada);
+    ASSERT_TRUE(a.registro);
+    EXPECT_EQ(a.registro->blocos[kEsquerda].nome, "ANA PREFEITA");
+    EXPECT_TRUE(a.mostra(kEsquerda));
 }
 
 }  // namespace
