@@ -21,6 +21,13 @@ namespace {
 constexpr const char* kTitulosPaineis[3] = {"Assinatura da Esquerda", "Assinatura do Centro",
                                             "Assinatura da Direita"};
 constexpr const char* kNomesBlocos[3] = {"Esquerda", "Centro", "Direita"};
+// Widths in upper-case characters: a whole name, a position with its CRC, a masked CPF.
+constexpr int kCaracteresNome = 34;
+constexpr int kCaracteresCpf = 15;
+
+void larguraEmCaracteres(QLineEdit* c, int caracteres) {
+    c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QString(caracteres, QLatin1Char('N'))));
+}
 
 // Upper-case fields of a given width.
 QLineEdit* campoMaiusculo(int largura, const QString& nome, QWidget* pai) {
@@ -39,18 +46,33 @@ std::string texto(const QLineEdit* c) {
     return c->text().trimmed().toStdString();
 }
 
+QString digitos(const QString& t) {
+    QString d;
+    for (QChar c : t)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+// The CPF field's text: its 11 digits in the mask; anything else, as the user left it.
+QString cpfMascarado(const QString& d) {
+    if (d.size() != 11) return d;
+    return d.left(3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.right(2);
+}
+
 }  // namespace
 
-TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao,
-                               const QString& versao, QWidget* pai, std::string entidade)
+TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, QWidget* pai,
+                               std::string entidade)
     : TForm<QDialog>(pai), cds_(cds), def_(cds, conexao), entidadeInicial_(std::move(entidade)) {
     setObjectName(QStringLiteral("TFDefineAssina"));
-    setWindowTitle(versao);
-    setFixedSize(896, 270);
+    // Named as the menu item that opens it.
+    setWindowTitle(QStringLiteral("Configurar Assinaturas"));
     setModal(true);
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 6);
+    // Fixed border, sized by the fields' widths.
+    raiz->setSizeConstraint(QLayout::SetFixedSize);
     auto* faixa = painelColorido(kTealTitulo, this);
     auto* faixaLayout = new QHBoxLayout(faixa);
     auto* titulo =
@@ -92,6 +114,10 @@ TFDefineAssina::TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conex
         p.nome = campoMaiusculo(200, QStringLiteral("edNome") + sufixo, grupo);
         p.cargo = campoMaiusculo(200, QStringLiteral("edCargo") + sufixo, grupo);
         p.cpf = campoMaiusculo(20, QStringLiteral("edCpf") + sufixo, grupo);
+        p.cpf->setInputMask(QStringLiteral("000.000.000-00;_"));
+        larguraEmCaracteres(p.nome, kCaracteresNome);
+        larguraEmCaracteres(p.cargo, kCaracteresNome);
+        larguraEmCaracteres(p.cpf, kCaracteresCpf);
         form->addRow(QStringLiteral("Nome:"), p.nome);
         form->addRow(QStringLiteral("Cargo:"), p.cargo);
         form->addRow(QStringLiteral("CPF:"), p.cpf);
@@ -183,7 +209,7 @@ void TFDefineAssina::mostrarBloco(int bloco, const framework::BlocoAssinatura& b
     p.mostrar->setChecked(b.faz);
     p.nome->setText(QString::fromStdString(b.nome));
     p.cargo->setText(QString::fromStdString(b.cargo));
-    p.cpf->setText(QString::fromStdString(b.cpf));
+    p.cpf->setText(cpfMascarado(digitos(QString::fromStdString(b.cpf))));
     if (comPapel)
         p.papel->setCurrentIndex(
             b.tipo >= 0 && b.tipo < static_cast<int>(framework::kPapeis.size()) ? b.tipo : 0);
@@ -200,28 +226,54 @@ void TFDefineAssina::papelEscolhido(int bloco, int papel) {
         Painel& p = paineis_[bloco];
         p.nome->setText(QString::fromStdString(b.nome));
         p.cargo->setText(QString::fromStdString(b.cargo));
-        p.cpf->setText(QString::fromStdString(b.cpf));
+        p.cpf->setText(cpfMascarado(digitos(QString::fromStdString(b.cpf))));
     } catch (...) {
         mostrarErro();
     }
 }
 
 void TFDefineAssina::confirmar() {
-    framework::RegistroAssinatura r;
+    if (gravar())
+        MostraMensagem(this, QString::fromUtf8(framework::DefinicaoAssinaturas::kSalvo),
+                       TipoMensagem::Informacao);
+}
+
+bool TFDefineAssina::gravar() {
+    // A CPF is either left empty or a valid one: nothing is stored before every block's is.
     for (int b = 0; b < 3; ++b) {
-        const Painel& p = paineis_[b];
-        r.blocos[b] = {p.mostrar->isChecked(), texto(p.nome), texto(p.cargo), texto(p.cpf),
-                       p.papel->currentIndex() < 0 ? 0 : p.papel->currentIndex()};
+        QLineEdit* cpf = paineis_[b].cpf;
+        const QString d = digitos(cpf->text());
+        if (d.isEmpty()) continue;
+        if (const auto problema = framework::problemaCpf(d.toStdString())) {
+            MostraMensagem(
+                this,
+                QStringLiteral("CPF da %1 inválido: %2.\rNada foi gravado.")
+                    .arg(QString::fromUtf8(kTitulosPaineis[b]), QString::fromStdString(*problema)),
+                TipoMensagem::Aviso, QMessageBox::Ok, QStringLiteral("Atenção"));
+            cpf->setFocus();
+            return false;
+        }
     }
     try {
-        def_.confirmar(r);
+        def_.confirmar(lerPaineis());
     } catch (...) {
         // Nothing was stored: no success message.
         mostrarErro();
-        return;
+        return false;
     }
-    MostraMensagem(this, QString::fromUtf8(framework::DefinicaoAssinaturas::kSalvo),
-                   TipoMensagem::Informacao);
+    return true;
+}
+
+framework::RegistroAssinatura TFDefineAssina::lerPaineis() const {
+    framework::RegistroAssinatura r;
+    r.codEmpresa = def_.VarCodEMP();
+    for (int b = 0; b < 3; ++b) {
+        const Painel& p = paineis_[b];
+        r.blocos[b] = {p.mostrar->isChecked(), texto(p.nome), texto(p.cargo),
+                       cpfMascarado(digitos(p.cpf->text())).toStdString(),
+                       p.papel->currentIndex() < 0 ? 0 : p.papel->currentIndex()};
+    }
+    return r;
 }
 
 }  // namespace ensino::gui

@@ -19,11 +19,11 @@ namespace ensino::gui {
 class TFDefineAssina : public TForm<QDialog> {
     Q_OBJECT
   public:
-    // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`); `versao` the caption.
+    // `cds` is the shared signature dataset (`Tdm.CdsAssinatura`).
     // `entidade`: the entity shown first (a print asked about it); empty or not in the list: the
     // first entity, "0 - CONSOLIDADO".
-    TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, const QString& versao,
-                   QWidget* pai = nullptr, std::string entidade = {});
+    TFDefineAssina(framework::CdsAssinatura& cds, db::Conexao& conexao, QWidget* pai = nullptr,
+                   std::string entidade = {});
     ~TFDefineAssina() override;
 
     // "&Confirmar": stores the blocks of the chosen entity; says "Salvo com Sucesso!".
@@ -48,6 +48,9 @@ class TFDefineAssina : public TForm<QDialog> {
     void mostrarRegistro();
     void mostrarBloco(int bloco, const framework::BlocoAssinatura& b, bool comPapel);
     void mostrarErro();
+    // Stores the window's values for the chosen entity; false (and said why) when it did not.
+    bool gravar();
+    framework::RegistroAssinatura lerPaineis() const;
 
     framework::CdsAssinatura& cds_;
     framework::DefinicaoAssinaturas def_;

@@ -21,8 +21,7 @@ RecursosPortal::RecursosPortal(shell::DadosCompartilhados& dm, const std::vector
 }
 
 void RecursosPortal::configurarAssinaturas(QWidget* pai, const std::string& entidade) {
-    TFDefineAssina janela(*cds_, dm_.Conexao(), QString::fromStdString(shell::textoVersao()), pai,
-                          entidade);
+    TFDefineAssina janela(*cds_, dm_.Conexao(), pai, entidade);
     janela.exec();
 }
 

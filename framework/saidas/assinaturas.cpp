@@ -284,6 +284,14 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
         if (r.codEmpresa == codigo) return {true, r};
     if (interacao.pergunta(perguntaSemAssinatura(codigo), kTituloDefinirAssinaturas, false)) {
         interacao.configurarAssinaturas(codigo);
+        // The print goes on with what the window just stored; nothing stored: without them.
+        try {
+            cds.carregar();
+        } catch (const base::ErroConversao&) {
+            cds.abrirVazio();
+            return {};
+        }
+        if (auto r = cds.localizar(codigo)) return {true, r};
         return {};
     }
     return {true, std::nullopt};
@@ -306,6 +314,23 @@ bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::
 }
 
 // --- DefinicaoAssinaturas ----------------------------------------------------------------
+
+std::optional<std::string> problemaCpf(std::string_view digitos) {
+    if (digitos.size() != 11 ||
+        !std::all_of(digitos.begin(), digitos.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return "deve ter 11 dígitos (000.000.000-00)";
+    if (std::all_of(digitos.begin(), digitos.end(), [&](char c) { return c == digitos[0]; }))
+        return "os 11 dígitos são iguais";
+    // Each check digit: the weighted sum of the digits before it, modulo 11.
+    for (std::size_t n = 9; n <= 10; ++n) {
+        int soma = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            soma += (digitos[i] - '0') * static_cast<int>(n + 1 - i);
+        const int dv = soma * 10 % 11 % 10;
+        if (digitos[n] - '0' != dv) return "os dígitos verificadores não conferem";
+    }
+    return std::nullopt;
+}
 
 DefinicaoAssinaturas::DefinicaoAssinaturas(CdsAssinatura& cds, db::Conexao& conexao)
     : cds_(&cds), conexao_(&conexao) {}

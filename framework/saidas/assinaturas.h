@@ -141,7 +141,8 @@ std::string perguntaSemAssinatura(const std::string& codigoNormalizado);
 
 // `VerificaAssinatura`: loads the document and looks up the entity's record. Without one, asks
 // through `interacao` whether to define the signatures now: Yes opens the settings
-// (Interacao::configurarAssinaturas) and answers false; No answers true (print without them).
+// (Interacao::configurarAssinaturas) and then takes the record the window stored (none stored:
+// answers false); No answers true (print without them).
 // A file it would not import is told through `interacao`; a stored document that cannot be read
 // is told once and the print goes on without signatures (answers false), the document kept for
 // the settings window to replace.
@@ -159,6 +160,10 @@ bool vincularAssinaturas(report::Relatorio& relatorio, CdsAssinatura& cds, std::
 // CPF "CPF_" + suffix.
 inline constexpr std::array<const char*, 6> kPapeis = {
     "", "AUTORIDADE", "CONTADOR", "TESOUREIRO", "AUTORIZADOR DE DESPESA", "SECRETÁRIO DE FINANÇAS"};
+
+// Why the 11 digits of a CPF are not a CPF ("deve ter 11 dígitos …", all digits equal, check
+// digits that do not match); nullopt for a valid one. `digitos`: the digits alone.
+std::optional<std::string> problemaCpf(std::string_view digitos);
 
 // The logic of the settings window `TFDefineAssina`, apart from the widgets.
 class DefinicaoAssinaturas {

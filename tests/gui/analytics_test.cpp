@@ -62,7 +62,7 @@ struct Assinaturas {
     teste::BancoSuite banco{teste::Variante{}};
     framework::CdsAssinatura cds{
         banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/")};
-    TFDefineAssina janela{cds, banco.con, QStringLiteral("1.0.0.0")};
+    TFDefineAssina janela{cds, banco.con};
 };
 
 TEST(AnalyticsJanelas, JanelaDoFormularioEnviaUmaPageViewEAsOutrasNada) {

@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <tuple>
+#include <utility>
 
 #include "framework/saidas/arquivos_xml.h"
 #include "tests/apoio/banco_suite.h"
+#include "tests/apoio/interacao_teste.h"
 #include "tests/gui/apoio_gui.h"
 
 namespace ensino::gui {
@@ -28,10 +30,11 @@ TEST(DefineAssina, EntidadeComCodigoDeTresDigitosGuardaAsSuasAssinaturas) {
     teste::BancoSuite banco({true, false});
     framework::CdsAssinatura cds(
         banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
-    TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"));
+    TFDefineAssina janela(cds, banco.con);
     janela.show();
     QApplication::processEvents();
-    EXPECT_EQ(janela.windowTitle(), QStringLiteral("1.0.0.0"));
+    // The caption names the window as the menu does, not the program's version.
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Configurar Assinaturas"));
 
     auto* cbo = janela.findChild<QComboBox*>(QStringLiteral("cboEmp"));
     ASSERT_NE(cbo, nullptr);
@@ -82,7 +85,7 @@ TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
          {std::tuple{std::string("100"), QStringLiteral("100 - CAMARA"), std::string("100")},
           {"", QStringLiteral("0 - CONSOLIDADO"), "0"},
           {"7", QStringLiteral("0 - CONSOLIDADO"), "0"}}) {  // not in the list: the first
-        TFDefineAssina janela(cds, banco.con, QStringLiteral("1.0.0.0"), nullptr, entidade);
+        TFDefineAssina janela(cds, banco.con, nullptr, entidade);
         janela.show();
         QApplication::processEvents();
         EXPECT_EQ(janela.findChild<QComboBox*>(QStringLiteral("cboEmp"))->currentText(), esperada);
@@ -96,8 +99,114 @@ TEST(DefineAssina, AbreNaEntidadePerguntadaComAsLegendasInteiras) {
             EXPECT_GE(rotulo->width(), rotulo->sizeHint().width()) << rotulo->text().toStdString();
         }
         EXPECT_GE(legendas, 12);  // "Redefinir para:", "Nome:", "Cargo:", "CPF:" in each panel
+
+        // A whole name, a position with its CRC and a CPF are read without scrolling.
+        for (const char* b : {"Esquerda", "Centro", "Direita"})
+            for (const auto& [campo, texto] :
+                 {std::pair{QStringLiteral("edNome"),
+                            QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA")},
+                  {QStringLiteral("edCargo"), QStringLiteral("CONTADOR - CRC 1SP 123456/O-8")},
+                  {QStringLiteral("edCpf"), QStringLiteral("123.456.789-09")}}) {
+                auto* c = janela.findChild<QLineEdit*>(campo + b);
+                ASSERT_NE(c, nullptr);
+                // The frame and the text margins take about a character's room.
+                EXPECT_GE(c->width(), c->fontMetrics().horizontalAdvance(texto + QLatin1Char('N')))
+                    << (campo + b).toStdString();
+            }
         janela.reject();
     }
+}
+
+// The CPF is typed in its mask and stored only when its check digits hold; an empty one stays
+// allowed. A refusal names the block and stores none of the window's values.
+TEST(DefineAssina, CpfConferidoPelosDigitosVerificadores) {
+    teste::BancoSuite banco({false, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;  // empty: stored as `gravado`
+        const char* gravado;
+    };
+    for (const Caso& c : {
+             Caso{"52998224726",
+                  "CPF da Assinatura do Centro inválido: os dígitos verificadores "
+                  "não conferem.\nNada foi gravado.",
+                  ""},
+             {"11111111111",
+              "CPF da Assinatura do Centro inválido: os 11 dígitos são iguais.\nNada foi gravado.",
+              ""},
+             {"1234567",
+              "CPF da Assinatura do Centro inválido: deve ter 11 dígitos (000.000.000-00).\nNada "
+              "foi gravado.",
+              ""},
+             {"52998224725", "", "529.982.247-25"},
+             {"", "", ""},
+         }) {
+        SCOPED_TRACE(c.digitado);
+        const auto antes = cds.localizar("0");
+        TFDefineAssina janela(cds, banco.con);
+        janela.show();
+        QApplication::processEvents();
+        auto* cpf = janela.findChild<QLineEdit*>(QStringLiteral("edCpfCentro"));
+        cpf->clear();
+        cpf->setFocus();
+        cpf->setCursorPosition(0);
+        QTest::keyClicks(cpf, QString::fromLatin1(c.digitado));
+        auto* nome = janela.findChild<QLineEdit*>(QStringLiteral("edNomeCentro"));
+        nome->clear();
+        QTest::keyClicks(nome, QStringLiteral("ANA"));
+        teste::CaixaLida lida;
+        teste::AoAbrirModal ao([&](QWidget* w) { teste::fecharCaixa(w, &lida); });
+        janela.confirmar();
+        EXPECT_TRUE(ao.abriu());
+        if (*c.mensagem) {
+            EXPECT_EQ(lida.titulo, QStringLiteral("Atenção"));
+            EXPECT_EQ(lida.texto, QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(cds.localizar("0"), antes);  // not even the name
+        } else {
+            EXPECT_EQ(lida.texto, QStringLiteral("Salvo com Sucesso!"));
+            const auto r = cds.localizar("0");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->blocos[kCentro].cpf, c.gravado);
+            EXPECT_EQ(r->blocos[kCentro].nome, "ANA");
+        }
+        janela.reject();
+    }
+}
+
+// A print that asked "Definir Assinaturas?" and opened the window goes on with the signatures
+// the user just confirmed there.
+TEST(DefineAssina, ImpressaoSegueComAsAssinaturasRecemGravadas) {
+    teste::BancoSuite banco({false, false});
+    framework::CdsAssinatura cds(
+        banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+    struct Abrindo : teste::InteracaoRegistrada {
+        framework::CdsAssinatura* cds;
+        db::Conexao* con;
+        void configurarAssinaturas(const std::string& entidade) override {
+            InteracaoRegistrada::configurarAssinaturas(entidade);
+            TFDefineAssina janela(*cds, *con, nullptr, entidade);
+            janela.exec();
+        }
+    } interacao;
+    interacao.cds = &cds;
+    interacao.con = &banco.con;
+    interacao.respostas[framework::kTituloDefinirAssinaturas] = true;
+    teste::AoAbrirModal ao([](QWidget* w) {
+        auto* nome = w->findChild<QLineEdit*>(QStringLiteral("edNomeEsquerda"));
+        QTest::keyClicks(nome, QStringLiteral("ANA PREFEITA"));
+        teste::AoAbrirModal sucesso([](QWidget* caixa) { teste::fecharCaixa(caixa); });
+        w->findChild<QPushButton*>(QStringLiteral("btConfirmar"))->click();
+        qobject_cast<QDialog*>(w)->reject();
+    });
+    const auto a = framework::VerificaAssinatura(cds, "100", interacao);
+    EXPECT_TRUE(ao.abriu());
+    EXPECT_EQ(interacao.configuracoes, 1);
+    EXPECT_TRUE(a.verificada);
+    ASSERT_TRUE(a.registro);
+    EXPECT_EQ(a.registro->blocos[kEsquerda].nome, "ANA PREFEITA");
+    EXPECT_TRUE(a.mostra(kEsquerda));
 }
 
 }  // namespace
