@@ -1,6 +1,7 @@
 // Small text helpers every floor shares.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,14 @@ namespace ensino::base {
 constexpr std::string_view vistaSemBrancosFinais(std::string_view s) {
     const auto fim = s.find_last_not_of(' ');
     return s.substr(0, fim == std::string_view::npos ? 0 : fim + 1);
+}
+
+// The characters (code points) of a UTF-8 text: its width in a fixed-width listing.
+constexpr std::size_t caracteresUtf8(std::string_view utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
 }
 
 // The same as a text of its own.

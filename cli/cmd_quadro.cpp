@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "cli/comum.h"
 #include "cli/registro.h"
 #include "db/banco.h"
@@ -214,12 +215,6 @@ std::string valorBrasileiro(double v) {
     return report::formatarNumero(framework::Arredonda(2, v), "#,0.00");
 }
 
-std::size_t largura(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 // Every table as aligned columns: texts left, numbers right, Null blank.
 void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro& q,
             std::ostream& out) {
@@ -230,7 +225,7 @@ void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro&
         const auto& campos = t.campos();
         std::vector<std::vector<std::string>> celulas;
         std::vector<std::size_t> larguras;
-        for (const auto& c : campos) larguras.push_back(largura(c.nome));
+        for (const auto& c : campos) larguras.push_back(base::caracteresUtf8(c.nome));
         for (std::size_t pos : t.ordem()) {
             std::vector<std::string> linha;
             for (std::size_t c = 0; c < campos.size(); ++c) {
@@ -239,13 +234,13 @@ void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro&
                 if (auto* i = std::get_if<int>(&v)) s = std::to_string(*i);
                 if (auto* d = std::get_if<double>(&v)) s = valorBrasileiro(*d);
                 if (auto* x = std::get_if<std::string>(&v)) s = *x;
-                larguras[c] = std::max(larguras[c], largura(s));
+                larguras[c] = std::max(larguras[c], base::caracteresUtf8(s));
                 linha.push_back(std::move(s));
             }
             celulas.push_back(std::move(linha));
         }
         auto celula = [&](const std::string& s, std::size_t c) {
-            std::string pad(larguras[c] - largura(s), ' ');
+            std::string pad(larguras[c] - base::caracteresUtf8(s), ' ');
             return campos[c].tipo == framework::TipoCampo::Texto ? s + pad : pad + s;
         };
         out << "\n" << t.nome() << "\n";

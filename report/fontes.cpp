@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/texto.h"
 #include "report/texto_pango.h"
 
 namespace ensino::report {
@@ -20,14 +21,6 @@ std::string minusculas(std::string_view s) {
 
 bool comeca(const std::string& s, std::string_view p) {
     return s.rfind(p, 0) == 0;
-}
-
-// Counts UTF-8 code points (for the fixed-width stand-in).
-std::size_t caracteres(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 }  // namespace
@@ -139,7 +132,7 @@ double MedidorPango::alturaLinha(const Fonte& f) const {
 }
 
 double MedidorFixo::largura(std::string_view texto, const Fonte& f) const {
-    return static_cast<double>(caracteres(texto)) * f.tamanho * kMmPorPonto * fracao_;
+    return static_cast<double>(base::caracteresUtf8(texto)) * f.tamanho * kMmPorPonto * fracao_;
 }
 
 double MedidorFixo::alturaLinha(const Fonte& f) const {

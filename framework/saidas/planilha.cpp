@@ -16,6 +16,7 @@
 #include "base/arquivos.h"
 #include "base/erros.h"
 #include "base/temporarios.h"
+#include "base/texto.h"
 #include "framework/saidas/exportacao.h"
 #include "report/formato.h"
 
@@ -31,12 +32,6 @@ constexpr double kAlturaLinha = 12.75;  // points: a row of the sheet's 8-10 pt 
 constexpr uint8_t kPapelA4 = 9;
 constexpr std::size_t kMaximoRodape = 255;  // characters a page footer holds
 
-std::size_t caracteres(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 // --- The report's sheet -------------------------------------------------------------------
 
 constexpr double kMesmaLinha = 2.0;      // mm: texts whose tops differ less share a printed line
@@ -49,11 +44,6 @@ struct Texto {
     const report::ItemTexto* item;
     double y;
 };
-
-std::string semBrancosFinais(const std::string& s) {
-    const auto fim = s.find_last_not_of(' ');
-    return fim == std::string::npos ? std::string() : s.substr(0, fim + 1);
-}
 
 // The number a report printed with `sep` ("1.234,56", "-0,50", "27,46 %") and the format that
 // shows it so; nullopt for any other text (codes, dates and years stay texts).
@@ -131,8 +121,8 @@ constexpr double kTextoDeColuna = 35;  // mm: a right-aligned text wider runs ov
 // The width a text takes printed: about half its size per character.
 double larguraEstimada(const report::ItemTexto& i) {
     constexpr double kMmPorPonto = 25.4 / 72;
-    return static_cast<double>(caracteres(semBrancosFinais(i.texto))) * i.fonte.tamanho * 0.55 *
-           kMmPorPonto;
+    return static_cast<double>(base::caracteresUtf8(base::vistaSemBrancosFinais(i.texto))) *
+           i.fonte.tamanho * 0.55 * kMmPorPonto;
 }
 
 bool largo(const report::ItemTexto& i) {
@@ -168,7 +158,7 @@ class Pasta {
         auto texto = [&](lxw_row_t l, lxw_col_t c, const std::string& s, lxw_format* fmt,
                          bool mede = true) {
             verificar(worksheet_write_string(ws, l, c, s.c_str(), fmt));
-            if (mede) medir(c, caracteres(s));
+            if (mede) medir(c, base::caracteresUtf8(s));
         };
         auto numero = [&](lxw_row_t l, lxw_col_t c, double v, lxw_format* fmt) {
             verificar(worksheet_write_number(ws, l, c, v, fmt));
@@ -341,7 +331,7 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
     for (std::size_t p = 0; p < doc.paginas.size(); ++p)
         for (const auto& item : doc.paginas[p].itens)
             if (const auto* t = std::get_if<report::ItemTexto>(&item)) {
-                if (semBrancosFinais(t->texto).empty()) continue;
+                if (base::vistaSemBrancosFinais(t->texto).empty()) continue;
                 if (p > 0 && t->caixa.y < relatorio.fimCabecalho) continue;
                 textos.push_back({t, static_cast<double>(p) * doc.altura + t->caixa.y});
             }
@@ -424,7 +414,7 @@ FolhaPlanilha folhaDoRelatorio(const RelatorioContinuo& relatorio, const std::st
         std::vector<Celula> cels;
         for (const auto* i : l.itens) {
             const Posto p = posto(*i);
-            const std::string texto = semBrancosFinais(i->texto);
+            const std::string texto = base::semBrancosFinais(i->texto);
             auto junto = std::find_if(cels.begin(), cels.end(),
                                       [&](const Celula& c) { return c.c.coluna == p.coluna; });
             if (junto != cels.end()) {
