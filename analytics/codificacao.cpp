@@ -48,11 +48,4 @@ std::string limparCabecalho(std::string_view texto) {
     return r;
 }
 
-std::string aparar(std::string_view texto) {
-    const auto inicio = texto.find_first_not_of(" \t\r\n");
-    if (inicio == std::string_view::npos) return {};
-    const auto fim = texto.find_last_not_of(" \t\r\n");
-    return std::string(texto.substr(inicio, fim - inicio + 1));
-}
-
 }  // namespace ensino::analytics

@@ -26,7 +26,4 @@ std::string montarConsulta(const Parametros& parametros);
 // break the quoted forms it is put in).
 std::string limparCabecalho(std::string_view texto);
 
-// Blanks, tabs and line breaks cut from both ends.
-std::string aparar(std::string_view texto);
-
 }  // namespace ensino::analytics

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "analytics/codificacao.h"
+#include "base/texto.h"
 
 namespace ensino::analytics {
 
@@ -40,9 +41,9 @@ bool loopback(const std::string& host) {
 std::optional<ConfiguracaoAnalytics> configuracaoAnalytics(std::string medicao,
                                                            std::string endereco, std::string host,
                                                            std::string aplicacao, bool httpTeste) {
-    medicao = aparar(medicao);
+    medicao = base::aparado(medicao);
     if (medicao.empty()) return std::nullopt;
-    endereco = aparar(endereco);
+    endereco = base::aparado(endereco);
     if (endereco.empty()) endereco = kEnderecoPadrao;
     while (!endereco.empty() && endereco.back() == '/') endereco.pop_back();
 
@@ -60,9 +61,9 @@ std::optional<ConfiguracaoAnalytics> configuracaoAnalytics(std::string medicao,
     }
     if (hostEndereco.empty()) return std::nullopt;
 
-    host = limparCabecalho(aparar(host));
+    host = limparCabecalho(base::aparado(host));
     if (host.empty()) host = hostEndereco;
-    aplicacao = aparar(aplicacao);
+    aplicacao = base::aparado(aplicacao);
     if (aplicacao.empty()) aplicacao = kAplicacaoPadrao;
     return ConfiguracaoAnalytics{medicao, endereco, host, aplicacao, http, loopback(hostEndereco)};
 }
@@ -72,7 +73,7 @@ std::optional<ConfiguracaoAnalytics> lerConfiguracaoAnalytics(const shell::Confi
     return configuracaoAnalytics(
         ini.ler(kSecaoConfiguracao, kChaveMedicao), ini.ler(kSecaoConfiguracao, kChaveEndereco),
         ini.ler(kSecaoConfiguracao, kChaveHost), ini.ler(kSecaoConfiguracao, kChaveAplicacao),
-        aparar(cfg.ambiente().variavel(kVariavelHttpTeste)) == "S");
+        base::aparado(cfg.ambiente().variavel(kVariavelHttpTeste)) == "S");
 }
 
 }  // namespace ensino::analytics

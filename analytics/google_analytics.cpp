@@ -11,6 +11,7 @@
 #endif
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "shell/ini.h"
 
 namespace ensino::analytics {
@@ -115,7 +116,7 @@ int64_t segundosUnixLocais() {
 }
 
 bool loginSemMedicao(std::string_view login) {
-    std::string u = aparar(login);
+    std::string u = base::aparado(login);
     for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return u.empty() || u == "MASTER";
 }
@@ -211,7 +212,7 @@ std::string TGoogleAnalytics::ScreenResolution() const {
 }
 
 void TGoogleAnalytics::enviar(std::string en, Parametros proprios, Parametros eventos) {
-    if (aparar(tid_).empty()) throw base::ErroUsuario(kSemMedicao);
+    if (base::aparado(tid_).empty()) throw base::ErroUsuario(kSemMedicao);
     Hit h;
     h.tid = tid_;
     h.cid = cid_;

@@ -22,7 +22,21 @@ constexpr std::size_t caracteresUtf8(std::string_view utf8) {
     return n;
 }
 
+// The text without blanks, tabs and line breaks at either end (a value typed or read from a
+// setting), as a view of the same characters.
+constexpr std::string_view vistaAparada(std::string_view s) {
+    constexpr std::string_view kBrancos = " \t\r\n";
+    const auto ini = s.find_first_not_of(kBrancos);
+    if (ini == std::string_view::npos) return {};
+    return s.substr(ini, s.find_last_not_of(kBrancos) - ini + 1);
+}
+
 // The same as a text of its own.
+inline std::string aparado(std::string_view s) {
+    return std::string(vistaAparada(s));
+}
+
+// The text without trailing blanks, as a text of its own.
 inline std::string semBrancosFinais(std::string_view s) {
     return std::string(vistaSemBrancosFinais(s));
 }

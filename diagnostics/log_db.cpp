@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/texto.h"
 #include "shell/dados.h"
 
 namespace ensino::diagnostics {
@@ -61,13 +62,6 @@ constexpr const char* kInsercaoSimples =
     "VALUES (TRIM(SUBSTRING(TRIM(CAST(? AS VARCHAR(1000))) FROM 1 FOR 255)), "
     "TRIM(SUBSTRING(TRIM(CAST(? AS VARCHAR(1000))) FROM 1 FOR 18)), ?, ?, ?, ?, ?, ?, ?)";
 
-std::string aparado(std::string_view s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string_view::npos) return {};
-    const auto f = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(i, f - i + 1));
-}
-
 std::string maiusculas(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -78,7 +72,7 @@ std::string digitosCpf(std::string_view cpf) {
     std::string s;
     for (char c : cpf)
         if (c != '.' && c != '-') s += c;
-    return aparado(s);
+    return base::aparado(s);
 }
 
 std::string nomeComputador() {
@@ -183,7 +177,7 @@ std::shared_ptr<ILogDB> TLogDB::GetInstance(db::Conexao* conexao, const Contexto
 void TLogDB::contexto(std::string_view nome, std::string_view valor) {
     // The name is always one of our constants; the value travels as a parameter.
     conexao_->executar("EXECUTE PROCEDURE SET_CONTEXTO('" + std::string(nome) + "', ?)",
-                       {aparado(valor)});
+                       {base::aparado(valor)});
 }
 
 ILogDB& TLogDB::iniciaLog() {
@@ -221,17 +215,17 @@ ILogDB& TLogDB::logCpfUsuarioVORA(std::string_view cpf) {
 
 ILogDB& TLogDB::addTabelaIgnoraLog(std::string_view tabela) {
     if (!excecoes_.empty()) excecoes_ += ";";
-    excecoes_ += aparado(tabela);
+    excecoes_ += base::aparado(tabela);
     contexto("SESSION_EXCEPT_TABLES", excecoes_);
     return *this;
 }
 
 void TLogDB::addLog(std::string_view texto, std::string_view acao,
                     std::optional<std::string> tabela, int db) {
-    if (aparado(texto).empty()) return;
-    std::vector<db::Parametro> p{aparado(texto), std::string(acao)};
-    if (tabela && !aparado(*tabela).empty())
-        p.emplace_back(maiusculas(aparado(*tabela)));
+    if (base::aparado(texto).empty()) return;
+    std::vector<db::Parametro> p{base::aparado(texto), std::string(acao)};
+    if (tabela && !base::aparado(*tabela).empty())
+        p.emplace_back(maiusculas(base::aparado(*tabela)));
     else
         p.emplace_back(db::Nulo{});
     p.emplace_back(static_cast<int64_t>(db));
@@ -280,7 +274,7 @@ ContextoLog TdmLog::contexto() {
 
 bool TdmLog::logPorTriggers() {
     if (dep_.conexao == nullptr || !dep_.conexao->aberta()) return false;
-    const std::string caminho = aparado(dep_.conexao->parametros().banco);
+    const std::string caminho = base::aparado(dep_.conexao->parametros().banco);
     if (caminho != vCamCnxDataBase_) {
         auto t = dep_.conexao->iniciar();
         db::Comando c(t, kTriggerLog);
@@ -317,10 +311,10 @@ void TdmLog::abrirLog() {
 }
 
 std::optional<std::string> TdmLog::getUsuarioCPF(std::string_view usuario, std::string_view cpf) {
-    const std::string u = maiusculas(aparado(usuario));
+    const std::string u = maiusculas(base::aparado(usuario));
     if (!digitosCpf(cpf).empty()) {
         vUsuarioAtivo_ = u;
-        vUsuarioCPF_ = aparado(cpf);
+        vUsuarioCPF_ = base::aparado(cpf);
         return vUsuarioCPF_;
     }
     if (u != vUsuarioAtivo_) {
@@ -338,12 +332,12 @@ std::optional<std::string> TdmLog::getUsuarioCPF(std::string_view usuario, std::
         if (c.proxima()) achado = c.texto(0);
         t.commit();
         if (achado && !digitosCpf(*achado).empty()) {
-            vUsuarioCPF_ = aparado(*achado);
+            vUsuarioCPF_ = base::aparado(*achado);
             return vUsuarioCPF_;
         }
         return std::nullopt;
     }
-    if (aparado(vUsuarioCPF_).empty()) return std::nullopt;
+    if (base::aparado(vUsuarioCPF_).empty()) return std::nullopt;
     return vUsuarioCPF_;
 }
 
@@ -360,7 +354,7 @@ std::vector<std::string> TdmLog::colunasChave(const std::string& tabela, bool un
     db::Comando c(t, std::string(kColunasDeRestricao) + (unicas ? kChavesUnicas : kChavePrimaria));
     c.parametro(0, tabela);
     c.executar();
-    while (c.proxima()) colunas.push_back(aparado(c.texto("CAMPO").value_or("")));
+    while (c.proxima()) colunas.push_back(base::aparado(c.texto("CAMPO").value_or("")));
     t.commit();
     return colunas;
 }
@@ -372,7 +366,7 @@ void TdmLog::logRegistro(db::Transacao& transacao, std::string_view usuario, std
     if (logPorTriggers()) return;
 
     const Insercao ins = logEstruturaDB();
-    const std::string nomeUsuario = db::limitarCaracteres(aparado(usuario), 255);
+    const std::string nomeUsuario = db::limitarCaracteres(base::aparado(usuario), 255);
     const auto cpfUsuario = getUsuarioCPF(usuario, cpf);
 
     std::vector<std::string> linhas;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "base/texto.h"
 #include "shell/configuracao.h"
 #include "shell/dados.h"
 
@@ -32,13 +33,6 @@ std::string minusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-std::string aparar(std::string_view s) {
-    auto ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string_view::npos) return {};
-    auto fim = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(ini, fim - ini + 1));
 }
 
 bool contem(const std::string& M, std::string_view p) {
@@ -120,7 +114,7 @@ Mensagem faixaInvalida(const std::string& M) {
     const std::string mCampo = " is not a valid value for field";
     const std::string mFaixa = ". The allowed range is ";
     auto pCampo = M.find(mCampo);
-    std::string valor = aparar(M.substr(0, pCampo));
+    std::string valor = base::aparado(M.substr(0, pCampo));
     std::string resto = M.substr(pCampo + mCampo.size());
     auto pFaixa = resto.find(mFaixa);
     std::string campo = resto.substr(0, pFaixa);
@@ -131,15 +125,15 @@ Mensagem faixaInvalida(const std::string& M) {
         minimo = faixa.substr(0, pAte);
         if (pAte != std::string::npos) maximo = faixa.substr(pAte + 2);
     }
-    campo = aparar(campo);
+    campo = base::aparado(campo);
     if (!campo.empty() && campo.front() == '\'') campo.erase(0, 1);
     if (!campo.empty() && campo.back() == '\'') campo.pop_back();
-    campo = aparar(campo);
+    campo = base::aparado(campo);
     if (campo == "PercConsumo") campo = "Percentual de Consumo";
     if (campo == "PercPerda") campo = "Percentual da Perda";
     return simples("O Valor Informado de: <" + valor + "%> é Inválido!!  O Valor do Campo  <" +
-                   campo + ">  deve estar entre  <" + aparar(minimo) + ">  e  <" + aparar(maximo) +
-                   "%>");
+                   campo + ">  deve estar entre  <" + base::aparado(minimo) + ">  e  <" +
+                   base::aparado(maximo) + "%>");
 }
 
 Mensagem tabelaNaoEncontrada(const std::string& nome) {
@@ -169,7 +163,7 @@ std::string linhaSeguinte(const std::string& M, std::string_view marcaMaiuscula)
     if (pos == std::string::npos) return {};
     auto fim = M.find('\n', pos);
     if (fim == std::string::npos) return {};
-    return aparar(ateFimDaLinha(M, fim + 1));
+    return base::aparado(ateFimDaLinha(M, fim + 1));
 }
 
 // Rows 2 to 21 of the database chain, each tested on the text or, for Firebird's errors, on
@@ -389,7 +383,7 @@ bool depuradorAnexado() {
     std::ifstream status("/proc/self/status");
     std::string linha;
     while (std::getline(status, linha))
-        if (linha.rfind("TracerPid:", 0) == 0) return aparar(linha.substr(10)) != "0";
+        if (linha.rfind("TracerPid:", 0) == 0) return base::aparado(linha.substr(10)) != "0";
     return false;
 }
 

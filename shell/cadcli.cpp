@@ -3,17 +3,11 @@
 #include <set>
 
 #include "base/erros.h"
+#include "base/texto.h"
 
 namespace ensino::shell {
 
 namespace {
-
-std::string aparar(std::string_view s) {
-    auto ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string_view::npos) return {};
-    auto fim = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(ini, fim - ini + 1));
-}
 
 struct ColunaCliente {
     const char* tabela;
@@ -39,7 +33,7 @@ constexpr ColunaCliente kColunas[] = {
 };
 
 bool sim(const std::optional<std::string>& v) {
-    return v && aparar(*v) == "S";
+    return v && base::aparado(*v) == "S";
 }
 
 }  // namespace
@@ -72,8 +66,8 @@ std::string TCadCli::FiltraDB(std::string_view ALIAS, std::string_view TPFILTRO)
     const int db = DB();
     if (db < 0) return {};
     std::string r = " ";
-    if (!aparar(TPFILTRO).empty()) r += " " + aparar(TPFILTRO) + " ";
-    if (!aparar(ALIAS).empty()) r += aparar(ALIAS) + ".";
+    if (!base::aparado(TPFILTRO).empty()) r += " " + base::aparado(TPFILTRO) + " ";
+    if (!base::aparado(ALIAS).empty()) r += base::aparado(ALIAS) + ".";
     return r + "DB = " + std::to_string(db) + " ";
 }
 

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/texto.h"
 #include "shell/conexao.h"
 
 namespace ensino::shell {
@@ -13,13 +14,6 @@ namespace ensino::shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string aparar(std::string_view s) {
-    auto ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string_view::npos) return {};
-    auto fim = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(ini, fim - ini + 1));
-}
 
 std::string maiusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -74,8 +68,8 @@ std::string pastaPrivada(const std::string& appdata, const std::string& userdoma
     const char sepPlataforma = windows ? '\\' : '/';
     const std::string sep(1, appdata.find('/') != std::string::npos ? '/' : sepPlataforma);
     std::string pasta = appdata + sep + "Brevant" + sep;
-    std::string dominio = maiusculas(aparar(dominioEscritorio));
-    bool doEscritorio = !dominio.empty() && maiusculas(aparar(userdomain)) == dominio;
+    std::string dominio = maiusculas(base::aparado(dominioEscritorio));
+    bool doEscritorio = !dominio.empty() && maiusculas(base::aparado(userdomain)) == dominio;
     if (doEscritorio || porInstalacao) {
         std::string exe = pastaExecutavel;
         std::replace(exe.begin(), exe.end(), ' ', '_');
@@ -87,14 +81,14 @@ std::string pastaPrivada(const std::string& appdata, const std::string& userdoma
             if (pos == std::string::npos) break;
             ini = pos + 1;
         }
-        if (partes.size() > 2 && !aparar(partes[partes.size() - 3]).empty())
+        if (partes.size() > 2 && !base::aparado(partes[partes.size() - 3]).empty())
             pasta += partes[partes.size() - 3] + sep;
     }
     return pasta + "VORA_8" + sep;
 }
 
 std::string pastaPorCodigo(const SecaoVora& vora, std::string_view codigo, bool windows) {
-    const std::string c = maiusculas(aparar(codigo));
+    const std::string c = maiusculas(base::aparado(codigo));
     if (c.empty() || (c[0] != 'B' && c[0] != 'D')) return {};
     int anosAtras = 0;
     if (c.size() > 1) {
@@ -108,16 +102,16 @@ std::string pastaPorCodigo(const SecaoVora& vora, std::string_view codigo, bool 
             return {};
         }
     }
-    std::string ano = aparar(vora.ano);
+    std::string ano = base::aparado(vora.ano);
     if (anosAtras != 0) {
         // A year that is not a number cannot be counted back; it is used as written.
         if (auto y = inteiro(ano)) ano = std::to_string(*y - anosAtras);
     }
-    const std::string s = maiusculas(aparar(vora.soServidor)) == "LINUX" ? "/" : "\\";
-    const bool remoto = !aparar(vora.servidor).empty();
+    const std::string s = maiusculas(base::aparado(vora.soServidor)) == "LINUX" ? "/" : "\\";
+    const bool remoto = !base::aparado(vora.servidor).empty();
     if (c[0] == 'B') {
         std::string pasta = vora.caminhoBaseDados + "ARQ" + ano + s;
-        return remoto ? aparar(vora.servidor) + ":" + pasta : pasta;
+        return remoto ? base::aparado(vora.servidor) + ":" + pasta : pasta;
     }
     if (remoto)  // data files reached through the client's own file system
         return vora.diretorioServidor + "ARQ" + ano + (windows ? "\\" : "/");
@@ -137,8 +131,8 @@ std::string Configuracao::PastaIni(const std::string& arquivo, bool forcaCopia) 
     }
     const std::string padrao = ambiente_.pastaExecutavel();
     SecaoVora junto = SecaoVora::ler(ArquivoIni(padrao + arquivo), ambiente_.windows());
-    if (maiusculas(aparar(junto.terminalServices)) != "S") return padrao;
-    bool porInstalacao = maiusculas(aparar(junto.terminalServicesInstalar)) == "S";
+    if (maiusculas(base::aparado(junto.terminalServices)) != "S") return padrao;
+    bool porInstalacao = maiusculas(base::aparado(junto.terminalServicesInstalar)) == "S";
 
     std::string privada =
         pastaPrivada(ambiente_.variavel("APPDATA"), ambiente_.variavel("USERDOMAIN"),
@@ -192,7 +186,7 @@ bool Configuracao::TestaBaseDados(const std::string& arquivo, std::string_view c
 
 std::optional<std::string> Configuracao::falhaBaseDados(const std::string& arquivo,
                                                         std::string_view codigo) const {
-    std::string c = aparar(codigo);
+    std::string c = base::aparado(codigo);
     if (!c.empty() && (c[0] == 'D' || c[0] == 'd')) c[0] = 'B';
     // Credential problems are not a missing database: they reach the user as they are.
     db::ParametrosConexao p = parametrosConexao(PastaPorCodigo(c) + arquivo, credenciais());

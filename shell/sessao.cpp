@@ -2,18 +2,15 @@
 
 #include <charconv>
 
+#include "base/texto.h"
+
 namespace ensino::shell {
 
 namespace {
 bool emBranco(const std::string& s) {
-    return s.find_first_not_of(" \t\r\n") == std::string::npos;
+    return base::vistaAparada(s).empty();
 }
 
-std::string aparar(const std::string& s) {
-    auto ini = s.find_first_not_of(" \t\r\n");
-    if (ini == std::string::npos) return {};
-    return s.substr(ini, s.find_last_not_of(" \t\r\n") - ini + 1);
-}
 }  // namespace
 
 std::optional<Sessao> obterSessao(const Ambiente& ambiente) {
@@ -27,7 +24,7 @@ std::optional<Sessao> obterSessao(const Ambiente& ambiente) {
 }
 
 std::optional<int> numeroBancoEntidade(const Ambiente& ambiente) {
-    const std::string db = aparar(ambiente.variavel("VORA_DB"));
+    const std::string db = base::aparado(ambiente.variavel("VORA_DB"));
     if (db.empty()) return std::nullopt;
     int n = 0;
     auto [p, ec] = std::from_chars(db.data(), db.data() + db.size(), n);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/erros.h"
+#include "base/texto.h"
 
 namespace ensino::framework {
 
@@ -51,11 +52,7 @@ Periodo Periodo::intervalo(int exercicio, db::Data inicio, db::Data fim, int div
 }
 
 int exercicioDoCliente(std::string_view mexer) {
-    const auto ini = mexer.find_first_not_of(" \t\r\n");
-    const std::string_view ano =
-        ini == std::string_view::npos
-            ? std::string_view()
-            : mexer.substr(ini, mexer.find_last_not_of(" \t\r\n") - ini + 1);
+    const std::string_view ano = base::vistaAparada(mexer);
     if (ano.empty())
         throw base::ErroUsuario(
             "O exercício do cliente (CADCLI.MEXER) não está preenchido: informe no cadastro do "

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "framework/impressao/interacao.h"
 #include "framework/impressao/layout_comum.h"
 #include "framework/saidas/arquivos_xml.h"
@@ -20,13 +21,6 @@ constexpr std::array<const char*, 3> kSufixoBloco = {"ESQUERDA", "CENTRO", "DIRE
 constexpr std::array<const char*, 6> kSufixoPapel = {"",      "AUTORID", "CONT",
                                                      "TESOU", "ORDENA",  "FINAN"};
 constexpr int kPapelContador = 2;
-
-std::string aparado(std::string_view s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string_view::npos) return {};
-    const auto f = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(i, f - i + 1));
-}
 
 CampoPacote campoTexto(std::string nome, int largura) {
     return CampoPacote{std::move(nome), "string", largura, 0, {}, false};
@@ -63,7 +57,7 @@ bool lerLogico(const PacoteDados& p, const std::vector<ValorPacote>& linha,
 
 int lerInteiro(const PacoteDados& p, const std::vector<ValorPacote>& linha,
                const std::string& nome) {
-    const std::string v = aparado(lerTexto(p, linha, nome));
+    const std::string v = base::aparado(lerTexto(p, linha, nome));
     int r = 0;
     const auto res = std::from_chars(v.data(), v.data() + v.size(), r);
     return res.ec == std::errc() ? r : 0;
@@ -131,7 +125,7 @@ std::vector<RegistroAssinatura> registrosAssinaturas(const PacoteDados& p) {
 }
 
 std::string normalizarCodigoEmpresa(std::string_view codigo) {
-    std::string s = aparado(codigo);
+    std::string s = base::aparado(codigo);
     const std::string original = s;
     if (s.size() < 4) s.insert(0, 4 - s.size(), '0');
     long long v = 0;
@@ -278,7 +272,7 @@ AssinaturasRelatorio VerificaAssinatura(CdsAssinatura& cds, std::string_view cod
             interacao.mensagem(avisoAssinaturasIlegiveis(*ilegivel), "Atenção", Icone::Aviso);
         return {};
     }
-    if (aparado(codEmp).empty() || !cds.aberto()) return {};
+    if (base::aparado(codEmp).empty() || !cds.aberto()) return {};
     const std::string codigo = normalizarCodigoEmpresa(codEmp);
     for (const auto& r : cds.registros())
         if (r.codEmpresa == codigo) return {true, r};
@@ -382,7 +376,7 @@ BlocoAssinatura DefinicaoAssinaturas::escolherPapel(Bloco bloco, int papel) cons
         for (int i = 0; i < c.colunas(); ++i) {
             std::string n = c.nomeColuna(i);
             for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            if (n == nome) return aparado(c.texto(i).value_or(""));
+            if (n == nome) return base::aparado(c.texto(i).value_or(""));
         }
         return {};
     };

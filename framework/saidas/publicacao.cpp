@@ -12,6 +12,7 @@
 #include "base/arquivos.h"
 #include "base/erros.h"
 #include "base/temporarios.h"
+#include "base/texto.h"
 #include "diagnostics/mensagens.h"
 #include "framework/impressao/interacao.h"
 #include "report/render.h"
@@ -36,13 +37,6 @@ constexpr int kTentativas = 5;  // lock conflicts with another publisher before 
 std::string maiusculas(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string aparado(std::string_view s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string_view::npos) return {};
-    const auto f = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(i, f - i + 1));
 }
 
 // A folder only this user can open, removed with what it holds on every path out (a signal
@@ -393,7 +387,7 @@ bool PodePublicar(db::Conexao& conexao, shell::TCadCli& cadcli, std::string_view
         auto t = conexao.iniciar();
         db::Comando c(t, "SELECT TRANSP_WEB FROM CADCLI " + cadcli.FiltraDB("", "WHERE"));
         c.executar();
-        if (c.proxima()) cliente = aparado(c.texto(0).value_or("")) == "S";
+        if (c.proxima()) cliente = base::aparado(c.texto(0).value_or("")) == "S";
         t.commit();
     }
     if (!cliente) return false;
