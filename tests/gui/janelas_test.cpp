@@ -390,7 +390,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalida) {
     dlg.evDataFim()->definirTexto(QStringLiteral("31/02/2024"));
     dlg.btnImprimir()->click();
     ASSERT_EQ(msgs.lista.size(), 1u);
-    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data ou Número Inválido.")))
+    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data Inválida.\r")))
         << msgs.lista[0].texto.toStdString();
     EXPECT_TRUE(dlg.isVisible());  // the dialog stays for another attempt
 }
