@@ -13,8 +13,10 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "gui/aguarde.h"
 #include "gui/catalogo.h"
@@ -27,6 +29,9 @@
 namespace ensino::gui {
 
 namespace {
+
+// How long a piece of work runs before its wait window shows.
+constexpr int kEsperaAntesDeMostrar = 250;  // ms
 
 // White captions on the teal panels. The raised face the style draws under the pointer is light,
 // so the current item gets a darker face of its own and its caption stays readable.
@@ -230,15 +235,32 @@ void TFrmPrincipalEnsino::SpeedButton1Click() {
 }
 
 void TFrmPrincipalEnsino::btnAnexosClick() {
-    if (!servicos_.contasBancariasPendentes().empty()) {
-        Aguarde aguarde;
-        aguarde.janela()->texto()->setText(
-            QStringLiteral("Preenchendo as contas bancárias dos lançamentos…"));
-        aguarde.janela()->repaint();
-        // Off the interface thread, so that the wait window paints; input waits meanwhile.
-        emSegundoPlano([this] { servicos_.acertaContasBancarias(); },
-                       QEventLoop::ExcludeUserInputEvents);
-    }
+    // The check reads the whole ledger where it has no index on the account: off the interface
+    // thread, with the wait window once it lasts (a quick check shows nothing).
+    std::optional<Aguarde> aguarde;
+    QString texto = QStringLiteral("Conferindo as contas bancárias dos lançamentos…");
+    auto mostrar = [&] {
+        if (!aguarde) aguarde.emplace();
+        aguarde->janela()->texto()->setText(texto);
+        aguarde->janela()->repaint();
+    };
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    connect(&relogio, &QTimer::timeout, this, mostrar);
+    relogio.start(kEsperaAntesDeMostrar);
+    emSegundoPlano(
+        [&] {
+            if (servicos_.contasBancariasPendentes().empty()) return;
+            naInterface([&] {
+                relogio.stop();
+                texto = QStringLiteral("Preenchendo as contas bancárias dos lançamentos…");
+                mostrar();
+            });
+            servicos_.acertaContasBancarias();
+        },
+        QEventLoop::ExcludeUserInputEvents);
+    relogio.stop();
+    aguarde.reset();
     if (QMdiSubWindow* ativa = mdi_->currentSubWindow(); ativa && ativa->isVisible())
         ativa->close();
     setUpdatesEnabled(false);

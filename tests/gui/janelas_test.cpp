@@ -374,6 +374,9 @@ TEST(DialogoQuadro, DataVaziaOuInvalida) {
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
     gui::TFrmQuadroGeral dlg(servicos, 8);
+    // A fixed dialog: no minimise or maximise button for the window manager to draw.
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
