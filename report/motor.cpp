@@ -180,7 +180,7 @@ class Montador {
         return static_cast<int>(blocos_.size() - 1);
     }
 
-    std::string textoDe(const Elemento& el, const Escopo& e);
+    std::string textoDe(const Elemento& el, const Escopo& e, std::optional<Vinculo>& vinculo);
     double gerarElemento(const Elemento& el, double y, const Escopo& e, Conteudo& saida);
     Conteudo gerarElementos(const std::vector<Elemento*>& els, double y0, double alturaMinima,
                             const Escopo& e);
@@ -189,9 +189,12 @@ class Montador {
     std::optional<Conteudo> gerarBandaDePagina(Banda& b, const Escopo& e);
 };
 
-std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
+std::string Montador::textoDe(const Elemento& el, const Escopo& e,
+                              std::optional<Vinculo>& vinculo) {
     switch (el.tipo) {
         case TipoElemento::Rotulo:
+            if (!el.nome.empty()) vinculo = Vinculo{Vinculo::Tipo::Rotulo, {}, el.nome};
+            return el.texto;
         case TipoElemento::NumeroPagina:
             return el.texto;
         case TipoElemento::Campo: {
@@ -206,6 +209,7 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             if (!d) return {};
             std::size_t i = indice(*d, el.campo, nomeFonte);
             if (!linha) return {};
+            vinculo = Vinculo{Vinculo::Tipo::Campo, nomeFonte, el.campo, *linha, *linha + 1};
             std::string t = formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
             return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
@@ -216,6 +220,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             int g = el.grupoSoma.value_or(e.grupoDaBanda);
             if (g >= 0 && e.grupos && static_cast<std::size_t>(g) < e.grupos->size())
                 f = (*e.grupos)[static_cast<std::size_t>(g)];
+            vinculo = Vinculo{Vinculo::Tipo::Soma, e.corpo ? e.corpo->dados : std::string(),
+                              el.campo, f.inicio, f.fim};
             double total = 0;
             for (std::size_t r = f.inicio; r < f.fim; ++r)
                 if (auto n = numero(e.dados->valor(r, i))) total += *n;
@@ -264,7 +270,8 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
         default:
             break;
     }
-    std::string t = textoDe(el, e);
+    std::optional<Vinculo> vinculo;
+    std::string t = textoDe(el, e, vinculo);
     if (el.suprimeRepetido) {
         auto [it, novo] = ultimoTexto_.try_emplace(&el, t);
         if (!novo && it->second == t)
@@ -277,8 +284,12 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
         std::string linha = emUmaLinha(t);
         Fonte fonte = el.fonte;
         if (el.tipo != TipoElemento::NumeroPagina) caberNaLargura(linha, fonte, el, medidor_);
-        saida.itens.push_back(ItemTexto{
-            {x, y, el.caixa.largura, el.caixa.altura}, linha, fonte, el.alinhamento, el.cor});
+        saida.itens.push_back(ItemTexto{{x, y, el.caixa.largura, el.caixa.altura},
+                                        linha,
+                                        fonte,
+                                        el.alinhamento,
+                                        el.cor,
+                                        vinculo});
         return el.caixa.altura;
     }
     const double lh = medidor_.alturaLinha(el.fonte);
@@ -288,7 +299,8 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
                                         linhas[k],
                                         el.fonte,
                                         el.alinhamento,
-                                        el.cor});
+                                        el.cor,
+                                        vinculo});
     return std::max(el.caixa.altura, static_cast<double>(linhas.size()) * lh);
 }
 
