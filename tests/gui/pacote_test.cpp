@@ -100,10 +100,11 @@ TEST_F(PacoteJanela, GeraOsQuadrosMarcadosAbreAPastaEMostraOsIndicadores) {
 
     std::set<std::string> arquivos;
     for (const auto& e : fs::directory_iterator(destino)) arquivos.insert(e.path().filename());
-    EXPECT_EQ(arquivos, (std::set<std::string>{
-                            "pacote.json", "pacote.xlsx", "indicadores.pdf", "quadro-1.pdf",
-                            "quadro-1.json", "quadro-1.csv", "quadro-6.pdf", "quadro-6.json",
-                            "quadro-6_cdsQ6A.csv", "quadro-6_cdsQ6B.csv", "quadro-6_cdsQ6C.csv"}));
+    EXPECT_EQ(arquivos,
+              (std::set<std::string>{
+                  "pacote.json", "pacote.xlsx", "indicadores.pdf", "verificacao.pdf",
+                  "quadro-1.pdf", "quadro-1.json", "quadro-1.csv", "quadro-6.pdf", "quadro-6.json",
+                  "quadro-6_cdsQ6A.csv", "quadro-6_cdsQ6B.csv", "quadro-6_cdsQ6C.csv"}));
     EXPECT_NE(teste::lerArquivo(destino / "pacote.json").find("\"fim\": \"30/06/2024\""),
               std::string::npos);
     EXPECT_EQ(abertas, (std::vector<QString>{QString::fromStdString(destino.string())}));
