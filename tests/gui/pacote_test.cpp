@@ -17,6 +17,7 @@
 
 #include "gui/catalogo.h"
 #include "gui/pacote.h"
+#include "gui/verificacao.h"
 #include "gui/visualizador.h"
 #include "tests/gui/apoio_gui.h"
 #include "tests/gui/apoio_perguntas.h"
@@ -46,6 +47,9 @@ class PacoteJanela : public ::testing::Test {
                     d->cbTrimestre()->setCurrentIndex(1);
                     d->edPasta()->setText(QString::fromStdString(destino.string()));
                     d->btnGerar()->click();
+                } else if (auto* v = qobject_cast<gui::TFrmVerificacao*>(w)) {
+                    // The findings before the package: go on.
+                    v->btnContinuar()->click();
                 } else if (auto* p = qobject_cast<QProgressDialog*>(w)) {
                     if (aoProgredir) aoProgredir(p);
                 } else if (auto* m = qobject_cast<QMessageBox*>(w);
