@@ -14,6 +14,7 @@
 #include "quadros/pacote.h"
 #include "quadros/quadro3/quadro3.h"
 #include "quadros/quadro4/quadro4.h"
+#include "quadros/quadro6/quadro6.h"
 #include "report/formato.h"
 
 namespace ensino::quadros {
@@ -549,24 +550,29 @@ void codigosSemCadastro(const std::vector<QuadroCalculado>& qs, const Catalogos&
         r.verificacoes.push_back({kCodigoSemCadastro, SituacaoCheck::Executada, {}});
 }
 
+// The rows that sum the execution itself: every row of Quadro 3 and the total expenses of
+// Quadros 5 and 6. Their deductions and net rows (and Quadro 8's table B, which copies net rows)
+// subtract column by column what each stage deducts, and may read out of order without a fault.
 void estagiosForaDeOrdem(const std::vector<QuadroCalculado>& qs, ResultadoVerificacao& r) {
     struct Fonte {
         const char* quadro;
         const char* tabela;
         std::vector<std::string> chaves;
+        const char* grupo;  // the rows of this GRUPO only; null: every row
     };
     const std::vector<Fonte> fontes = {
         {"3",
          "cdsQ3",
-         {"QUADRO", "FUNCAO", "SUBFUNCAO", "FONGRUPO", "VINGRUPO", "VINCODIGO", "CATEC"}},
-        {"5", "cdsQ5C", {"ORDEM"}},
-        {"6", "cdsQ6C", {"ORDEM"}},
-        {"8", "cdsQ9B", {"ORDEM"}},
+         {"QUADRO", "FUNCAO", "SUBFUNCAO", "FONGRUPO", "VINGRUPO", "VINCODIGO", "CATEC"},
+         nullptr},
+        {"5", "cdsQ5C", {"ORDEM"}, kQ6Totais},
+        {"6", "cdsQ6C", {"ORDEM"}, kQ6Totais},
     };
     for (const auto& f : fontes) {
         const TabelaLinhas* t = tabela(qs, f.quadro, f.tabela);
         if (!t || !t->temCampo("PAGO")) continue;
         for (std::size_t pos : t->ordem()) {
+            if (f.grupo && lidas::texto(t->linha(pos), "GRUPO") != f.grupo) continue;
             const int64_t emp = centavos(t->realOuZero(pos, "EMPENHADO")),
                           liq = centavos(t->realOuZero(pos, "LIQUIDADO")),
                           pago = centavos(t->realOuZero(pos, "PAGO"));
