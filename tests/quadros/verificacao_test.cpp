@@ -232,6 +232,22 @@ TEST_F(VerificacaoDemo, MinimosFundebETrimestresAnteriores) {
         });
         EXPECT_EQ(achado, !i.atingido) << i.codigo;
     }
+    // The figures of a minimum are the indicator's own rows.
+    const auto proprios = std::find_if(t1.achados.begin(), t1.achados.end(), [](const Achado& a) {
+        return a.codigo == "MINIMO_NAO_ATINGIDO" &&
+               a.mensagem.find("recursos próprios") != std::string::npos;
+    });
+    ASSERT_NE(proprios, t1.achados.end());
+    ASSERT_EQ(proprios->figuras.size(), 2u);
+    const auto& aplicado = proprios->figuras[0];
+    EXPECT_EQ(aplicado.quadro, "6");
+    EXPECT_EQ(aplicado.tabela, "cdsQ6C");
+    EXPECT_EQ(aplicado.linha,
+              (std::vector<std::pair<std::string, std::string>>{{"ORDEM", "30 + 31 + 32"}}));
+    EXPECT_EQ(aplicado.campo, "LIQUIDADO");
+    EXPECT_EQ(aplicado.descricao, "DESPESAS LÍQUIDAS");
+    EXPECT_EQ(proprios->figuras[1].linha,
+              (std::vector<std::pair<std::string, std::string>>{{"SEQ", "50"}}));
     EXPECT_TRUE(achados(t1, "FUNDEB_NAO_APLICADO").empty()) << "só no 4º trimestre";
 
     const auto t4 = verificar(banco, 4);
