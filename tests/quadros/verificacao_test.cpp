@@ -68,29 +68,41 @@ class VerificacaoDemo : public teste::SuiteDemo {
 };
 
 // The demo ledger is consistent: outside the minimums (a matter of how much was applied, not of
-// the data), nothing above a warning.
+// the data), nothing above a warning. On the suite's 20,000 postings and on the 100,000 of the
+// demo command (whose deductions and net rows read out of stage order, as they may); the smaller
+// ledger's payments are lumpier than its receipts in the middle of the year, so its bank
+// accounts are looked at in the 1st and 4th trimesters.
 TEST_F(VerificacaoDemo, DemoLimpoSemImpeditivoNemAlertaDosDados) {
-    for (int t : {1, 4}) {
-        const auto r = verificar(banco, t);
-        for (const auto& a : r.achados) {
-            EXPECT_NE(a.gravidade, Gravidade::Impeditivo) << t << ": " << a.mensagem;
-            if (a.codigo != "MINIMO_NAO_ATINGIDO") {
-                EXPECT_NE(a.gravidade, Gravidade::Alerta) << t << ": " << a.mensagem;
+    teste::PastaTemporaria pasta;
+    demo::OpcoesBancoDemo o;
+    o.banco = pasta / "ARQ2024" / "VORA2024.FDB";
+    o.lancamentos = 100'000;
+    const fs::path maior = demo::construirBancoDemo(o).banco;
+    const std::vector<std::pair<fs::path, std::vector<int>>> casos = {{banco, {1, 4}},
+                                                                      {maior, {1, 2, 3, 4}}};
+    for (const auto& [arquivo, trimestres] : casos)
+        for (int t : trimestres) {
+            SCOPED_TRACE(arquivo.string() + ", trimestre " + std::to_string(t));
+            const auto r = verificar(arquivo, t);
+            for (const auto& a : r.achados) {
+                EXPECT_NE(a.gravidade, Gravidade::Impeditivo) << a.mensagem;
+                if (a.codigo != "MINIMO_NAO_ATINGIDO") {
+                    EXPECT_NE(a.gravidade, Gravidade::Alerta) << a.mensagem;
+                }
             }
+            // The demo's ledger declares its columns Not Null: nothing to look at, and said so.
+            const auto v = std::find_if(
+                r.verificacoes.begin(), r.verificacoes.end(),
+                [](const Verificacao& v) { return v.codigo == "LANCAMENTO_SEM_DADOS"; });
+            ASSERT_NE(v, r.verificacoes.end());
+            EXPECT_EQ(v->situacao, SituacaoCheck::SemObjeto);
+            // Sorted by gravity, then by amount.
+            EXPECT_TRUE(std::is_sorted(
+                r.achados.begin(), r.achados.end(), [](const Achado& a, const Achado& b) {
+                    return a.gravidade != b.gravidade ? a.gravidade < b.gravidade
+                                                      : centavos(a.valor) > centavos(b.valor);
+                }));
         }
-        // The demo's ledger declares its columns Not Null: nothing to look at, and said so.
-        const auto v =
-            std::find_if(r.verificacoes.begin(), r.verificacoes.end(),
-                         [](const Verificacao& v) { return v.codigo == "LANCAMENTO_SEM_DADOS"; });
-        ASSERT_NE(v, r.verificacoes.end());
-        EXPECT_EQ(v->situacao, SituacaoCheck::SemObjeto);
-        // Sorted by gravity, then by amount.
-        EXPECT_TRUE(std::is_sorted(
-            r.achados.begin(), r.achados.end(), [](const Achado& a, const Achado& b) {
-                return a.gravidade != b.gravidade ? a.gravidade < b.gravidade
-                                                  : centavos(a.valor) > centavos(b.valor);
-            }));
-    }
 }
 
 TEST_F(VerificacaoDemo, LancamentoDeOutroAnoEImpeditivoComExemplos) {
