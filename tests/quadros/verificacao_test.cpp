@@ -217,6 +217,19 @@ TEST_F(VerificacaoDemo, CadaFalhaPlantadaDisparaASuaVerificacao) {
              EXPECT_EQ(a.figuras[0].quadro, "5");
              EXPECT_EQ(a.figuras[0].tabela, "cdsQ5E");
          }},
+        {"FUNDEB_NAO_APLICADO",
+         // FUNDEB revenue of 50 million more, nothing more applied: over the 10 % that may wait.
+         {"INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, FONGRUPO, VINGRUPO, "
+          "VINCODIGO) SELECT FIRST 1 BALCO, CODRE, 0, 50000000, '2024-12-20', IE, UG, FONGRUPO, "
+          "VINGRUPO, VINCODIGO FROM CONDIA_TCE WHERE CODRE STARTING WITH '17515001' AND BALCO = "
+          "'621200000' AND VINGRUPO = '261'"},
+         4,
+         [](const Achado& a) {
+             EXPECT_EQ(a.gravidade, Gravidade::Alerta);
+             const double receita = valor(a, "receita"), naoAplicado = valor(a, "naoAplicado");
+             EXPECT_GT(naoAplicado, receita / 10);
+             EXPECT_NEAR(valor(a, "aplicavelAte30DeAbril"), receita / 10, 0.01);
+         }},
         {"VERIFICACAO_NAO_EXECUTADA",
          {"DROP TABLE TAB_TRANSP_WEB"},
          2,
