@@ -40,8 +40,9 @@ constexpr const char* kPercentual = "PERCENTUAL_SEM_BASE";
 constexpr const char* kTrimestreAnterior = "TRIMESTRE_ANTERIOR_NAO_PUBLICADO";
 constexpr const char* kNaoExecutada = "VERIFICACAO_NAO_EXECUTADA";
 
-std::string reais(double v) {
-    return "R$ " + report::formatarNumero(v, kFormatoValor);
+// An amount in the unit of the verification: "R$ 1.234,56", or "R$ 1.234,56 mil" in thousands.
+std::string reais(int divisor, double v) {
+    return "R$ " + report::formatarNumero(v, kFormatoValor) + (divisor == 1000 ? " mil" : "");
 }
 
 bool temValor(double v) {
@@ -313,8 +314,9 @@ void verificarDiario(ContextoImpressao& ctx, ResultadoVerificacao& r) {
                      (s.n == 1 ? " lançamento do diário está datado"
                                : " lançamentos do diário estão datados") +
                      " de " + std::to_string(ano) + ", fora do exercício de " +
-                     std::to_string(exercicio) + " (CADCLI.MEXER): débitos de " + reais(deb) +
-                     " e créditos de " + reais(cre) +
+                     std::to_string(exercicio) + " (CADCLI.MEXER): débitos de " +
+                     reais(r.periodo.vDivisor, deb) + " e créditos de " +
+                     reais(r.periodo.vDivisor, cre) +
                      ". Os Quadros somam todo lançamento até a data final, e estes entram nos "
                      "saldos e na execução como se fossem do exercício. Corrija as datas no "
                      "sistema de contabilidade ou exclua os lançamentos antes de publicar.";
@@ -342,7 +344,8 @@ void verificarDiario(ContextoImpressao& ctx, ResultadoVerificacao& r) {
     a.mensagem = std::to_string(sem.n) + (sem.n == 1 ? " lançamento" : " lançamentos") +
                  " nas contas que os Quadros do trimestre leem têm data, tipo de lançamento (IE) "
                  "ou os dois valores em branco (débitos de " +
-                 reais(deb) + ", créditos de " + reais(cre) +
+                 reais(r.periodo.vDivisor, deb) + ", créditos de " +
+                 reais(r.periodo.vDivisor, cre) +
                  "). Nenhuma soma dos Quadros os considera, e o que eles movimentam falta nos "
                  "valores. Complete os lançamentos no sistema de contabilidade antes de publicar.";
     std::vector<db::Parametro> p;
@@ -454,7 +457,8 @@ void receitasSemCadastro(const std::vector<QuadroCalculado>& qs, ResultadoVerifi
         std::string nos;
         for (const auto& q : quadros) nos += (nos.empty() ? "Quadro " : " e ") + q;
         a.valores = {{"valor", a.valor}};
-        a.mensagem = "A receita " + codigo + " tem valores (até " + reais(a.valor) + ") no " + nos +
+        a.mensagem = "A receita " + codigo + " tem valores (até " +
+                     reais(r.periodo.vDivisor, a.valor) + ") no " + nos +
                      ", mas o cadastro de receitas (RECTAB) não a nomeia: ela sai com o nome em "
                      "branco e o leitor não sabe de que receita se trata. Cadastre a receita "
                      "(ou corrija o código do lançamento) e gere de novo.";
@@ -539,8 +543,9 @@ void codigosSemCadastro(const std::vector<QuadroCalculado>& qs, const Catalogos&
         std::string nos;
         for (const auto& q : quadros) nos += (nos.empty() ? "Quadro " : ", ") + q;
         a.valores = {{"valor", a.valor}};
-        a.mensagem = "O código " + codigo + " (" + tipo.nome + ") tem valores (" + reais(a.valor) +
-                     " nas linhas) no " + nos + ", mas o cadastro " + cadastro +
+        a.mensagem = "O código " + codigo + " (" + tipo.nome + ") tem valores (" +
+                     reais(r.periodo.vDivisor, a.valor) + " nas linhas) no " + nos +
+                     ", mas o cadastro " + cadastro +
                      " não o tem: a linha sai sem descrição e não se sabe a que recurso ou "
                      "despesa ela pertence. Cadastre o código (ou corrija os lançamentos) e gere "
                      "de novo.";
@@ -593,8 +598,9 @@ void estagiosForaDeOrdem(const std::vector<QuadroCalculado>& qs, ResultadoVerifi
                                               : " (" + x.figuras.front().descricao + ")";
                 x.mensagem = std::string("No Quadro ") + f.quadro + ", a linha" + linha +
                              " tem despesa " + estagioMaior + " de " +
-                             reais(static_cast<double>(a) / 100) + ", maior que a " + estagioMenor +
-                             " de " + reais(static_cast<double>(b) / 100) +
+                             reais(r.periodo.vDivisor, static_cast<double>(a) / 100) +
+                             ", maior que a " + estagioMenor + " de " +
+                             reais(r.periodo.vDivisor, static_cast<double>(b) / 100) +
                              " no mesmo período. Uma despesa só se paga depois de liquidada e só "
                              "se liquida depois de empenhada: o tribunal lê isso como erro de "
                              "lançamento. Confira os lançamentos dessas contas e a classificação "
@@ -633,7 +639,8 @@ void saldosNegativos(const std::vector<QuadroCalculado>& qs, ResultadoVerificaca
                 (lidas::texto(l, "CONTANOME").empty() ? std::string()
                                                       : " (" + lidas::texto(l, "CONTANOME") + ")");
             a.mensagem = "A conta da educação " + conta +
-                         " fecha o período com saldo negativo de " + reais(saldo) +
+                         " fecha o período com saldo negativo de " +
+                         reais(r.periodo.vDivisor, saldo) +
                          " no Quadro 4. Uma conta bancária não tem saldo negativo: faltam "
                          "entradas ou sobram saídas lançadas nela, e o saldo financeiro da "
                          "educação sai errado. Concilie a conta com o extrato antes de publicar.";
@@ -692,9 +699,11 @@ void minimos(const ResultadoVerificacao& base, ResultadoVerificacao& r) {
         a.valores = {
             {"aplicado", i.valor}, {"base", i.base}, {"minimo", i.minimo}, {"falta", i.falta}};
         a.figuras = {figuraDaFonte(i.fonteValor), figuraDaFonte(i.fonteBase)};
-        a.mensagem = i.titulo + ": aplicado " + reais(i.valor) + " de uma base de " +
-                     reais(i.base) + "; o mínimo de " + std::to_string(i.percentualMinimo) +
-                     " % pede " + reais(i.minimo) + " e faltam " + reais(i.falta) +
+        a.mensagem = i.titulo + ": aplicado " + reais(r.periodo.vDivisor, i.valor) +
+                     " de uma base de " + reais(r.periodo.vDivisor, i.base) + "; o mínimo de " +
+                     std::to_string(i.percentualMinimo) + " % pede " +
+                     reais(r.periodo.vDivisor, i.minimo) + " e faltam " +
+                     reais(r.periodo.vDivisor, i.falta) +
                      " até o período. Não atingir o mínimo está entre as primeiras causas de "
                      "rejeição das contas: planeje a aplicação do que falta nos próximos meses "
                      "(ou confira a classificação das despesas e receitas dessas linhas).";
@@ -730,13 +739,14 @@ void fundebNaoAplicado(ResultadoVerificacao& r) {
                  {"aplicavelAte30DeAbril", real(diferivel)}};
     a.figuras = {figuraDaFonte(it->fonteValor), figuraDaFonte(it->fonteBase)};
     const std::string ano = std::to_string(framework::exercicioDoCliente(r.periodo.vExercicio) + 1);
-    a.mensagem = "Dos recursos do FUNDEB do exercício (" + reais(real(receita)) + "), " +
-                 reais(real(naoAplicado)) +
-                 " não foram aplicados. A lei permite aplicar até 10 % (" + reais(real(dez)) +
-                 ") até 30 de abril de " + ano +
-                 ", por crédito adicional; desse valor não aplicado, " + reais(real(diferivel)) +
-                 " ainda podem ser aplicados assim" +
-                 (naoAplicado > dez ? ", e " + reais(real(naoAplicado - dez)) +
+    a.mensagem = "Dos recursos do FUNDEB do exercício (" +
+                 reais(r.periodo.vDivisor, real(receita)) + "), " +
+                 reais(r.periodo.vDivisor, real(naoAplicado)) +
+                 " não foram aplicados. A lei permite aplicar até 10 % (" +
+                 reais(r.periodo.vDivisor, real(dez)) + ") até 30 de abril de " + ano +
+                 ", por crédito adicional; desse valor não aplicado, " +
+                 reais(r.periodo.vDivisor, real(diferivel)) + " ainda podem ser aplicados assim" +
+                 (naoAplicado > dez ? ", e " + reais(r.periodo.vDivisor, real(naoAplicado - dez)) +
                                           " passam do limite e deixam de ser aplicação regular."
                                     : ".") +
                  " Abra o crédito adicional e programe a aplicação até 30 de abril.";
@@ -775,7 +785,7 @@ void percentuaisSemBase(const std::vector<QuadroCalculado>& qs, ResultadoVerific
                      (a.figuras.size() == 1 ? " percentual em branco" : " percentuais em branco") +
                      " porque a base (a receita sobre a qual a coluna se mede) é zero: há "
                      "valores (" +
-                     reais(a.valor) +
+                     reais(r.periodo.vDivisor, a.valor) +
                      " nas linhas) sem a receita que os mede. Confira se as receitas dessa base "
                      "foram lançadas no período.";
         r.achados.push_back(std::move(a));
@@ -847,8 +857,10 @@ void despesasForaDosQuadros(ContextoImpressao& ctx, const Catalogos& cat, Result
         f.descricao = "Função 12, subfunção " + sub;
         a.figuras.push_back(std::move(f));
         a.mensagem = "Despesas da função 12 (educação) na subfunção " + sub +
-                     ", que nenhum bloco do Quadro 3 lista: empenhado " + reais(d.empenhado) +
-                     ", liquidado " + reais(d.liquidado) + ", pago " + reais(d.pago) +
+                     ", que nenhum bloco do Quadro 3 lista: empenhado " +
+                     reais(r.periodo.vDivisor, d.empenhado) + ", liquidado " +
+                     reais(r.periodo.vDivisor, d.liquidado) + ", pago " +
+                     reais(r.periodo.vDivisor, d.pago) +
                      " até o período. Elas não aparecem em Quadro nenhum nem contam na aplicação "
                      "em educação. Confira a classificação funcional dessas despesas.";
         r.achados.push_back(std::move(a));

@@ -328,6 +328,17 @@ TEST_F(VerificacaoDemo, LinhaDeComandoJsonPdfEStatus) {
     EXPECT_NE(texto.find("Verificação do Trimestre"), std::string::npos) << texto;
     EXPECT_NE(texto.find("LANCAMENTO_FORA_DO_EXERCICIO"), std::string::npos) << texto;
 
+    // In thousands, the amounts and the message say so.
+    s = teste::executarCli({"verificar", "--banco", arquivo.string(), "--trimestre", "1",
+                            "--unidade", "1000", "--json", "-"});
+    EXPECT_EQ(s.status, 5) << s.err;
+    const auto mil = nlohmann::json::parse(s.out);
+    EXPECT_EQ(mil["unidade"], 1000);
+    EXPECT_DOUBLE_EQ(mil["achados"][0]["valores"]["creditos"].get<double>(), 0.01);
+    EXPECT_NE(mil["achados"][0]["mensagem"].get<std::string>().find("R$ 0,01 mil"),
+              std::string::npos)
+        << mil["achados"][0]["mensagem"];
+
     s = teste::executarCli({"verificar", "--banco", banco.string(), "--trimestre", "1"});
     EXPECT_EQ(s.status, 0) << s.err;
     EXPECT_NE(s.out.find("MINIMO_NAO_ATINGIDO"), std::string::npos) << s.out;
