@@ -305,9 +305,14 @@ void verificarDiario(ContextoImpressao& ctx, ResultadoVerificacao& r) {
                      std::to_string(exercicio) + " (CADCLI.MEXER): débitos de " +
                      reais(r.periodo.vDivisor, deb) + " e créditos de " +
                      reais(r.periodo.vDivisor, cre) +
-                     ". Os Quadros somam todo lançamento até a data final, e estes entram nos "
-                     "saldos e na execução como se fossem do exercício. Corrija as datas no "
-                     "sistema de contabilidade ou exclua os lançamentos antes de publicar.";
+                     (ano < exercicio
+                          ? ". Os Quadros somam todo lançamento até a data final, e estes entram "
+                            "nos saldos e na execução como se fossem do exercício."
+                          : ". Os Quadros deste exercício os deixam de fora, mas o banco do "
+                            "exercício não deveria tê-los: ou a data está errada, ou são do "
+                            "exercício seguinte e faltam no banco dele.") +
+                     " Corrija as datas no sistema de contabilidade ou exclua os lançamentos "
+                     "antes de publicar.";
         a.lancamentos = exemplos(t, "P.DATAE BETWEEN ? AND ?",
                                  {db::Data{ano, 1, 1}, db::Data{ano, 12, 31}}, divisor);
         r.achados.push_back(std::move(a));

@@ -323,6 +323,10 @@ TEST_F(VerificacaoDemo, LinhaDeComandoJsonPdfEStatus) {
     EXPECT_EQ(j["achados"][0]["codigo"], "LANCAMENTO_FORA_DO_EXERCICIO");
     EXPECT_EQ(j["achados"][0]["gravidade"], "impeditivo");
     EXPECT_EQ(j["achados"][0]["referencias"]["lancamentos"][0]["data"], "05/01/2025");
+    // A posting of the next year is left out of the Quadros, and the message says so.
+    EXPECT_NE(j["achados"][0]["mensagem"].get<std::string>().find("os deixam de fora"),
+              std::string::npos)
+        << j["achados"][0]["mensagem"];
     std::string texto;
     for (const auto& p : teste::paginasPdf(pdf)) texto += p;
     EXPECT_NE(texto.find("Verificação do Trimestre"), std::string::npos) << texto;
