@@ -55,6 +55,9 @@ struct Servicos {
                                            quadros::ProgressoPacote& progresso,
                                            framework::Interacao& interacao)>
         gerarPacote;
+    // The verification of a trimester (quadros/verificacao.h) on the shared database: the
+    // package's Quadros in one snapshot and every check, in the unit `divisor`.
+    std::function<quadros::ResultadoVerificacao(int trimestre, int divisor)> verificarTrimestre;
     // Opens a folder in the platform's file manager; false when it could not.
     std::function<bool(const QString& pasta)> abrirPasta;
     // The signatures of the client's entity looked up once before a package: without them,
