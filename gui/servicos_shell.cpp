@@ -14,6 +14,7 @@
 #include "quadros/catalogo.h"
 #include "quadros/quadro4/quadro4.h"
 #include "shell/contas_bancarias.h"
+#include "shell/minimos.h"
 #include "shell/sessao.h"
 
 namespace ensino::gui {
@@ -73,6 +74,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
             framework::exercicioDoCliente(ambiente.cliente.MEXER), pedido.trimestre, divisor);
         ambiente.progresso = &progresso;
         ambiente.interacao = &interacao;
+        ambiente.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
         // The desktop's package publishes nothing (PedidoPacote::publicar stays false).
         if (portal) ambiente.assinaturas = &portal->assinaturas();
         return quadros::gerarPacote(dm.Conexao(), periodo, pedido, ambiente);

@@ -66,8 +66,8 @@ report::Relatorio RelatorioIndicadores() {
         .com(report::campo("ORIGEM_BASE", {texto, 9, 176.4 + 30 - 34 - texto, 3.5}, fonteCorpo(7)))
         .com(report::campo("BASE", {176.4, 9, 30, 3.5}, fonteCorpo(7), Alinhamento::Direita,
                            kMoeda));
-    auto observacao = report::campo("OBSERVACAO", {recuo, 12.5, kDireita - recuo, 3.5},
-                                    fonteCorpo(7, false, true));
+    auto observacao =
+        report::campo("NOTAS", {recuo, 12.5, kDireita - recuo, 3.5}, fonteCorpo(7, false, true));
     observacao.quebraLinhas = true;
     d.com(observacao).com(report::linhaHorizontal(kEsquerda, kDireita, 16.8, 0.1));
     return r;
@@ -75,14 +75,15 @@ report::Relatorio RelatorioIndicadores() {
 
 }  // namespace
 
-framework::DefinicaoImpressao impressaoIndicadores() {
+framework::DefinicaoImpressao impressaoIndicadores(
+    const shell::MinimoConfigurado& recursosProprios) {
     framework::DefinicaoImpressao d;
     d.quadro.numero = "Indicadores";
     d.quadro.titulo = "INDICADORES DO PERÍODO - APLICAÇÕES MÍNIMAS";
     d.quadro.sigla = "INDICADORES_ENSINO";
     d.quadro.anexo = "Indicadores";
     // The Quadros the indicators read, computed in the print's snapshot (each generator once).
-    d.quadro.gerar = [](framework::ContextoImpressao& ctx) {
+    d.quadro.gerar = [recursosProprios](framework::ContextoImpressao& ctx) {
         std::vector<framework::QuadroCalculado> fontes;
         for (const char* n : {"1", "5", "6", "7"}) {
             const auto* linha = localizarQuadro(n);
@@ -92,7 +93,8 @@ framework::DefinicaoImpressao impressaoIndicadores() {
             if (q->valores) c.valores = q->valores(ctx);
             fontes.push_back(std::move(c));
         }
-        return std::vector<framework::TabelaLinhas>{tabelaIndicadores(calcularIndicadores(fontes))};
+        return std::vector<framework::TabelaLinhas>{
+            tabelaIndicadores(calcularIndicadores(fontes, recursosProprios))};
     };
     d.layout = RelatorioIndicadores;
     return d;
