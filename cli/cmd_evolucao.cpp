@@ -1,6 +1,7 @@
 // ensino-cli evolucao: every indicator of the package at the end of every month of the
 // exercise up to a date, computed in one snapshot with one read of the ledger, with its
-// projection to 31 December; as JSON and as a workbook sheet with charts.
+// projection to 31 December; as JSON, as a report with charts (PDF, PNG) and as a workbook
+// sheet with native charts.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -11,9 +12,11 @@
 #include "cli/comum.h"
 #include "cli/registro.h"
 #include "framework/calculo/periodo.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/exportacao.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/evolucao/evolucao.h"
+#include "report/render.h"
 #include "shell/minimos.h"
 
 namespace ensino::cli {
@@ -24,7 +27,8 @@ constexpr const char* kAjuda =
 
 Uso:
   ensino-cli evolucao (--banco <banco> | --ini <VORA.INI>) [--ate dd/mm/aaaa]
-                      [--unidade 1|1000] [--json <arquivo>|-] [--xlsx <arquivo>]
+                      [--unidade 1|1000] [--json <arquivo>|-] [--pdf <arquivo>]
+                      [--png <pasta>] [--xlsx <arquivo>]
 
 Para cada indicador do pacote do trimestre (recursos próprios, FUNDEB 70 % e 90 %, VAAT
 educação infantil 50 % e capital 15 %, repasse decendial 25 %): o valor aplicado, a base, o
@@ -50,6 +54,11 @@ Opções:
   --ate dd/mm/aaaa    a última data (padrão: o fim do último mês com lançamentos no diário)
   --unidade 1|1000    valores em R$ 1 (padrão) ou em R$ 1000
   --json <arquivo>    grava a evolução em JSON; "-" escreve na saída padrão
+  --pdf <arquivo>     grava o relatório: o cabeçalho do cliente, o gráfico-resumo (cada
+                      indicador em relação ao seu mínimo) e, por indicador, uma página com o
+                      gráfico do percentual por mês contra o mínimo, as projeções tracejadas
+                      até dezembro e a tabela dos meses
+  --png <pasta>       grava cada página do relatório como imagem PNG nesta pasta
   --xlsx <arquivo>    grava a planilha com a folha "Evolução": a tabela dos meses e os
                       gráficos (aplicado e mínimo por mês)
   -h, --help          mostra esta ajuda
@@ -66,7 +75,7 @@ class FormatoAjuda : public CLI::Formatter {
 };
 
 struct OpcoesEvolucao {
-    std::string banco, ini, ate, unidade = "1", json, xlsx;
+    std::string banco, ini, ate, unidade = "1", json, pdf, png, xlsx;
     std::vector<std::string> sobras;
 };
 
@@ -91,10 +100,12 @@ Pedido validar(const OpcoesEvolucao& o) {
             "dois)."};
     if (o.unidade != "1" && o.unidade != "1000")
         throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
-    if (o.json.empty() && o.xlsx.empty())
+    if (o.json.empty() && o.pdf.empty() && o.png.empty() && o.xlsx.empty())
         throw ErroUso{
-            "Informe a saída: --json <arquivo> (\"-\": a saída padrão) ou --xlsx "
-            "<arquivo>."};
+            "Informe a saída: --json <arquivo> (\"-\": a saída padrão), --pdf <arquivo>, --png "
+            "<pasta> ou --xlsx <arquivo>."};
+    if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
+    if (o.png == "-") throw ErroUso{"--png pede o nome de uma pasta."};
     if (o.xlsx == "-") throw ErroUso{"--xlsx pede o nome de um arquivo."};
     Pedido p;
     if (!o.ate.empty()) try {
@@ -105,6 +116,25 @@ Pedido validar(const OpcoesEvolucao& o) {
     p.divisor = o.unidade == "1000" ? 1000 : 1;
     return p;
 }
+
+// The report's files: the PDF, the pages as PNG.
+class DestinoArquivos : public framework::Destino {
+  public:
+    DestinoArquivos(std::string pdf, std::string png)
+        : pdf_(std::move(pdf)), png_(std::move(png)) {}
+    void entregar(const report::Documento& doc) override {
+        if (!pdf_.empty()) {
+            report::salvarPdf(doc, pdf_);
+            gravados.push_back(pdf_);
+        }
+        if (!png_.empty())
+            for (const auto& arq : report::salvarPngs(doc, png_)) gravados.push_back(arq.string());
+    }
+    std::vector<std::string> gravados;
+
+  private:
+    std::string pdf_, png_;
+};
 
 void executar(const OpcoesEvolucao& o, Execucao& execucao) {
     Pedido pedido;
@@ -136,6 +166,18 @@ void executar(const OpcoesEvolucao& o, Execucao& execucao) {
             std::cout << "Gravado: " << o.json << "\n";
         }
     }
+    if (!o.pdf.empty() || !o.png.empty()) {
+        OpcoesImpressao oi;
+        oi.banco = o.banco;
+        oi.ini = o.ini;
+        ImpressaoCli impressao(con, cliente, oi);
+        DestinoArquivos destino(o.pdf, o.png);
+        framework::ModuloRelatorio modulo(quadros::impressaoEvolucao(), con, impressao.cliente(),
+                                          impressao.ambiente(destino));
+        const framework::QuadroCalculado q = quadros::quadroEvolucao(e);
+        modulo.imprime(q.periodo, std::nullopt, q);
+        for (const auto& g : destino.gravados) std::cout << "Gravado: " << g << "\n";
+    }
     if (!o.xlsx.empty()) {
         framework::gravarPlanilha(o.xlsx, {quadros::folhaEvolucao(e, cliente.CLNT1)});
         std::cout << "Gravado: " << o.xlsx << "\n";
@@ -154,6 +196,8 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--ate", o->ate);
     cmd->add_option("--unidade", o->unidade);
     cmd->add_option("--json", o->json);
+    cmd->add_option("--pdf", o->pdf);
+    cmd->add_option("--png", o->png);
     cmd->add_option("--xlsx", o->xlsx);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();

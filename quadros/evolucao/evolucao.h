@@ -12,6 +12,7 @@
 #include "db/banco.h"
 #include "framework/calculo/contexto.h"
 #include "framework/calculo/periodo.h"
+#include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/indicadores/indicadores.h"
 #include "shell/minimos.h"
@@ -96,5 +97,17 @@ std::string nomeDoMes(const db::Data& d);
 // The workbook's sheet "Evolução": the month table of every indicator (percentage and minimum by
 // month) with a native line chart of the percentages against the minimums.
 framework::FolhaPlanilha folhaEvolucao(const Evolucao& e, const std::string& cliente);
+
+// The evolution report's tables: "cdsEvolucao" (per indicator its twelve months, the
+// projections from the last month computed to December, its notes) and "cdsResumoEvolucao"
+// (per month each indicator's amount as a percentage of its minimum).
+framework::TabelaLinhas tabelaEvolucao(const Evolucao& e);
+framework::TabelaLinhas tabelaResumoEvolucao(const Evolucao& e);
+
+// The report: the summary chart, then per indicator a page with its chart and month table.
+framework::DefinicaoImpressao impressaoEvolucao();
+
+// The evolution as the report prints it (period 1 January to the last month end computed).
+framework::QuadroCalculado quadroEvolucao(const Evolucao& e);
 
 }  // namespace ensino::quadros

@@ -122,6 +122,48 @@ TEST_F(Evolucao, ComandoGravaJsonEPlanilhaComGraficos) {
     EXPECT_NE(grafico.out.find("Evolução'!$A$"), std::string::npos);
 }
 
+TEST_F(Evolucao, RelatorioComGraficoResumoEUmaPaginaPorIndicador) {
+    teste::PastaTemporaria p;
+    const auto pdf = p / "evolucao.pdf";
+    auto s = teste::executarCli({"evolucao", "--banco", banco.string(), "--ate", "31/05/2024",
+                                 "--pdf", pdf.string(), "--png", (p / "png").string()});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const auto paginas = teste::paginasPdf(pdf);
+    ASSERT_EQ(paginas.size(), 7u);
+    // The summary: every indicator in the legend, the 100 % line, the months on the axis.
+    for (const char* t :
+         {"Evolução dos Indicadores no Exercício", "Mínimo (100 %)", "Repasse decendial à educação",
+          "VAAT: despesas de capital", "100 %", "jan/2024", "mai/2024"})
+        EXPECT_NE(paginas[0].find(t), std::string::npos) << t << "\n" << paginas[0];
+    EXPECT_EQ(paginas[0].find("jun/2024"), std::string::npos);
+    // An indicator's page: its minimum and projections in words, the chart running to December
+    // with its legend, the month table.
+    const std::string& rp = paginas[1];
+    for (const char* t :
+         {"Aplicação em educação com recursos próprios", "Mínimo de 25 % (CF, art. 212)",
+          "Projeção pelo ritmo até agora:", "Projeção pelo orçamento (dotação",
+          "% aplicado (acumulado desde janeiro)", "0 %", "Aplicado", "Projeção pelo ritmo",
+          "Projeção pelo orçamento", "dez/2024", "Proj. ritmo %"})
+        EXPECT_NE(rp.find(t), std::string::npos) << t << "\n" << rp;
+    EXPECT_NE(paginas[3].find("Pode ser aplicado no exercício seguinte, até 30/04/2025"),
+              std::string::npos)
+        << paginas[3];
+    for (int n = 1; n <= 7; ++n) {
+        const auto png = p / "png" / ("pagina-00" + std::to_string(n) + ".png");
+        ASSERT_TRUE(std::filesystem::exists(png)) << png;
+        const std::string b = teste::lerArquivo(png);
+        ASSERT_GT(b.size(), 24u);
+        auto grande = [&](std::size_t i) {
+            return (static_cast<unsigned char>(b[i]) << 24) |
+                   (static_cast<unsigned char>(b[i + 1]) << 16) |
+                   (static_cast<unsigned char>(b[i + 2]) << 8) |
+                   static_cast<unsigned char>(b[i + 3]);
+        };
+        EXPECT_EQ(grande(16), 1754);  // A4 landscape at 150 dpi
+        EXPECT_EQ(grande(20), 1240);
+    }
+}
+
 TEST_F(Evolucao, UsoIncorretoERecusas) {
     auto s = teste::executarCli({"evolucao", "--banco", banco.string()});
     EXPECT_EQ(s.status, 2);
