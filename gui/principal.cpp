@@ -20,6 +20,7 @@
 #include "gui/catalogo.h"
 #include "gui/estilo.h"
 #include "gui/mensagens.h"
+#include "gui/painel.h"
 #include "gui/quadro_geral.h"
 #include "gui/segundo_plano.h"
 #include "gui/tratador_erros.h"
@@ -163,6 +164,9 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     acQuadro2_->setObjectName(QStringLiteral("ConfiguraoparaoQuadro21"));
     acAssina_ = menu->addAction(QStringLiteral("     Configurar Assinaturas"));
     acAssina_->setObjectName(QStringLiteral("AcDefineAssina"));
+    auto* exercicio = menuBar()->addMenu(QStringLiteral("     Exercício    "));
+    acPainel_ = exercicio->addAction(QStringLiteral("     Painel do exercício"));
+    acPainel_->setObjectName(QStringLiteral("AcPainelExercicio"));
 
     // Status bar: empty, client, user, version, vendor.
     auto* barra = statusBar();
@@ -181,6 +185,13 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
         executarProtegido(this, [this] {
             TfrmParamentros dlg(servicos_, this);
             dlg.exec();
+        });
+    });
+    connect(acPainel_, &QAction::triggered, this, [this] {
+        executarProtegido(this, [this] {
+            auto* painel = new TFrmPainelExercicio(servicos_, this);
+            painel->setAttribute(Qt::WA_DeleteOnClose);
+            painel->show();
         });
     });
     connect(acAssina_, &QAction::triggered, this, [this] {

@@ -86,6 +86,13 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.verificarAssinaturas = [&dm, portal](framework::Interacao& interacao) {
         framework::VerificaAssinatura(portal->assinaturas(), clienteAtual(dm).EMPRESA, interacao);
     };
+    s.calcularEvolucao = [&dm] {
+        const db::OperacaoServidor operacao;
+        quadros::PedidoEvolucao p;
+        p.exercicio = framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
+        p.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
+        return quadros::calcularEvolucao(dm.Conexao(), p);
+    };
     s.ultimoTrimestre = [&dm] {
         const int exercicio = framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
         const auto ultimo = framework::ultimoLancamentoDoExercicio(dm.Conexao(), exercicio);

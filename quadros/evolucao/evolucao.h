@@ -15,6 +15,7 @@
 #include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/indicadores/indicadores.h"
+#include "report/grafico.h"
 #include "shell/minimos.h"
 
 namespace ensino::quadros {
@@ -103,6 +104,12 @@ framework::FolhaPlanilha folhaEvolucao(const Evolucao& e, const std::string& cli
 // (per month each indicator's amount as a percentage of its minimum).
 framework::TabelaLinhas tabelaEvolucao(const Evolucao& e);
 framework::TabelaLinhas tabelaResumoEvolucao(const Evolucao& e);
+
+// The charts as the report draws them, for windows that draw them themselves: one indicator's
+// percentage by month against its minimum with the projections to December, and the summary
+// (each indicator's amount as a percentage of its minimum).
+report::GraficoDesenhado graficoDoIndicador(const Evolucao& e, std::size_t indicador);
+report::GraficoDesenhado graficoResumo(const Evolucao& e);
 
 // The report: the summary chart, then per indicator a page with its chart and month table.
 framework::DefinicaoImpressao impressaoEvolucao();

@@ -128,7 +128,74 @@ report::Relatorio RelatorioEvolucao() {
     return r;
 }
 
+// Per month of the year, the projections' percentages: from the last month computed (its own
+// percentage) to December, the pace keeping the percentage so far, the budget going to its own
+// year-end percentage. None before that month, nor when the year is computed to December.
+struct ProjecaoNoMes {
+    std::optional<double> ritmo, orcamento;
+};
+std::vector<ProjecaoNoMes> projecoesPorMes(const EvolucaoIndicador& ei, std::size_t ultimo) {
+    std::vector<ProjecaoNoMes> r(12);
+    const std::optional<double> atual = ei.meses.back().percentual;
+    if (!atual || ultimo >= 11) return r;
+    for (std::size_t m = ultimo; m < 12; ++m) {
+        const double fracao = static_cast<double>(m - ultimo) / static_cast<double>(11 - ultimo);
+        if (ei.ritmo.percentual) r[m].ritmo = *atual + (*ei.ritmo.percentual - *atual) * fracao;
+        if (ei.orcamento && ei.orcamento->percentual)
+            r[m].orcamento = *atual + (*ei.orcamento->percentual - *atual) * fracao;
+    }
+    return r;
+}
+
+// The amount of a month as a percentage of its minimum (none without a minimum).
+std::optional<double> doMinimo(const Indicador& x) {
+    if (x.minimo <= 0) return std::nullopt;
+    return framework::Arredonda(2, x.valor / x.minimo * 100);
+}
+
 }  // namespace
+
+report::GraficoDesenhado graficoDoIndicador(const Evolucao& e, std::size_t i) {
+    const EvolucaoIndicador& ei = e.indicadores.at(i);
+    report::GraficoDesenhado g;
+    g.eixoValores = "% aplicado (acumulado desde janeiro)";
+    g.formatoValores = "#,0 %";
+    const int ano = e.fins.empty() ? e.exercicio : e.fins.back().ano;
+    report::SerieDesenhada minimo{"Mínimo", {}, {200, 60, 40}, false, 0.35},
+        aplicado{"Aplicado", {}, {31, 88, 160}, false, 0.6},
+        ritmo{"Projeção pelo ritmo", {}, {31, 88, 160}, true, 0.4},
+        orcamento{"Projeção pelo orçamento", {}, {40, 140, 70}, true, 0.4};
+    const auto projecoes = projecoesPorMes(ei, ei.meses.size() - 1);
+    for (std::size_t m = 0; m < 12; ++m) {
+        g.categorias.push_back(nomeDoMes({ano, static_cast<int>(m) + 1, 1}));
+        minimo.valores.push_back(static_cast<double>(ei.percentualMinimo));
+        aplicado.valores.push_back(m < ei.meses.size() ? ei.meses[m].percentual : std::nullopt);
+        ritmo.valores.push_back(projecoes[m].ritmo);
+        orcamento.valores.push_back(projecoes[m].orcamento);
+    }
+    g.series = {minimo, aplicado, ritmo, orcamento};
+    if (!ei.orcamento) g.series.pop_back();
+    return g;
+}
+
+report::GraficoDesenhado graficoResumo(const Evolucao& e) {
+    report::GraficoDesenhado g;
+    g.eixoValores = "% do mínimo de cada indicador (100 % = mínimo atingido)";
+    g.formatoValores = "#,0 %";
+    g.minimoEixo = 100;
+    for (const auto& f : e.fins) g.categorias.push_back(nomeDoMes(f));
+    g.series.push_back({"Mínimo (100 %)",
+                        std::vector<std::optional<double>>(e.fins.size(), 100.0),
+                        {120, 120, 120},
+                        false,
+                        0.35});
+    for (std::size_t i = 0; i < e.indicadores.size(); ++i) {
+        report::SerieDesenhada s{e.indicadores[i].titulo, {}, report::corDaSerie(i), false, 0.5};
+        for (const auto& x : e.indicadores[i].meses) s.valores.push_back(doMinimo(x));
+        g.series.push_back(std::move(s));
+    }
+    return g;
+}
 
 framework::TabelaLinhas tabelaEvolucao(const Evolucao& e) {
     framework::TabelaLinhas t("cdsEvolucao");
@@ -162,7 +229,7 @@ framework::TabelaLinhas tabelaEvolucao(const Evolucao& e) {
                           reais(ei.diferimento->diferivel) +
                           " (até 10 % = " + reais(ei.diferimento->limite) +
                           "; não aplicado projetado " + reais(ei.diferimento->naoAplicado) + ").";
-        const std::optional<double> atual = ei.meses.back().percentual;
+        const auto projecoes = projecoesPorMes(ei, ultimo);
         for (int mes = 1; mes <= 12; ++mes) {
             const std::size_t l = t.acrescentar();
             const auto m = static_cast<std::size_t>(mes - 1);
@@ -183,16 +250,8 @@ framework::TabelaLinhas tabelaEvolucao(const Evolucao& e) {
                 t.escrever(l, "ATINGIDO", std::string(x.atingido ? "Sim" : "Não"));
                 t.escrever(l, "FALTA", x.falta);
             }
-            // The projections start at the last month computed and run to December: the pace
-            // keeps the percentage so far, the budget goes to its own year-end percentage.
-            if (m < ultimo || !atual || ultimo == 11) continue;
-            const double fracao =
-                static_cast<double>(m - ultimo) / static_cast<double>(11 - ultimo);
-            if (ei.ritmo.percentual)
-                t.escrever(l, "PROJ_RITMO", *atual + (*ei.ritmo.percentual - *atual) * fracao);
-            if (ei.orcamento && ei.orcamento->percentual)
-                t.escrever(l, "PROJ_ORCAMENTO",
-                           *atual + (*ei.orcamento->percentual - *atual) * fracao);
+            if (projecoes[m].ritmo) t.escrever(l, "PROJ_RITMO", *projecoes[m].ritmo);
+            if (projecoes[m].orcamento) t.escrever(l, "PROJ_ORCAMENTO", *projecoes[m].orcamento);
         }
     }
     return t;
@@ -212,11 +271,9 @@ framework::TabelaLinhas tabelaResumoEvolucao(const Evolucao& e) {
         t.escrever(l, "MINIMO", 100.0);
         for (std::size_t i = 0; i < std::min(kSeriesResumo, e.indicadores.size()); ++i) {
             const auto& ei = e.indicadores[i];
-            const Indicador& x = ei.meses.at(m);
             const std::string n = std::to_string(i + 1);
             t.escrever(l, "L" + n, ei.titulo);
-            if (x.minimo > 0)
-                t.escrever(l, "S" + n, framework::Arredonda(2, x.valor / x.minimo * 100));
+            if (const auto v = doMinimo(ei.meses.at(m))) t.escrever(l, "S" + n, *v);
         }
     }
     return t;
