@@ -75,8 +75,12 @@ std::vector<Item> desenharGrafico(const GraficoDesenhado& g, const Retangulo& ca
     const double topoLegenda = caixa.base() - alturaLegenda;
     for (const auto& e : entradas) {
         const double y = topoLegenda + e.y;
-        segmento(r, e.x, y + 1.8, e.x + kAmostra, y + 1.8, e.s->cor, e.s->espessura,
-                 e.s->tracejada);
+        if (e.s->barras)
+            r.push_back(
+                ItemCaixa{{e.x + 1.5, y + 0.4, kAmostra - 3, 2.8}, e.s->cor, std::nullopt, 0.1});
+        else
+            segmento(r, e.x, y + 1.8, e.x + kAmostra, y + 1.8, e.s->cor, e.s->espessura,
+                     e.s->tracejada);
         r.push_back(ItemTexto{{e.x + kAmostra + 1.5, y, caixa.direita() - e.x - kAmostra, 3.6},
                               e.s->legenda,
                               kFonteLegenda,
@@ -141,7 +145,29 @@ std::vector<Item> desenharGrafico(const GraficoDesenhado& g, const Retangulo& ca
                               Alinhamento::Centro,
                               kPreto});
     }
+    // Bars first, side by side in the middle 70 % of each slot, from the zero line.
+    const auto emBarras = static_cast<std::size_t>(
+        std::count_if(g.series.begin(), g.series.end(), [](const auto& s) { return s.barras; }));
+    std::size_t barra = 0;
     for (const auto& s : g.series) {
+        if (!s.barras) continue;
+        const double largura = fatia * 0.7 / static_cast<double>(emBarras);
+        for (std::size_t i = 0; i < std::min(n, s.valores.size()); ++i) {
+            if (!s.valores[i]) continue;
+            const double x = xDe(i) - fatia * 0.35 + largura * static_cast<double>(barra);
+            const double y = yDe(*s.valores[i]);
+            r.push_back(ItemCaixa{
+                {x, std::min(y, yZero), largura, std::abs(yZero - y)}, s.cor, std::nullopt, 0.1});
+            r.push_back(ItemTexto{{x - 2, std::min(y, yZero) - 3.4, largura + 4, 3.2},
+                                  formatarNumero(*s.valores[i], g.formatoValores, sep),
+                                  kFonteEixo,
+                                  Alinhamento::Centro,
+                                  kPreto});
+        }
+        ++barra;
+    }
+    for (const auto& s : g.series) {
+        if (s.barras) continue;
         std::optional<std::size_t> anterior;
         for (std::size_t i = 0; i < std::min(n, s.valores.size()); ++i) {
             if (!s.valores[i]) continue;

@@ -19,7 +19,7 @@ namespace ensino::report {
 
 // A series of a chart definition: a numeric field of the chart's rows (Null: no point), its
 // legend (a fixed text, or the text of `campoLegenda` in the chart's first row), colour and
-// stroke. A series whose every value is Null and whose legend is empty is left out.
+// stroke, or bars. A series whose every value is Null and whose legend is empty is left out.
 struct SerieGrafico {
     std::string campo;
     std::string legenda;
@@ -27,6 +27,7 @@ struct SerieGrafico {
     Cor cor = kPreto;
     bool tracejada = false;
     double espessura = 0.5;  // mm
+    bool barras = false;     // drawn as bars (side by side with the other bar series)
 };
 
 // A chart element's definition: the field whose texts caption the categories (one per row), its
@@ -47,6 +48,7 @@ struct SerieDesenhada {
     Cor cor = kPreto;
     bool tracejada = false;
     double espessura = 0.5;
+    bool barras = false;
 };
 struct GraficoDesenhado {
     std::vector<std::string> categorias;

@@ -248,7 +248,7 @@ GraficoDesenhado Montador::graficoDe(const Elemento& el, const Escopo& e) {
     for (std::size_t l = f.inicio; l < f.fim; ++l)
         g.categorias.push_back(texto(dados->valor(l, cat)));
     for (const auto& s : d.series) {
-        SerieDesenhada sd{s.legenda, {}, s.cor, s.tracejada, s.espessura};
+        SerieDesenhada sd{s.legenda, {}, s.cor, s.tracejada, s.espessura, s.barras};
         const std::size_t c = indice(*dados, s.campo, nomeFonte);
         for (std::size_t l = f.inicio; l < f.fim; ++l)
             sd.valores.push_back(numero(dados->valor(l, c)));

@@ -58,9 +58,21 @@ std::string porcento(double p) {
     return report::formatarNumero(p, "#,0.00") + " %";
 }
 
+// The charts' short captions; an indicator without one is captioned by its code.
+std::string rotuloDe(const std::string& codigo) {
+    static const std::pair<const char*, const char*> kRotulos[] = {
+        {"recursosProprios25", "Recursos próprios"}, {"fundebProfissionais70", "FUNDEB 70 %"},
+        {"fundebAplicacao90", "FUNDEB 90 %"},        {"vaatInfantil50", "VAAT infantil"},
+        {"vaatCapital15", "VAAT capital"},           {"repasseDecendial25", "Repasse decendial"}};
+    for (const auto& [c, r] : kRotulos)
+        if (codigo == c) return r;
+    return codigo;
+}
+
 Indicador indicador(std::string codigo, std::string titulo, std::string fonteValor,
                     std::string fonteBase, int64_t valor, int64_t base, int percentual) {
     Indicador i;
+    i.rotulo = rotuloDe(codigo);
     i.codigo = std::move(codigo);
     i.titulo = std::move(titulo);
     i.fonteValor = std::move(fonteValor);
@@ -312,7 +324,10 @@ TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicadores) {
                       Campo::real("PERCENTUAL_EMPENHADO"),
                       Campo::texto("ATINGIDO_EMPENHADO", 3),
                       Campo::real("FALTA_EMPENHADO"),
-                      Campo::texto("NOTAS", 1000)});
+                      Campo::texto("NOTAS", 1000),
+                      Campo::texto("ROTULO", 40),
+                      Campo::real("PERCENTUAL_DO_MINIMO"),
+                      Campo::real("CEM")});
     for (const auto& i : indicadores) {
         const std::size_t l = t.acrescentar();
         t.escrever(l, "CODIGO", i.codigo);
@@ -339,6 +354,11 @@ TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicadores) {
             t.escrever(l, "FALTA_EMPENHADO", i.empenhado->falta);
         }
         t.escrever(l, "NOTAS", notasDoIndicador(i));
+        t.escrever(l, "ROTULO", i.rotulo);
+        if (i.minimo > 0)
+            t.escrever(l, "PERCENTUAL_DO_MINIMO",
+                       framework::Arredonda(2, i.valor / i.minimo * 100));
+        t.escrever(l, "CEM", 100.0);
     }
     return t;
 }

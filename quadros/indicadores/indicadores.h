@@ -31,6 +31,7 @@ Veredito avaliarMinimo(int64_t valor, int64_t base, int percentual);
 struct Indicador {
     std::string codigo;      // key in the manifest: "recursosProprios25"
     std::string titulo;      // "Aplicação em educação com recursos próprios"
+    std::string rotulo;      // short caption of the charts: "Recursos próprios"
     std::string fonteValor;  // the Quadro row(s) of the amount applied
     std::string fonteBase;   // the Quadro row(s) of the base
     // The same rows as the Quadro prints them (caption, rows, column), for the printed page;

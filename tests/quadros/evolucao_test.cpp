@@ -289,6 +289,11 @@ TEST_F(Evolucao, MinimoConfiguradoNoPacoteENaEvolucao) {
               std::string::npos)
         << texto;
     EXPECT_NE(texto.find("Mínimo de 70 % (Lei 14.113/2020, art. 26)"), std::string::npos);
+    // The page's chart: each indicator against its own minimum, captioned and with its legend.
+    for (const char* t :
+         {"Valor aplicado em % do mínimo de cada indicador", "Aplicado (% do mínimo)",
+          "Mínimo (100 %)", "Recursos próprios", "Repasse decendial", "100 %"})
+        EXPECT_NE(texto.find(t), std::string::npos) << t;
 
     {
         std::ofstream(ini) << teste::lerArquivo(banco.parent_path().parent_path() / "VORA.INI")
