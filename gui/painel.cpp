@@ -120,7 +120,12 @@ TFrmPainelExercicio::TFrmPainelExercicio(const Servicos& servicos, QWidget* pai)
     indicador_ = new QLabel(this);
     indicador_->setObjectName(QStringLiteral("graficoIndicador"));
     graficos->addWidget(resumo_);
-    graficos->addWidget(indicador_);
+    auto* direita = new QVBoxLayout;
+    tituloGrafico_ = new QLabel(this);
+    tituloGrafico_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    direita->addWidget(tituloGrafico_);
+    direita->addWidget(indicador_);
+    graficos->addLayout(direita);
     coluna->addLayout(graficos);
 
     connect(mes_, &QComboBox::currentIndexChanged, this, [this](int i) { mostrarMes(i); });
@@ -171,10 +176,12 @@ void TFrmPainelExercicio::desenharGraficos() {
     constexpr double kLargura = 150, kAltura = 85, kDpi = 110;
     resumo_->setPixmap(QPixmap::fromImage(
         imagemDoGrafico(quadros::graficoResumo(evolucao_), kLargura, kAltura, kDpi)));
-    if (!evolucao_.indicadores.empty())
-        indicador_->setPixmap(QPixmap::fromImage(imagemDoGrafico(
-            quadros::graficoDoIndicador(evolucao_, static_cast<std::size_t>(escolhido_)), kLargura,
-            kAltura, kDpi)));
+    if (evolucao_.indicadores.empty()) return;
+    tituloGrafico_->setText(
+        QString::fromStdString(evolucao_.indicadores[static_cast<std::size_t>(escolhido_)].titulo));
+    indicador_->setPixmap(QPixmap::fromImage(imagemDoGrafico(
+        quadros::graficoDoIndicador(evolucao_, static_cast<std::size_t>(escolhido_)), kLargura,
+        kAltura, kDpi)));
 }
 
 QStringList TFrmPainelExercicio::textosDoCartao(int i) const {

@@ -36,6 +36,7 @@ class TFrmPainelExercicio : public QDialog {
     QToolButton* valorDoCartao(int i) const;
     QLabel* graficoResumo() const { return resumo_; }
     QLabel* graficoIndicador() const { return indicador_; }
+    QLabel* tituloGraficoIndicador() const { return tituloGrafico_; }
     int indicadorEscolhido() const { return escolhido_; }
     const quadros::Evolucao& evolucao() const { return evolucao_; }
 
@@ -67,6 +68,7 @@ class TFrmPainelExercicio : public QDialog {
     std::vector<Cartao> cartoes_;
     QLabel* resumo_;
     QLabel* indicador_;
+    QLabel* tituloGrafico_;
     int escolhido_ = 0;
 };
 

@@ -149,6 +149,15 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     btnAnexos_->setIconSize(QSize(40, 40));
     btnAnexos_->setStyleSheet(kEstiloBotaoClaro);
     colunaGrupo->addWidget(btnAnexos_, 0, Qt::AlignHCenter);
+    btnPainel_ = new QToolButton(esquerda);
+    btnPainel_->setObjectName(QStringLiteral("btnPainel"));
+    btnPainel_->setText(QStringLiteral("&Painel do\nexercício"));
+    btnPainel_->setAutoRaise(true);
+    btnPainel_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnPainel_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    btnPainel_->setIconSize(QSize(40, 40));
+    btnPainel_->setStyleSheet(kEstiloBotaoClaro);
+    colunaGrupo->addWidget(btnPainel_, 0, Qt::AlignHCenter);
     colunaGrupo->addStretch();
     meio->addWidget(esquerda);
 
@@ -164,9 +173,6 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     acQuadro2_->setObjectName(QStringLiteral("ConfiguraoparaoQuadro21"));
     acAssina_ = menu->addAction(QStringLiteral("     Configurar Assinaturas"));
     acAssina_->setObjectName(QStringLiteral("AcDefineAssina"));
-    auto* exercicio = menuBar()->addMenu(QStringLiteral("     Exercício    "));
-    acPainel_ = exercicio->addAction(QStringLiteral("     Painel do exercício"));
-    acPainel_->setObjectName(QStringLiteral("AcPainelExercicio"));
 
     // Status bar: empty, client, user, version, vendor.
     auto* barra = statusBar();
@@ -187,7 +193,7 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
             dlg.exec();
         });
     });
-    connect(acPainel_, &QAction::triggered, this, [this] {
+    connect(btnPainel_, &QToolButton::clicked, this, [this] {
         executarProtegido(this, [this] {
             auto* painel = new TFrmPainelExercicio(servicos_, this);
             painel->setAttribute(Qt::WA_DeleteOnClose);

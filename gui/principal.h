@@ -26,7 +26,8 @@ class TFrmPrincipalEnsino : public QMainWindow {
     QLabel* painelStatus(int i) const { return paineis_[i]; }
     QAction* acaoQuadro2() const { return acQuadro2_; }
     QAction* AcDefineAssina() const { return acAssina_; }
-    QAction* acaoPainel() const { return acPainel_; }
+    // "Painel do exercício" in the group bar, under "&Demonstrativos".
+    QToolButton* btnPainel() const { return btnPainel_; }
     // The catalogue window while it is open.
     TFrmImprime* catalogo() const;
     // " - Planilha Ensino - Versão " + the client's exercise year.
@@ -47,7 +48,7 @@ class TFrmPrincipalEnsino : public QMainWindow {
     QLabel* paineis_[5];
     QAction* acQuadro2_;
     QAction* acAssina_;
-    QAction* acPainel_;
+    QToolButton* btnPainel_;
     QString sufixoVersao_;
 };
 

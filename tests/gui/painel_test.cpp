@@ -3,7 +3,6 @@
 // figure asks for its origin; the charts drawn.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -33,7 +32,7 @@ QString reais(double v) {
 TEST(PainelExercicio, CartoesDoMesEscolhidoGraficosEOrigemDosValores) {
     teste::BaseSuite base{2024, teste::BaseSuite::Demo{}};
     gui::TFrmPrincipalEnsino principal(base.servicos());
-    principal.acaoPainel()->trigger();
+    principal.btnPainel()->click();
     gui::TFrmPainelExercicio* painel = painelAberto();
     ASSERT_NE(painel, nullptr);
     const auto& e = painel->evolucao();
@@ -73,6 +72,8 @@ TEST(PainelExercicio, CartoesDoMesEscolhidoGraficosEOrigemDosValores) {
     EXPECT_EQ(origem[0][1].toString(), QStringLiteral("valor"));
     EXPECT_EQ(origem[0][2].toDate(), QDate(2024, 5, 31));
     EXPECT_EQ(painel->indicadorEscolhido(), 1);
+    EXPECT_EQ(painel->tituloGraficoIndicador()->text(),
+              QString::fromStdString(e.indicadores[1].titulo));
 
     // The charts: 150 × 85 mm at 110 dpi.
     for (QLabel* g : {painel->graficoResumo(), painel->graficoIndicador()}) {
