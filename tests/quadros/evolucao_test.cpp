@@ -233,6 +233,57 @@ TEST(ProjecaoEvolucao, CasosCalculadosAMao) {
     EXPECT_DOUBLE_EQ(mesesDecorridos({2024, 2, 29}), 2.0);
 }
 
+// Quadro 1's total revenue and Quadro 6's net rows with both bases, for a period ending `fim`.
+std::vector<framework::QuadroCalculado> comEmpenho(const db::Data& fim, double liquidado,
+                                                   double empenhado) {
+    using framework::Campo;
+    framework::TabelaLinhas q1("cdsQ1");
+    q1.prepararCampos({Campo::inteiro("SEQ"), Campo::real("ACUMULADO"), Campo::real("PREV_ATUAL")});
+    auto l = q1.acrescentar();
+    q1.escrever(l, "SEQ", 50);
+    q1.escrever(l, "ACUMULADO", 1'000'000.00);
+    q1.escrever(l, "PREV_ATUAL", 1'200'000.00);
+    framework::TabelaLinhas q6("cdsQ6C");
+    q6.prepararCampos({Campo::inteiro("ORDEM"), Campo::real("DOTACAO"), Campo::real("EMPENHADO"),
+                       Campo::real("LIQUIDADO")});
+    for (int ordem : {1, 30}) {
+        l = q6.acrescentar();
+        q6.escrever(l, "ORDEM", ordem);
+        if (ordem == 1) q6.escrever(l, "DOTACAO", 320'000.00);  // the total row's budget
+        if (ordem == 30) {
+            q6.escrever(l, "EMPENHADO", empenhado);
+            q6.escrever(l, "LIQUIDADO", liquidado);
+        }
+    }
+    framework::Periodo p;
+    p.dataFinal = fim;
+    return {framework::QuadroCalculado{"1", p, {q1}}, framework::QuadroCalculado{"6", p, {q6}}};
+}
+
+TEST(Indicadores, EmpenhadoNoQuartoTrimestreEOrcamento) {
+    // Liquidated 240.000,00 misses 25 % of 1.000.000,00 by 10.000,00; committed 250.000,00 meets
+    // it.
+    auto r = calcularIndicadores(comEmpenho({2024, 12, 31}, 240'000.00, 250'000.00));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].atingido);
+    EXPECT_EQ(centavos(r[0].falta), 1'000'000);
+    ASSERT_TRUE(r[0].empenhado.has_value());
+    EXPECT_TRUE(r[0].empenhado->atingido);
+    EXPECT_EQ(centavos(r[0].empenhado->valor), 25'000'000);
+    EXPECT_EQ(r[0].empenhado->percentual, 25.0);
+    const std::string notas = notasDoIndicador(r[0]);
+    EXPECT_NE(notas.find("Sobre a despesa empenhada: R$ 250.000,00 (25,00 %), mínimo atingido."),
+              std::string::npos)
+        << notas;
+    EXPECT_NE(notas.find("Acima, sobre a despesa liquidada."), std::string::npos) << notas;
+    EXPECT_EQ(r[0].valorOrcado, 320'000.00);
+    EXPECT_EQ(r[0].baseOrcada, 1'200'000.00);
+    // September: the liquidated basis alone.
+    r = calcularIndicadores(comEmpenho({2024, 9, 30}, 240'000.00, 250'000.00));
+    EXPECT_FALSE(r[0].empenhado.has_value());
+    EXPECT_EQ(notasDoIndicador(r[0]).find("empenhada"), std::string::npos);
+}
+
 TEST(MinimoRecursosProprios, PadraoConfiguradoERecusado) {
     EXPECT_EQ(shell::lerMinimoRecursosProprios("").percentual, 25);
     EXPECT_EQ(shell::lerMinimoRecursosProprios("").fonte, "CF, art. 212");
