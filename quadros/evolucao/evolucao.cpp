@@ -1,6 +1,7 @@
 #include "quadros/evolucao/evolucao.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -49,9 +50,39 @@ int64_t aoFimDoAno(int64_t acumulado, double decorridos) {
     return std::llround(static_cast<double>(acumulado) * 12 / decorridos);
 }
 
-const char* const kQuadrosDosIndicadores[] = {"1", "5", "6", "7"};
+// The Quadros of the package's indicators, and Quadro 3 for FUNDEB money of earlier exercises.
+const char* const kQuadrosDosIndicadores[] = {"1", "3", "5", "6", "7"};
+
+const framework::QuadroCalculado* quadro3(const std::vector<framework::QuadroCalculado>& qs) {
+    for (const auto& q : qs)
+        if (q.numero == "3") return &q;
+    return nullptr;
+}
 
 }  // namespace
+
+double fundebDeAnterioresAplicado(const framework::TabelaLinhas& t) {
+    static const std::vector<std::string> kFontes = {"92", "95"};
+    static const std::vector<std::string> kFundeb = {"260", "261", "262", "263",
+                                                     "271", "272", "273", "274"};
+    auto em = [](const std::optional<std::string>& v, const std::vector<std::string>& lista) {
+        return v && std::find(lista.begin(), lista.end(), *v) != lista.end();
+    };
+    int64_t total = 0;
+    for (std::size_t l : t.ordem())
+        if (em(t.texto(l, "FONGRUPO"), kFontes) && em(t.texto(l, "VINGRUPO"), kFundeb))
+            total += centavos(t.realOuZero(l, "LIQUIDADO"));
+    return reais(total);
+}
+
+int diasEntre(const db::Data& de, const db::Data& ate) {
+    using namespace std::chrono;
+    auto dia = [](const db::Data& d) {
+        return sys_days(year_month_day(year(d.ano), month(static_cast<unsigned>(d.mes)),
+                                       day(static_cast<unsigned>(d.dia))));
+    };
+    return std::max(0, static_cast<int>((dia(ate) - dia(de)).count()));
+}
 
 Projecao projetarPeloRitmo(int64_t valor, int64_t base, double decorridos, int percentual) {
     return projetar(valor, aoFimDoAno(valor, decorridos), aoFimDoAno(base, decorridos), decorridos,
@@ -146,6 +177,10 @@ Evolucao calcularEvolucao(db::Conexao& conexao, const PedidoEvolucao& pedido) {
             d.naoAplicado = reais(naoAplicado);
             d.diferivel = reais(std::min(limite, naoAplicado));
             d.prazo = {pedido.exercicio + 1, 4, 30};
+            if (const auto* q3 = quadro3(calculados.porPeriodo.back()))
+                d.aplicadoDeAnteriores = fundebDeAnterioresAplicado(q3->tabela("cdsQ3"));
+            d.prazoDeAnteriores = {pedido.exercicio, 4, 30};
+            d.diasRestantes = diasEntre(ate, d.prazoDeAnteriores);
             ei.diferimento = d;
         }
     }
@@ -210,7 +245,10 @@ std::string textoJsonEvolucao(const Evolucao& e) {
             i["diferimento"] = {{"limite", ei.diferimento->limite},
                                 {"naoAplicado", ei.diferimento->naoAplicado},
                                 {"diferivel", ei.diferimento->diferivel},
-                                {"prazo", ei.diferimento->prazo.ddmmaaaa()}};
+                                {"prazo", ei.diferimento->prazo.ddmmaaaa()},
+                                {"aplicadoDeAnteriores", ei.diferimento->aplicadoDeAnteriores},
+                                {"prazoDeAnteriores", ei.diferimento->prazoDeAnteriores.ddmmaaaa()},
+                                {"diasRestantes", ei.diferimento->diasRestantes}};
         r["indicadores"].push_back(std::move(i));
     }
     return r.dump(2) + "\n";

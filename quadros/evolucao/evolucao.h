@@ -50,7 +50,22 @@ struct Diferimento {
     double naoAplicado = 0;  // projected revenue not applied in the exercise
     double diferivel = 0;    // the smaller of the two
     db::Data prazo;          // 30 April of the next exercise
+    // The other way round, this exercise as the next one: FUNDEB money of earlier exercises
+    // applied so far (Quadro 3, resource groups 92 and 95 under FUNDEB application groups,
+    // liquidated up to the last month end) and the days left to 30 April of this exercise
+    // (0 once it has passed).
+    double aplicadoDeAnteriores = 0;
+    db::Data prazoDeAnteriores;
+    int diasRestantes = 0;
 };
+
+// FUNDEB of earlier exercises applied in Quadro 3's rows: the liquidated amount of the rows whose
+// resource group is one of earlier exercises' transfers (92, 95) and whose application group is
+// FUNDEB's (260-263, 271-274).
+double fundebDeAnterioresAplicado(const framework::TabelaLinhas& cdsQ3);
+
+// Days from `de` to `ate` (0 when `ate` is not after `de`).
+int diasEntre(const db::Data& de, const db::Data& ate);
 
 struct EvolucaoIndicador {
     std::string codigo, titulo;

@@ -224,11 +224,18 @@ framework::TabelaLinhas tabelaEvolucao(const Evolucao& e) {
                            "para este indicador.";
         std::string diferimento;
         if (ei.diferimento)
-            diferimento = "Pode ser aplicado no exercício seguinte, até " +
-                          ei.diferimento->prazo.ddmmaaaa() + ": " +
-                          reais(ei.diferimento->diferivel) +
-                          " (até 10 % = " + reais(ei.diferimento->limite) +
-                          "; não aplicado projetado " + reais(ei.diferimento->naoAplicado) + ").";
+            diferimento =
+                "Pode ser aplicado no exercício seguinte, até " + ei.diferimento->prazo.ddmmaaaa() +
+                ": " + reais(ei.diferimento->diferivel) +
+                " (até 10 % = " + reais(ei.diferimento->limite) + "; não aplicado projetado " +
+                reais(ei.diferimento->naoAplicado) +
+                "). De exercícios anteriores (fontes 92 e 95): " +
+                reais(ei.diferimento->aplicadoDeAnteriores) + " aplicado; " +
+                (ei.diferimento->diasRestantes > 0
+                     ? std::to_string(ei.diferimento->diasRestantes) + " dia(s) até " +
+                           ei.diferimento->prazoDeAnteriores.ddmmaaaa()
+                     : "prazo de " + ei.diferimento->prazoDeAnteriores.ddmmaaaa() + " encerrado") +
+                ".";
         const auto projecoes = projecoesPorMes(ei, ultimo);
         for (int mes = 1; mes <= 12; ++mes) {
             const std::size_t l = t.acrescentar();

@@ -110,6 +110,8 @@ TEST_F(Evolucao, ComandoGravaJsonEPlanilhaComGraficos) {
     EXPECT_FALSE(rp["projecao"]["orcamento"].is_null());
     EXPECT_TRUE(j["indicadores"][5]["projecao"]["orcamento"].is_null());
     EXPECT_EQ(j["indicadores"][2]["diferimento"]["prazo"], "30/04/2025");
+    EXPECT_EQ(j["indicadores"][2]["diferimento"]["prazoDeAnteriores"], "30/04/2024");
+    EXPECT_EQ(j["indicadores"][2]["diferimento"]["diasRestantes"], 0);  // 15/05: passed
 
     // The sheet and its native charts: the summary and one per indicator.
     auto partes = teste::executar({"/usr/bin/unzip", "-l", xlsx.string()});
@@ -282,6 +284,32 @@ TEST(Indicadores, EmpenhadoNoQuartoTrimestreEOrcamento) {
     r = calcularIndicadores(comEmpenho({2024, 9, 30}, 240'000.00, 250'000.00));
     EXPECT_FALSE(r[0].empenhado.has_value());
     EXPECT_EQ(notasDoIndicador(r[0]).find("empenhada"), std::string::npos);
+}
+
+TEST(ProjecaoEvolucao, FundebDeExerciciosAnterioresEDiasAte30DeAbril) {
+    using framework::Campo;
+    framework::TabelaLinhas q3("cdsQ3");
+    q3.prepararCampos(
+        {Campo::texto("FONGRUPO", 3), Campo::texto("VINGRUPO", 3), Campo::real("LIQUIDADO")});
+    struct Linha {
+        const char *fonte, *aplicacao;
+        double liquidado;
+    };
+    // Earlier exercises' FUNDEB (92 and 95 under FUNDEB groups) counts; this exercise's FUNDEB
+    // (02, 05), earlier money of other groups and other earlier sources do not.
+    for (const Linha& x :
+         {Linha{"92", "261", 1'000.10}, Linha{"95", "271", 200.02}, Linha{"95", "274", 0.01},
+          Linha{"02", "261", 5'000.00}, Linha{"05", "262", 7'000.00}, Linha{"92", "110", 300.00},
+          Linha{"91", "261", 400.00}}) {
+        const auto l = q3.acrescentar();
+        q3.escrever(l, "FONGRUPO", std::string(x.fonte));
+        q3.escrever(l, "VINGRUPO", std::string(x.aplicacao));
+        q3.escrever(l, "LIQUIDADO", x.liquidado);
+    }
+    EXPECT_EQ(centavos(fundebDeAnterioresAplicado(q3)), 120'013);
+    EXPECT_EQ(diasEntre({2024, 3, 31}, {2024, 4, 30}), 30);
+    EXPECT_EQ(diasEntre({2024, 1, 31}, {2024, 4, 30}), 90);  // a leap year
+    EXPECT_EQ(diasEntre({2024, 5, 31}, {2024, 4, 30}), 0);
 }
 
 TEST(MinimoRecursosProprios, PadraoConfiguradoERecusado) {
