@@ -294,6 +294,9 @@ framework::FolhaPlanilha folhaEvolucao(const Evolucao& e, const std::string& cli
                   cliente,
                   std::string("Valores em R$ ") + (e.divisor == 1000 ? "1000" : "1") +
                       "; percentuais aplicados no mês, acumulados desde janeiro"};
+    for (const auto& ei : e.indicadores)
+        f.legendas.push_back(ei.titulo + ": mínimo de " + std::to_string(ei.percentualMinimo) +
+                             " % (" + ei.fonteMinimo + ")");
     framework::GraficoPlanilha resumo{"Indicadores: aplicado e mínimo (%)", "MES", {}, "%"};
     for (const auto& ei : e.indicadores) {
         const std::string minimo = "Mínimo " + std::to_string(ei.percentualMinimo) + " %";

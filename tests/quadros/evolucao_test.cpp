@@ -119,6 +119,11 @@ TEST_F(Evolucao, ComandoGravaJsonEPlanilhaComGraficos) {
     EXPECT_NE(partes.out.find("xl/charts/chart7.xml"), std::string::npos) << partes.out;
     auto livro = teste::executar({"/usr/bin/unzip", "-p", xlsx.string(), "xl/workbook.xml"});
     EXPECT_NE(livro.out.find("name=\"Evolução\""), std::string::npos) << livro.out;
+    // Each indicator's minimum with its source among the sheet's captions.
+    auto textos = teste::executar({"/usr/bin/unzip", "-p", xlsx.string(), "xl/sharedStrings.xml"});
+    EXPECT_NE(textos.out.find("Aplicação em educação com recursos próprios (CF, art. 212): mínimo "
+                              "de 25 % (CF, art. 212)"),
+              std::string::npos);
     auto grafico = teste::executar({"/usr/bin/unzip", "-p", xlsx.string(), "xl/charts/chart2.xml"});
     EXPECT_NE(grafico.out.find("Mínimo 25 %"), std::string::npos);
     EXPECT_NE(grafico.out.find("Evolução'!$A$"), std::string::npos);
