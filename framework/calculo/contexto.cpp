@@ -69,6 +69,13 @@ void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& g
     razao_->planejar(plano);
 }
 
+void ContextoImpressao::trocarPeriodo(Periodo periodo) {
+    if (!emCurso_.empty()) throw std::logic_error("Troca de período durante um gerador");
+    periodo_ = std::move(periodo);
+    memoria_.clear();
+    resultados_.clear();
+}
+
 // The snapshot only read: rolling it back on destruction is all that is left to do.
 ContextoImpressao::~ContextoImpressao() = default;
 

@@ -43,6 +43,11 @@ class ContextoImpressao {
     ContextoImpressao& operator=(const ContextoImpressao&) = delete;
 
     const Periodo& periodo() const { return periodo_; }
+    // Moves the print to another period of the same snapshot (the month ends of one year's
+    // evolution): the rows and results kept for the previous period are dropped; the snapshot,
+    // the answerer and its plan stay. Allowed inside a rehearsal, which then plans every period's
+    // requests together.
+    void trocarPeriodo(Periodo periodo);
     Razao& razao() { return ensaio_ ? *ensaio_ : *razao_; }
 
     // Runs `gerar` as a rehearsal: every ledger request is answered with no rows and only
