@@ -88,6 +88,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         quadros::OpcoesVerificacao opcoes;
         opcoes.filtroPortal = cliente.FiltraDB("T", "AND");
         opcoes.entidade = cliente.EMPRESA;
+        opcoes.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
         return quadros::verificarTrimestre(dm.Conexao(), periodo, trimestre, opcoes);
     };
     s.abrirPasta = [](const QString& pasta) {

@@ -271,7 +271,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     auto inicio = Relogio::now();
     // The verification in the same snapshot, after the Quadros.
     double tempoVerificacao = 0;
-    OpcoesVerificacao opcoesVerificacao{ambiente.filtroPortal, ambiente.cliente.EMPRESA};
+    OpcoesVerificacao opcoesVerificacao{ambiente.filtroPortal, ambiente.cliente.EMPRESA,
+                                        ambiente.minimoRecursosProprios};
     auto trabalho =
         trabalhoDeVerificacao(pedido.trimestre, opcoesVerificacao, resultado.verificacao);
     trabalho.executar = [executar = trabalho.executar, &tempoVerificacao](
