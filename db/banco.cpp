@@ -24,6 +24,7 @@
 
 #include "base/texto.h"
 #include "db/banco.h"
+#include "db/paralelo.h"
 #include "db/soquetes.h"
 
 namespace ensino::db {
@@ -383,6 +384,7 @@ void nomesDeArquivoEmUtf8() {
 }
 
 std::string montarDpb(const ParametrosConexao& p, bool criar) {
+    prepararMotorEmbutido();
     nomesDeArquivoEmUtf8();
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     // The file name travels as the UTF-8 it is, whatever the connection's character set: a
@@ -1470,6 +1472,7 @@ bool encerrarChamadasLocais(int segundos) {
 // ---------------------------------------------------------------- services
 
 std::string versaoServidor(const ParametrosConexao& p) {
+    prepararMotorEmbutido();
     std::string servico = "service_mgr";
     if (ehRemoto(p.banco)) {
         auto dois = p.banco.find(':');

@@ -1,0 +1,98 @@
+// The embedded engine's own configuration root (db/paralelo.h).
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+
+#include "db/paralelo.h"
+
+namespace ensino::db {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string& modo() {
+    static std::string m = "SuperServer";
+    return m;
+}
+
+// The installation's root: the folder holding firebird.conf and the engine plug-in.
+fs::path raizInstalada() {
+    std::error_code ec;
+    std::vector<fs::path> candidatas{"/usr/lib/firebird/3.0", "/opt/firebird",
+                                     "/usr/lib64/firebird"};
+    for (const auto& e : fs::directory_iterator("/usr/lib", ec))
+        candidatas.push_back(e.path() / "firebird" / "3.0");
+    for (const auto& r : candidatas)
+        if (fs::exists(r / "firebird.conf", ec) && fs::exists(r / "plugins" / "libEngine12.so", ec))
+            return r;
+    return {};
+}
+
+fs::path& raizPropria() {
+    static fs::path p;
+    return p;
+}
+
+bool montarRaiz(const fs::path& instalada, const fs::path& r) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(instalada, ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome == "firebird.conf" || nome == "intl") continue;
+        fs::create_symlink(fs::canonical(e.path(), ec), r / nome, ec);
+        if (ec) return false;
+    }
+    // Character-set modules reached through a link are not found: copies of them.
+    fs::create_directory(r / "intl", ec);
+    for (const auto& e : fs::directory_iterator(instalada / "intl", ec)) {
+        fs::copy_file(fs::canonical(e.path(), ec), r / "intl" / e.path().filename(), ec);
+        if (ec) return false;
+    }
+    std::ifstream in(instalada / "firebird.conf");
+    std::stringstream conf;
+    conf << in.rdbuf();
+    std::ofstream out(r / "firebird.conf");
+    out << conf.str() << "\n# Each attachment its own page cache; several programs on one file.\n"
+        << "ServerMode = Classic\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+void prepararMotorEmbutido() {
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        if (std::getenv("FIREBIRD")) return;  // the installation chose its root
+        const fs::path instalada = raizInstalada();
+        if (instalada.empty()) return;
+        std::error_code ec;
+        std::string modelo = (fs::temp_directory_path(ec) / "ensino-motor-XXXXXX").string();
+        if (ec || !mkdtemp(modelo.data())) return;
+        const fs::path r = modelo;
+        if (!montarRaiz(instalada, r)) {
+            fs::remove_all(r, ec);
+            return;
+        }
+        setenv("FIREBIRD", r.c_str(), 1);
+        raizPropria() = r;
+        modo() = "Classic";
+        // The folder goes with the process; the engine needs no file of it after it loaded.
+        std::atexit([] {
+            std::error_code e;
+            fs::remove_all(raizPropria(), e);
+        });
+    });
+}
+
+std::string modoDoMotorEmbutido() {
+    prepararMotorEmbutido();
+    return modo();
+}
+
+}  // namespace ensino::db
