@@ -505,6 +505,7 @@ Conexao Conexao::criar(ParametrosConexao p) {
     const GuardaEspera guarda(c.p_);
     isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
                         static_cast<short>(dpb.size()), dpb.data(), 0);
+    motorCarregado();
     if (st.falhou()) {
         c.impl_.reset();
         st.lancar();
@@ -543,6 +544,7 @@ void Conexao::abrir() {
         isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle,
                             static_cast<short>(dpb.size()), dpb.data());
     }
+    motorCarregado();
     if (st.falhou()) {
         try {
             st.lancar();
@@ -1499,6 +1501,7 @@ std::string versaoServidor(const ParametrosConexao& p) {
     const GuardaEspera guarda(p);
     isc_service_attach(st.v(), 0, servico.c_str(), &svc, static_cast<unsigned short>(spb.size()),
                        spb.data());
+    motorCarregado();
     st.verificar();
     char pedido[] = {isc_info_svc_server_version};
     char resp[512] = {};

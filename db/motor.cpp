@@ -90,6 +90,13 @@ void prepararMotorEmbutido() {
     });
 }
 
+void motorCarregado() {
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        if (!raizPropria().empty()) unsetenv("FIREBIRD");
+    });
+}
+
 std::string modoDoMotorEmbutido() {
     prepararMotorEmbutido();
     return modo();

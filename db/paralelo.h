@@ -54,6 +54,9 @@ std::string modoDoMotorEmbutido();
 // with every other program on the file. Left alone when FIREBIRD is set, or the installation's
 // root is not found. Called by the db layer itself.
 void prepararMotorEmbutido();
+// After the first call into the engine, which has then read its root: FIREBIRD is unset again,
+// so that the programs this one starts run with the installation's configuration.
+void motorCarregado();
 
 // A table of fewer pointer pages than this (each maps some 13 MB of rows at 8 KB pages) is read
 // with the one statement: the partners would cost more to attach than they save.
