@@ -88,6 +88,18 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
         }
         {
             auto t = conexao.iniciar();
+            // Only the administrator and the owner see every attachment in the monitoring
+            // tables; anyone else sees their own alone, and cannot tell that no one else is on.
+            Comando quem(t,
+                         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                         "'RDB$DATABASE' AND (CURRENT_USER IN ('SYSDBA', RDB$OWNER_NAME) OR "
+                         "CURRENT_ROLE = 'RDB$ADMIN')");
+            quem.executar();
+            if (!quem.proxima() || quem.inteiro(0).value_or(0) == 0)
+                return sozinha("usuário que não vê as outras conexões");
+        }
+        {
+            auto t = conexao.iniciar();
             std::string sql =
                 "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
                 "MON$ATTACHMENT_ID NOT IN (";

@@ -440,6 +440,15 @@ TEST_F(DiarioAleatorio, WithoutPartnersThePrintReadsWithOneStatement) {
         db::Conexao outra(con.parametros());
         EXPECT_NE(modo().find("outra conexão"), std::string::npos) << modo();
     }
+    {
+        // Neither the administrator nor the owner: the monitoring tables hide the others.
+        auto alheio = con.parametros();
+        alheio.usuario = "FULANO";
+        db::Conexao fulano(alheio);
+        ContextoImpressao ctx(fulano, p);
+        EXPECT_NE(ctx.modoDaLeitura().find("não vê as outras"), std::string::npos)
+            << ctx.modoDaLeitura();
+    }
     auto escrita = con.iniciar();
     escrita.executar(
         "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) VALUES ('6212', 1, 0, "
