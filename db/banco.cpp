@@ -4,6 +4,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -164,18 +165,24 @@ class PortaoMotor {
         static PortaoMotor p;
         return p;
     }
+    // Counted with atomics: the threads of one print, each fetching its own rows, do not take
+    // turns on a lock for every row.
     void entrar(bool local) {
         if (profundidade_++ > 0) return;  // a call inside a call (a blob inside a statement)
-        std::unique_lock l(m_);
-        cv_.wait(l, [this] { return !fechado_; });
-        ++(local ? emCurso_ : emCursoServidor_);
-        usado_ = usado_ || local;
+        std::atomic<int>& n = local ? emCurso_ : emCursoServidor_;
+        ++n;
+        if (fechado_) {
+            // Closed: no new call starts; the thread waits for ever.
+            if (--n == 0) avisar();
+            std::unique_lock l(m_);
+            cv_.wait(l, [this] { return !fechado_; });
+        }
+        if (local && !usado_) usado_ = true;
     }
     void sair(bool local) {
         if (--profundidade_ > 0) return;
-        std::lock_guard l(m_);
-        --(local ? emCurso_ : emCursoServidor_);
-        cv_.notify_all();
+        std::atomic<int>& n = local ? emCurso_ : emCursoServidor_;
+        if (--n == 0 && fechado_) avisar();
     }
     bool fecharEEsperar(int segundos) {
         std::unique_lock l(m_);
@@ -184,19 +191,20 @@ class PortaoMotor {
     }
     // The embedded engine was called, and no server call is under way that its shut-down would
     // wait for.
-    bool podeDesligarMotor() {
-        std::lock_guard l(m_);
-        return usado_ && emCursoServidor_ == 0;
-    }
+    bool podeDesligarMotor() { return usado_ && emCursoServidor_ == 0; }
 
   private:
+    void avisar() {
+        std::lock_guard l(m_);
+        cv_.notify_all();
+    }
     static thread_local int profundidade_;
     std::mutex m_;
     std::condition_variable cv_;
-    int emCurso_ = 0;  // local calls
-    int emCursoServidor_ = 0;
-    bool usado_ = false;  // some call went to the embedded engine
-    bool fechado_ = false;
+    std::atomic<int> emCurso_{0};  // local calls
+    std::atomic<int> emCursoServidor_{0};
+    std::atomic<bool> usado_{false};  // some call went to the embedded engine
+    std::atomic<bool> fechado_{false};
 };
 
 thread_local int PortaoMotor::profundidade_ = 0;

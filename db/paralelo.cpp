@@ -74,6 +74,7 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
             auto p = conexao.parametros();
             p.interfaces = true;
             p.paginasCache = kPaginasCacheParceira;
+            p.escritaForcada.reset();  // the database's setting is the print's connection's
             par->conexoes.push_back(std::make_unique<Conexao>(std::move(p)));
             const auto [idp, pidp] = identidade(*par->conexoes.back());
             nossas.insert(idp);
