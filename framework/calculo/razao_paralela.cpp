@@ -29,8 +29,14 @@ void RazaoEmUmaLeitura::Estado::lerEmPartes(const std::string& sql,
             Parte& p = lidasPorParte[static_cast<std::size_t>(i)];
             try {
                 db::OperacaoServidor operacao;
-                const std::string parte =
-                    sql + (temCondicao ? " AND " : " WHERE ") + db::condicaoDaParte("P", i, partes);
+                // The partition's own test first: a posting of another partition costs
+                // that test alone, not the pass's condition too.
+                const std::string propria = db::condicaoDaParte("P", i, partes);
+                const std::size_t onde = sql.find(" WHERE ");
+                const std::string parte = temCondicao && onde != std::string::npos
+                                              ? sql.substr(0, onde) + " WHERE " + propria +
+                                                    " AND (" + sql.substr(onde + 7) + ")"
+                                              : sql + " WHERE " + propria;
                 db::Comando cmd(transacoes[static_cast<std::size_t>(i)], parte);
                 cmd.executar();
                 // The amounts follow the pass's columns.
