@@ -22,9 +22,15 @@ bool porComandos() {
 
 // The print's snapshot, with partners that read the ledger's partitions when the answerer is
 // one that reads it once (the statements of ENSINO_RAZAO=sql read it each by itself).
+// Against a server the partitions are read only when the setting asks for them: each partner is
+// an attachment (under Classic, a process) of the server started for the print, which on the
+// machines measured cost more than the partitions saved.
 db::Transacao instantaneoDaImpressao(db::Conexao& conexao, bool umaLeitura, std::string& modo) {
-    auto r = db::iniciarInstantaneo(conexao, umaLeitura ? ContextoImpressao::partesDaLeitura() : 1,
-                                    "CONDIA_TCE");
+    const bool servidor = db::ehRemoto(conexao.parametros().banco);
+    const int partes = !umaLeitura || (servidor && !std::getenv("ENSINO_LEITURA_PARALELA"))
+                           ? 1
+                           : ContextoImpressao::partesDaLeitura();
+    auto r = db::iniciarInstantaneo(conexao, partes, "CONDIA_TCE");
     modo = std::move(r.motivo);
     if (const char* d = std::getenv("ENSINO_DEPURACAO"); d && *d)
         std::clog << "leitura do razão: " << modo << std::endl;

@@ -39,7 +39,8 @@ class ContextoImpressao {
     static FabricaRazao fabricaPadrao();
     // How many attachments read the ledger of a print at once: the setting
     // ENSINO_LEITURA_PARALELA (1 to 12; 1 is the one statement), by default the number of cores
-    // less one, at most 12. Any other value of the setting is refused with a message.
+    // less one, at most 12; against a server, 1 unless set. Any other value of the setting is
+    // refused with a message.
     static int partesDaLeitura();
     // Which way this print reads its ledger and why (a debug line, never the user's).
     const std::string& modoDaLeitura() const { return modoDaLeitura_; }
