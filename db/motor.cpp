@@ -71,9 +71,11 @@ void prepararMotorEmbutido() {
         if (std::getenv("FIREBIRD")) return;  // the installation chose its root
         const fs::path instalada = raizInstalada();
         if (instalada.empty()) return;
+        // Under /tmp itself, not TMPDIR: the engine loads modules from the folder as long as the
+        // process lives, and a TMPDIR may be a folder someone removes before then.
         std::error_code ec;
-        std::string modelo = (fs::temp_directory_path(ec) / "ensino-motor-XXXXXX").string();
-        if (ec || !mkdtemp(modelo.data())) return;
+        std::string modelo = "/tmp/ensino-motor-XXXXXX";
+        if (!mkdtemp(modelo.data())) return;
         const fs::path r = modelo;
         if (!montarRaiz(instalada, r)) {
             fs::remove_all(r, ec);
@@ -82,8 +84,11 @@ void prepararMotorEmbutido() {
         setenv("FIREBIRD", r.c_str(), 1);
         raizPropria() = r;
         modo() = "Classic";
-        // The folder goes with the process; the engine needs no file of it after it loaded.
+        // The folder goes with the process (not with a child forked from it, whose engine is
+        // this one's): the engine loads its modules from it as it needs them.
+        static const pid_t dono = getpid();
         std::atexit([] {
+            if (getpid() != dono) return;
             std::error_code e;
             fs::remove_all(raizPropria(), e);
         });

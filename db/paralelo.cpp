@@ -66,6 +66,15 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
             q.executar();
             if (!q.proxima() || q.inteiro(0).value_or(0) < ponteirosMinimos)
                 return sozinha("tabela pequena");
+            // Only the administrator and the owner see every attachment in the monitoring
+            // tables; anyone else sees their own alone, and cannot tell that no one else is on.
+            Comando quem(t,
+                         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                         "'RDB$DATABASE' AND (CURRENT_USER IN ('SYSDBA', RDB$OWNER_NAME) OR "
+                         "CURRENT_ROLE = 'RDB$ADMIN')");
+            quem.executar();
+            if (!quem.proxima() || quem.inteiro(0).value_or(0) == 0)
+                return sozinha("usuário que não vê as outras conexões");
         }
         const auto [id, pid] = identidade(conexao);
         nossas.insert(id);
@@ -86,18 +95,6 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
         if (remoto) {
             par->modo = processos.size() == nossas.size() ? "Classic" : "SuperServer";
             if (par->modo != "Classic") return sozinha("servidor " + par->modo);
-        }
-        {
-            auto t = conexao.iniciar();
-            // Only the administrator and the owner see every attachment in the monitoring
-            // tables; anyone else sees their own alone, and cannot tell that no one else is on.
-            Comando quem(t,
-                         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                         "'RDB$DATABASE' AND (CURRENT_USER IN ('SYSDBA', RDB$OWNER_NAME) OR "
-                         "CURRENT_ROLE = 'RDB$ADMIN')");
-            quem.executar();
-            if (!quem.proxima() || quem.inteiro(0).value_or(0) == 0)
-                return sozinha("usuário que não vê as outras conexões");
         }
         {
             auto t = conexao.iniciar();
