@@ -1,5 +1,10 @@
 // The embedded engine's own configuration root (db/paralelo.h).
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +68,28 @@ bool montarRaiz(const fs::path& instalada, const fs::path& r) {
     return static_cast<bool>(out);
 }
 
+// The roots of processes of this user that ended without removing theirs (killed by a
+// signal): named by their process, removed once no process has that number.
+void varrerRaizesOrfas() {
+    std::error_code ec;
+    const std::string prefixo = "ensino-motor-";
+    for (const auto& e : fs::directory_iterator("/tmp", ec)) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind(prefixo, 0) != 0) continue;
+        struct stat st {};
+        if (lstat(e.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
+            continue;
+        const std::size_t fim = nome.find('-', prefixo.size());
+        if (fim == std::string::npos) continue;
+        pid_t pid = 0;
+        const auto [p, erro] =
+            std::from_chars(nome.data() + prefixo.size(), nome.data() + fim, pid);
+        if (erro != std::errc() || p != nome.data() + fim || pid <= 0) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+        fs::remove_all(e.path(), ec);
+    }
+}
+
 }  // namespace
 
 void prepararMotorEmbutido() {
@@ -74,7 +101,8 @@ void prepararMotorEmbutido() {
         // Under /tmp itself, not TMPDIR: the engine loads modules from the folder as long as the
         // process lives, and a TMPDIR may be a folder someone removes before then.
         std::error_code ec;
-        std::string modelo = "/tmp/ensino-motor-XXXXXX";
+        varrerRaizesOrfas();
+        std::string modelo = "/tmp/ensino-motor-" + std::to_string(getpid()) + "-XXXXXX";
         if (!mkdtemp(modelo.data())) return;
         const fs::path r = modelo;
         if (!montarRaiz(instalada, r)) {

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -230,6 +231,28 @@ TEST(CliEmbutido, DoisProgramasNoMesmoArquivo) {
     EXPECT_EQ(o->status, 0) << o->err;
     EXPECT_EQ(o->out, s.out);
     escrita.commit();
+}
+
+// The embedded engine's configuration root of a program killed before it removed its own is
+// removed by the next program; that of a program still running is not.
+TEST(CliEmbutido, RaizDeUmProgramaQueMorreuERemovida) {
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const fs::path orfa = "/tmp/ensino-motor-" + std::to_string(morto) + "-teste";
+    const fs::path viva = "/tmp/ensino-motor-" + std::to_string(getpid()) + "-teste";
+    for (const auto& p : {orfa, viva}) {
+        fs::create_directory(p);
+        std::ofstream(p / "firebird.conf") << "ServerMode = Classic\n";
+    }
+    PastaTemporaria pasta;
+    std::ofstream(pasta / "lixo.fdb") << std::string(20000, 'x');  // the engine opens it
+    auto s = teste::executarCli(
+        {"quadro", "1", "--banco", (pasta / "lixo.fdb").string(), "--trimestre", "1"});
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_FALSE(fs::exists(orfa));
+    EXPECT_TRUE(fs::exists(viva / "firebird.conf"));
+    fs::remove_all(viva);
 }
 
 // VORA_DB picks the client record for every command, with or without the rest of the session:
