@@ -15,12 +15,13 @@ std::function<void()>& gancho() {
     return g;
 }
 
-// The attachment's id and its server process.
-std::pair<int64_t, int64_t> identidade(Conexao& c) {
+// The attachment's id and, on a server, its server process (the monitoring tables cost a
+// gathering from every attachment: read only where needed).
+std::pair<int64_t, int64_t> identidade(Conexao& c, bool processo) {
     auto t = c.iniciar();
-    Comando q(t,
-              "SELECT MON$ATTACHMENT_ID, MON$SERVER_PID FROM MON$ATTACHMENTS "
-              "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    Comando q(t, processo ? "SELECT MON$ATTACHMENT_ID, MON$SERVER_PID FROM MON$ATTACHMENTS "
+                            "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"
+                          : "SELECT CURRENT_CONNECTION, 0 FROM RDB$DATABASE");
     q.executar();
     if (!q.proxima()) return {-1, -1};
     return {q.inteiro(0).value_or(-1), q.inteiro(1).value_or(-1)};
@@ -76,7 +77,7 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
             if (!quem.proxima() || quem.inteiro(0).value_or(0) == 0)
                 return sozinha("usuário que não vê as outras conexões");
         }
-        const auto [id, pid] = identidade(conexao);
+        const auto [id, pid] = identidade(conexao, remoto);
         nossas.insert(id);
         std::set<int64_t> processos{pid};
         for (int i = 0; i < partes; ++i) {
@@ -85,7 +86,7 @@ InicioInstantaneo iniciarInstantaneo(Conexao& conexao, int partes, std::string_v
             p.paginasCache = kPaginasCacheParceira;
             p.escritaForcada.reset();  // the database's setting is the print's connection's
             par->conexoes.push_back(std::make_unique<Conexao>(std::move(p)));
-            const auto [idp, pidp] = identidade(*par->conexoes.back());
+            const auto [idp, pidp] = identidade(*par->conexoes.back(), remoto);
             nossas.insert(idp);
             processos.insert(pidp);
         }
