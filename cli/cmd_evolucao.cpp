@@ -67,20 +67,9 @@ Códigos de saída: 0 sucesso; 1 falha (diário não lançado até --ate, erro d
 inválido no VORA.INI); 2 uso incorreto.
 )";
 
-class FormatoAjuda : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
-        return kAjuda;
-    }
-};
-
 struct OpcoesEvolucao {
     std::string banco, ini, ate, unidade = "1", json, pdf, png, xlsx;
     std::vector<std::string> sobras;
-};
-
-struct ErroUso {
-    std::string mensagem;
 };
 
 struct Pedido {
@@ -89,17 +78,9 @@ struct Pedido {
 };
 
 Pedido validar(const OpcoesEvolucao& o) {
-    if (!o.sobras.empty()) {
-        const std::string& s = o.sobras.front();
-        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
-                                           : "Argumento inesperado: " + s};
-    }
-    if (o.banco.empty() == o.ini.empty())
-        throw ErroUso{
-            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
-            "dois)."};
-    if (o.unidade != "1" && o.unidade != "1000")
-        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    recusarSobras(o.sobras);
+    exigirBanco(o.banco, o.ini);
+    validarUnidade(o.unidade);
     if (o.json.empty() && o.pdf.empty() && o.png.empty() && o.xlsx.empty())
         throw ErroUso{
             "Informe a saída: --json <arquivo> (\"-\": a saída padrão), --pdf <arquivo>, --png "
@@ -141,8 +122,7 @@ void executar(const OpcoesEvolucao& o, Execucao& execucao) {
     try {
         pedido = validar(o);
     } catch (const ErroUso& e) {
-        std::cerr << "ensino-cli evolucao: " << e.mensagem << "\n"
-                  << "Use \"ensino-cli evolucao --help\" para ver as opções.\n";
+        relatarErroUso("evolucao", e);
         execucao.status = 2;
         return;
     }
@@ -188,7 +168,7 @@ void executar(const OpcoesEvolucao& o, Execucao& execucao) {
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     auto* cmd = app.add_subcommand(
         "evolucao", "Evolução mês a mês dos indicadores no exercício e a projeção para 31/12");
-    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->formatter(std::make_shared<AjudaFixa>(kAjuda));
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesEvolucao>();
     cmd->add_option("--banco", o->banco);

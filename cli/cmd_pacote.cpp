@@ -78,23 +78,12 @@ permitida a este cliente ou usuário (nada é gravado nem publicado); 5 publica�
 por achado impeditivo da verificação (nada é gravado nem publicado).
 )";
 
-class FormatoAjuda : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
-        return kAjuda;
-    }
-};
-
 struct OpcoesPacote : OpcoesImpressao {
     std::string trimestre;
     std::string unidade = "1";
     std::string pasta;
     std::string xlsx;
     std::vector<std::string> sobras;
-};
-
-struct ErroUso {
-    std::string mensagem;
 };
 
 struct Pedido {
@@ -104,23 +93,11 @@ struct Pedido {
 };
 
 Pedido validar(const OpcoesPacote& o) {
-    if (!o.sobras.empty()) {
-        const std::string& s = o.sobras.front();
-        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
-                                           : "Argumento inesperado: " + s};
-    }
-    if (o.banco.empty() == o.ini.empty())
-        throw ErroUso{
-            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
-            "dois)."};
-    if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
-        throw ErroUso{o.trimestre.empty()
-                          ? std::string("Informe o trimestre com --trimestre <1-4>.")
-                          : "--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre +
-                                "\")."};
+    recusarSobras(o.sobras);
+    exigirBanco(o.banco, o.ini);
+    validarTrimestre(o.trimestre, true);
     if (o.pasta.empty()) throw ErroUso{"Informe a pasta do pacote com --pasta <pasta>."};
-    if (o.unidade != "1" && o.unidade != "1000")
-        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    validarUnidade(o.unidade);
     if (!o.assinaturas.empty() && o.assinaturas != "sim" && o.assinaturas != "nao")
         throw ErroUso{"--assinaturas deve ser sim ou nao (recebido \"" + o.assinaturas + "\")."};
     if (o.publicar && o.usuario.empty())
@@ -149,8 +126,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     try {
         pedido = validar(opcoes);
     } catch (const ErroUso& e) {
-        std::cerr << "ensino-cli pacote: " << e.mensagem << "\n"
-                  << "Use \"ensino-cli pacote --help\" para ver as opções.\n";
+        relatarErroUso("pacote", e);
         execucao.status = 2;
         return;
     }
@@ -205,7 +181,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     auto* cmd = app.add_subcommand(
         "pacote", "Gera o pacote do trimestre: todos os Quadros (PDF, JSON, CSV) numa pasta");
-    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->formatter(std::make_shared<AjudaFixa>(kAjuda));
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesPacote>();
     registrarOpcoesImpressao(*cmd, *o);

@@ -100,14 +100,6 @@ std::string textoAjuda() {
     return r;
 }
 
-// The Portuguese help in place of CLI11's English layout.
-class FormatoAjuda : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
-        return textoAjuda();
-    }
-};
-
 // The command line as given. An option that acts on the computed Quadro (another file format,
 // the report, the publication) adds its field here, its check to `validar` and its work after
 // calcularQuadro in `executar`.
@@ -125,11 +117,6 @@ struct OpcoesQuadro : OpcoesImpressao {
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
-// A mistake in the command line: shown with a pointer to the help, status 2.
-struct ErroUso {
-    std::string mensagem;
-};
-
 // What the options ask for, checked before any database is touched.
 struct Pedido {
     const quadros::QuadroDoCatalogo* quadro = nullptr;
@@ -139,21 +126,14 @@ struct Pedido {
 };
 
 Pedido validar(const OpcoesQuadro& o) {
-    if (!o.sobras.empty()) {
-        const std::string& s = o.sobras.front();
-        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
-                                           : "Argumento inesperado: " + s};
-    }
+    recusarSobras(o.sobras);
     if (o.numero.empty())
         throw ErroUso{"Informe o número do Quadro (" + quadros::numerosDoCatalogo() + ")."};
     const auto* quadro = quadros::localizarQuadro(o.numero);
     if (!quadro)
         throw ErroUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " +
                       quadros::numerosDoCatalogo() + "."};
-    if (o.banco.empty() == o.ini.empty())
-        throw ErroUso{
-            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos "
-            "dois)."};
+    exigirBanco(o.banco, o.ini);
 
     Pedido p;
     p.quadro = quadro;
@@ -163,8 +143,7 @@ Pedido validar(const OpcoesQuadro& o) {
             "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
             "--fim dd/mm/aaaa (um dos dois)."};
     if (!o.trimestre.empty()) {
-        if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
-            throw ErroUso{"--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre + "\")."};
+        validarTrimestre(o.trimestre, true);
         p.trimestre = o.trimestre[0] - '0';
     } else {
         if (o.inicio.empty() || o.fim.empty())
@@ -185,8 +164,7 @@ Pedido validar(const OpcoesQuadro& o) {
             throw ErroUso{"A data inicial " + o.inicio + " é posterior à data final " + o.fim +
                           "."};
     }
-    if (o.unidade != "1" && o.unidade != "1000")
-        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    validarUnidade(o.unidade);
     p.divisor = o.unidade == "1000" ? 1000 : 1;
     if (o.json == "-" && o.csv == "-")
         throw ErroUso{"Só uma das saídas pode ir para a saída padrão (-)."};
@@ -358,8 +336,7 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     try {
         pedido = validar(o);
     } catch (const ErroUso& e) {
-        std::cerr << "ensino-cli quadro: " << e.mensagem << "\n"
-                  << "Use \"ensino-cli quadro --help\" para ver as opções.\n";
+        relatarErroUso("quadro", e);
         execucao.status = 2;
         return;
     }
@@ -380,7 +357,7 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     auto* cmd =
         app.add_subcommand("quadro", "Calcula um Quadro para um período (JSON, CSV, PDF, PNG)");
-    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->formatter(std::make_shared<AjudaFixa>(textoAjuda()));
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesQuadro>();
     cmd->add_option("numero", o->numero);

@@ -56,13 +56,6 @@ Códigos de saída: 0 nenhum achado impeditivo; 5 há achado impeditivo; 1 falha
 lançado até o fim do trimestre, erro do banco); 2 uso incorreto.
 )";
 
-class FormatoAjuda : public CLI::Formatter {
-  public:
-    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
-        return kAjuda;
-    }
-};
-
 struct OpcoesVerificar : OpcoesImpressao {
     std::string trimestre;
     std::string unidade = "1";
@@ -71,26 +64,11 @@ struct OpcoesVerificar : OpcoesImpressao {
     std::vector<std::string> sobras;
 };
 
-struct ErroUso {
-    std::string mensagem;
-};
-
 void validar(const OpcoesVerificar& o) {
-    if (!o.sobras.empty()) {
-        const std::string& s = o.sobras.front();
-        throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
-                                           : "Argumento inesperado: " + s};
-    }
-    if (o.banco.empty() == o.ini.empty())
-        throw ErroUso{
-            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos dois)."};
-    if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
-        throw ErroUso{o.trimestre.empty()
-                          ? std::string("Informe o trimestre com --trimestre <1-4>.")
-                          : "--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre +
-                                "\")."};
-    if (o.unidade != "1" && o.unidade != "1000")
-        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
+    recusarSobras(o.sobras);
+    exigirBanco(o.banco, o.ini);
+    validarTrimestre(o.trimestre, true);
+    validarUnidade(o.unidade);
     if (o.pdf == "-") throw ErroUso{"--pdf pede o nome de um arquivo."};
     if (!o.pdf.empty() && o.pdf == o.json)
         throw ErroUso{"--pdf e --json não podem gravar no mesmo arquivo."};
@@ -110,8 +88,7 @@ void executar(const OpcoesVerificar& o, Execucao& execucao) {
     try {
         validar(o);
     } catch (const ErroUso& e) {
-        std::cerr << "ensino-cli verificar: " << e.mensagem << "\n"
-                  << "Use \"ensino-cli verificar --help\" para ver as opções.\n";
+        relatarErroUso("verificar", e);
         execucao.status = 2;
         return;
     }
@@ -165,7 +142,7 @@ void executar(const OpcoesVerificar& o, Execucao& execucao) {
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     auto* cmd = app.add_subcommand(
         "verificar", "Verifica o trimestre antes da publicação: achados por gravidade");
-    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->formatter(std::make_shared<AjudaFixa>(kAjuda));
     cmd->allow_extras();
     auto o = std::make_shared<OpcoesVerificar>();
     cmd->add_option("--banco", o->banco);

@@ -124,4 +124,35 @@ framework::AmbienteImpressao ImpressaoCli::ambiente(framework::Destino& destino)
     return {interacao_, destino, assinaturas(), o_.publicar ? &publicacao_ : nullptr};
 }
 
+void relatarErroUso(const std::string& comando, const ErroUso& erro) {
+    std::cerr << "ensino-cli " << comando << ": " << erro.mensagem << "\n"
+              << "Use \"ensino-cli " << comando << " --help\" para ver as opções.\n";
+}
+
+void recusarSobras(const std::vector<std::string>& sobras) {
+    if (sobras.empty()) return;
+    const std::string& s = sobras.front();
+    throw ErroUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s : "Argumento inesperado: " + s};
+}
+
+void exigirBanco(const std::string& banco, const std::string& ini) {
+    if (banco.empty() == ini.empty())
+        throw ErroUso{
+            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos dois)."};
+}
+
+void validarTrimestre(const std::string& trimestre, bool obrigatorio) {
+    if (trimestre.empty()) {
+        if (obrigatorio) throw ErroUso{"Informe o trimestre com --trimestre <1-4>."};
+        return;
+    }
+    if (trimestre.size() != 1 || trimestre[0] < '1' || trimestre[0] > '4')
+        throw ErroUso{"--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + trimestre + "\")."};
+}
+
+void validarUnidade(const std::string& unidade) {
+    if (unidade != "1" && unidade != "1000")
+        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + unidade + "\")."};
+}
+
 }  // namespace ensino::cli

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/banco.h"
 #include "diagnostics/log_db.h"
@@ -35,6 +36,34 @@ struct OpcoesImpressao {
 // Registers the options every print shares: --banco, --ini, --assinaturas, --publicar,
 // --usuario.
 void registrarOpcoesImpressao(CLI::App& cmd, OpcoesImpressao& o);
+
+// A mistake in the command line: shown with a pointer to the help, status 2.
+struct ErroUso {
+    std::string mensagem;
+};
+
+// "ensino-cli <comando>: <mensagem>" and the pointer to the help on stderr.
+void relatarErroUso(const std::string& comando, const ErroUso& erro);
+
+// The checks the commands share, each refusing with ErroUso: what CLI11 did not take (`sobras`),
+// the database named by exactly one of --banco and --ini, a trimester 1-4 (an empty one refused
+// only when `obrigatorio`), the unit 1 or 1000.
+void recusarSobras(const std::vector<std::string>& sobras);
+void exigirBanco(const std::string& banco, const std::string& ini);
+void validarTrimestre(const std::string& trimestre, bool obrigatorio);
+void validarUnidade(const std::string& unidade);
+
+// The Portuguese help in place of CLI11's English layout.
+class AjudaFixa : public CLI::Formatter {
+  public:
+    explicit AjudaFixa(std::string texto) : texto_(std::move(texto)) {}
+    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+        return texto_;
+    }
+
+  private:
+    std::string texto_;
+};
 
 // The database the options name (--banco or --ini), connected with the installation's
 // credentials. A missing embedded file is refused with a message.
