@@ -413,7 +413,7 @@ void Construtor::contas() {
     contaBancaria("VAAR", 1, "111110200", "001", "FUNDEB VAAR", "261", "003",
                   {ab("95", "261", "003", 80e3)});
     contaBancaria("ETI", 1, "111110200", "001", "FUNDEB ETI", "274", "000",
-                  {ab("95", "274", "000", 30e3)});
+                  {ab("95", "274", "000", 150e3)});
     contaBancaria("SAL_EDUC", 1, "111110200", "001", "SALARIO EDUCACAO", "230", "000",
                   {ab("95", "230", "000", 900e3)}, false, true, true);
     contaBancaria("SAL_EDUC_POUP", 1, "111115002", "104", "SAL EDUC POUP", "230", "000",
@@ -425,7 +425,7 @@ void Construtor::contas() {
     contaBancaria("PDDE", 1, "111113000", "001", "PDDE", "201", "000",
                   {ab("95", "201", "000", 35e3)});
     contaBancaria("CAIXA_PDDE", 1, "111110100", "", "CAIXA ESCOLAR", "201", "000",
-                  {ab("95", "201", "000", 2e3)}, true);
+                  {ab("95", "201", "000", 8e3)}, true);
     contaBancaria("TRANSP_EST", 1, "111110200", "104", "TRANSP ESC SP", "204", "000",
                   {ab("92", "204", "000", 70e3)}, false, true);
     contaBancaria("CONVENIOS", 1, "111110200", "104", "CONVENIOS EDUC", "280", "000",

@@ -289,11 +289,15 @@ void saldosNegativos(const std::vector<QuadroCalculado>& qs, ResultadoVerificaca
             a.figuras.push_back(
                 figura("4", *t, pos,
                        {"QUADRO", "SEQ", "UG", "ADM", "VINGRUPO", "VINCODIGO", "CONTA"}, "SALDO"));
+            // A cash account has no bank: it is named by its caption and its resource.
             const std::string conta =
-                "banco " + lidas::texto(l, "BANCO") + ", agência " + lidas::texto(l, "AGENCIA") +
-                ", conta " + lidas::texto(l, "CONTA") +
-                (lidas::texto(l, "CONTANOME").empty() ? std::string()
-                                                      : " (" + lidas::texto(l, "CONTANOME") + ")");
+                lidas::texto(l, "CONTA").empty()
+                    ? "\"" + lidas::texto(l, "TITULO") + "\" de " + lidas::texto(l, "VINCODIGONOME")
+                    : "banco " + lidas::texto(l, "BANCO") + ", agência " +
+                          lidas::texto(l, "AGENCIA") + ", conta " + lidas::texto(l, "CONTA") +
+                          (lidas::texto(l, "CONTANOME").empty()
+                               ? std::string()
+                               : " (" + lidas::texto(l, "CONTANOME") + ")");
             a.mensagem = "A conta da educação " + conta +
                          " fecha o período com saldo negativo de " +
                          reais(r.periodo.vDivisor, saldo) +

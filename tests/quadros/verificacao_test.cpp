@@ -78,7 +78,7 @@ TEST_F(VerificacaoDemo, DemoLimpoSemImpeditivoNemAlertaDosDados) {
     o.banco = pasta / "ARQ2024" / "VORA2024.FDB";
     o.lancamentos = 100'000;
     const fs::path maior = demo::construirBancoDemo(o).banco;
-    const std::vector<std::pair<fs::path, std::vector<int>>> casos = {{banco, {1, 4}},
+    const std::vector<std::pair<fs::path, std::vector<int>>> casos = {{banco, {1, 2, 3, 4}},
                                                                       {maior, {1, 2, 3, 4}}};
     for (const auto& [arquivo, trimestres] : casos)
         for (int t : trimestres) {
@@ -206,6 +206,17 @@ TEST_F(VerificacaoDemo, CadaFalhaPlantadaDisparaASuaVerificacao) {
              EXPECT_LT(valor(a, "saldo"), -800000000);
              EXPECT_EQ(a.figuras.at(0).quadro, "4");
              EXPECT_EQ(a.figuras.at(0).campo, "SALDO");
+             EXPECT_NE(a.mensagem.find(", agência "), std::string::npos) << a.mensagem;
+         }},
+        {"SALDO_BANCARIO_NEGATIVO",
+         // A withdrawal from the school's cash, which has no bank: named by its caption.
+         {"INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, FONGRUPO, VINGRUPO, "
+          "VINCODIGO) SELECT FIRST 1 BALCO, CODRE, 0, 900000, '2024-03-31', 22, UG, FONGRUPO, "
+          "VINGRUPO, VINCODIGO FROM CONDIA_TCE WHERE BALCO = '111110100' AND VINGRUPO = '201'"},
+         1,
+         [](const Achado& a) {
+             EXPECT_TRUE(a.mensagem.rfind("A conta da educação \"CAIXA\" de ", 0) == 0)
+                 << a.mensagem;
          }},
         {"PERCENTUAL_SEM_BASE",
          // Without the VAAT complement collected, Quadro 5's VAAT shares have no base.
