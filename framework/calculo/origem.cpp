@@ -294,6 +294,36 @@ Origem origemDe(const TabelaLinhas& t, std::size_t linha, std::string_view campo
     return o ? *o : Origem{};
 }
 
+void anotarParcela(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                   const PedidoRazao& pedido, const LinhaRazao& r, int sinal) {
+    anotar(t, linha, campo, [&] {
+        Origem o;
+        o.calculo = "Soma do razão na unidade do relatório, arredondada a centavos";
+        o.parcelas.push_back(parcela(pedido, r, sinal));
+        return o;
+    });
+}
+
+void anotarSemLancamentos(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                          const PedidoRazao& pedido) {
+    anotar(t, linha, campo, [&] {
+        Origem o;
+        o.calculo = "Nenhum lançamento desta linha atende à regra: zero";
+        if (!pedido.filtro.vazio()) o.buscas.push_back(pedido);
+        return o;
+    });
+}
+
+void anotarCalculo(TabelaLinhas& t, std::size_t linha, std::string_view campo, std::string calculo,
+                   const std::function<std::vector<Termo>()>& termos) {
+    anotar(t, linha, campo, [&] {
+        Origem o;
+        o.calculo = std::move(calculo);
+        o.termos = termos();
+        return o;
+    });
+}
+
 Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal) {
     return {pedido, linha.grupos, sinal, linha.valor};
 }

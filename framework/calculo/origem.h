@@ -75,6 +75,15 @@ void anotar(TabelaLinhas& t, std::size_t linha, std::string_view campo,
 // The origin annotated on a cell (empty when none).
 Origem origemDe(const TabelaLinhas& t, std::size_t linha, std::string_view campo);
 
+// The usual annotations: a figure of one ledger part (the sum in the unit, rounded to cents), a
+// figure whose request found nothing for its row, and one calculated from terms.
+void anotarParcela(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                   const PedidoRazao& pedido, const LinhaRazao& r, int sinal = 1);
+void anotarSemLancamentos(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                          const PedidoRazao& pedido);
+void anotarCalculo(TabelaLinhas& t, std::size_t linha, std::string_view campo, std::string calculo,
+                   const std::function<std::vector<Termo>()>& termos);
+
 // A part from a request and one of the rows it answered.
 Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal = 1);
 // A term: the field `campo` of row `pos` of `t`, known to users as table `tabela` of Quadro

@@ -123,17 +123,10 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     // A figure of one part, or one whose request found nothing for the row's code.
     auto anotarParte = [&](std::size_t l, const char* campo, const PedidoRazao& p,
                            const framework::LinhaRazao* r, int sinal = 1) {
-        framework::anotar(cds, l, campo, [&] {
-            framework::Origem o;
-            if (r) {
-                o.calculo = "Soma do razão na unidade do relatório, arredondada a centavos";
-                o.parcelas.push_back(framework::parcela(p, *r, sinal));
-            } else {
-                o.calculo = "Nenhum lançamento desta receita atende à regra: zero";
-                if (!p.filtro.vazio()) o.buscas.push_back(p);
-            }
-            return o;
-        });
+        if (r)
+            framework::anotarParcela(cds, l, campo, p, *r, sinal);
+        else
+            framework::anotarSemLancamentos(cds, l, campo, p);
     };
     auto novaLinha = [&](const framework::LinhaRazao& r, double inicial, double atual,
                          double acumulado) {
