@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/texto.h"
+#include "framework/calculo/arredonda.h"
 
 namespace ensino::framework {
 
@@ -322,6 +323,62 @@ void anotarCalculo(TabelaLinhas& t, std::size_t linha, std::string_view campo, s
         o.termos = termos();
         return o;
     });
+}
+
+void anotarZero(TabelaLinhas& t, std::size_t linha, std::string_view campo) {
+    anotar(t, linha, campo, [] {
+        Origem o;
+        o.calculo = "Zero: nenhuma regra do razão alimenta este campo nesta linha";
+        return o;
+    });
+}
+
+void somarParcela(TabelaLinhas& t, std::size_t linha, std::string_view campo, double valor,
+                  const PedidoRazao& pedido, const LinhaRazao* r, int sinal) {
+    Origem antes = t.registraOrigens() ? origemDe(t, linha, campo) : Origem{};
+    t.escrever(linha, campo, Arredonda(2, t.realOuZero(linha, campo) + valor));
+    anotar(t, linha, campo, [&] {
+        Origem o = std::move(antes);
+        o.calculo =
+            "Soma das parcelas do razão, cada uma na unidade do relatório arredondada a centavos "
+            "antes de somar";
+        o.arredondaCadaParcela = true;
+        if (r)
+            o.parcelas.push_back(parcela(pedido, *r, sinal));
+        else if (!pedido.filtro.vazio())
+            o.buscas.push_back(pedido);
+        return o;
+    });
+}
+
+void somarTermo(TabelaLinhas& t, std::size_t linha, std::string_view campo, double valor,
+                Termo termo) {
+    Origem antes = t.registraOrigens() ? origemDe(t, linha, campo) : Origem{};
+    t.escrever(linha, campo, Arredonda(2, t.realOuZero(linha, campo) + valor));
+    anotar(t, linha, campo, [&] {
+        Origem o = std::move(antes);
+        o.calculo = "Soma dos valores abaixo, arredondada a centavos a cada soma";
+        o.termos.push_back(std::move(termo));
+        return o;
+    });
+}
+
+std::shared_ptr<const Origem> comTermosNomeados(std::shared_ptr<const Origem> origem,
+                                                const TabelaLinhas& propria,
+                                                const std::string& quadro,
+                                                const std::string& tabela) {
+    if (!origem || std::none_of(origem->termos.begin(), origem->termos.end(),
+                                [](const Termo& t) { return t.posicao.has_value(); }))
+        return origem;
+    auto copia = std::make_shared<Origem>(*origem);
+    for (auto& t : copia->termos)
+        if (t.posicao) {
+            t.quadro = quadro;
+            t.tabela = tabela;
+            t.linha = chaveDaLinha(propria, *t.posicao);
+            t.posicao.reset();
+        }
+    return copia;
 }
 
 Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal) {

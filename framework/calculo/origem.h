@@ -84,6 +84,26 @@ void anotarSemLancamentos(TabelaLinhas& t, std::size_t linha, std::string_view c
 void anotarCalculo(TabelaLinhas& t, std::size_t linha, std::string_view campo, std::string calculo,
                    const std::function<std::vector<Termo>()>& termos);
 
+// A figure the generator writes as zero with no request behind it (a row's other columns).
+void anotarZero(TabelaLinhas& t, std::size_t linha, std::string_view campo);
+// Adds `valor` (a request's sum in the unit, rounded; `r` the row it came from, null when the
+// request found none) to the figure of the cell, the total rounded to cents again, and adds the
+// part to the cell's origin, each part rounded before the sum.
+void somarParcela(TabelaLinhas& t, std::size_t linha, std::string_view campo, double valor,
+                  const PedidoRazao& pedido, const LinhaRazao* r, int sinal = 1);
+
+// Adds `valor`, the term's figure, to the figure of the cell, the total rounded to cents again,
+// and the term to the cell's origin.
+void somarTermo(TabelaLinhas& t, std::size_t linha, std::string_view campo, double valor,
+                Termo termo);
+
+// `origem` with its terms of its own table `propria` named as table `tabela` of Quadro
+// `quadro` (a figure copied into another table keeps pointing at the rows it was made from).
+std::shared_ptr<const Origem> comTermosNomeados(std::shared_ptr<const Origem> origem,
+                                                const TabelaLinhas& propria,
+                                                const std::string& quadro,
+                                                const std::string& tabela);
+
 // A part from a request and one of the rows it answered.
 Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal = 1);
 // A term: the field `campo` of row `pos` of `t`, known to users as table `tabela` of Quadro

@@ -232,9 +232,13 @@ const TabelaLinhas& TEnsinoQ3::Linhas(ContextoImpressao& ctx, const std::string&
 }
 
 framework::CalculoQuadro definicaoQuadro3() {
-    return framework::quadroDeLinhasMemorizadas(
+    auto d = framework::quadroDeLinhasMemorizadas(
         "3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III", "cdsQ3",
         [](ContextoImpressao& ctx) -> const TabelaLinhas& { return TEnsinoQ3::Linhas(ctx, "3"); });
+    d.internas = [](ContextoImpressao& ctx) {
+        return std::vector<TabelaLinhas>{TEnsinoQ3::Linhas(ctx).copiaComo(kQ3SemExclusoes)};
+    };
+    return d;
 }
 
 }  // namespace ensino::quadros

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
@@ -322,7 +323,17 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
         cds.escrever(l, "TITULO", std::string(titulo));
         cds.escrever(l, "VALOR1", valor1);
         cds.escrever(l, "VALOR2", valor2);
+        return l;
     };
+    // Each column of a row from the same column of other rows.
+    auto anotarColunas = [&](std::size_t l, const std::string& calculo,
+                             const std::function<std::vector<framework::Termo>(int)>& termos) {
+        for (int c : {1, 2})
+            framework::anotarCalculo(cds, l, c == 1 ? "VALOR1" : "VALOR2", calculo,
+                                     [&] { return termos(c); });
+    };
+    const char* const kColunasQ2[] = {"", "PREV_ATUAL", "ACUMULADO"};
+    std::vector<std::size_t> semVaar;  // rows the totals without VAAR add up
     constexpr const char* kReceitas = "RECEITAS DO FUNDEB";
     ReceitasFundeb r;
     double TP = 0, TR = 0;
@@ -339,7 +350,12 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
                aplicacoesSemComplementos}}) {
         const double s1 = d2.somar("PREV_ATUAL", s.filtro);
         const double s2 = d2.somar("ACUMULADO", s.filtro);
-        acrescentar(s.ordem, kReceitas, "RECEITAS", s.titulo, Arredonda(2, s1), Arredonda(2, s2));
+        const std::size_t l = acrescentar(s.ordem, kReceitas, "RECEITAS", s.titulo,
+                                          Arredonda(2, s1), Arredonda(2, s2));
+        anotarColunas(
+            l, "Soma das linhas do Quadro 2 da regra desta linha, arredondada a centavos",
+            [&](int c) { return framework::termos(d2, s.filtro, kColunasQ2[c], "2", "cdsQ2"); });
+        semVaar.push_back(l);
         TP += s1;
         TR += s2;
         r.vReceitaFundebPrev += s1;
@@ -369,9 +385,17 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
         auto ler = [&](const char* campo) {
             return pos ? Arredonda(2, d2c.realOuZero(*pos, campo)) : 0.0;
         };
-        const double v1 = ler(lei.rendimentos ? "PREV_ATUALF" : "PREV_ATUAL");
-        const double v2 = ler(lei.rendimentos ? "ACUMULADOF" : "ACUMULADO");
-        acrescentar(lei.ordem, kReceitas, "RECEITAS", lei.titulo, v1, v2);
+        const char* const campos[] = {"", lei.rendimentos ? "PREV_ATUALF" : "PREV_ATUAL",
+                                      lei.rendimentos ? "ACUMULADOF" : "ACUMULADO"};
+        const double v1 = ler(campos[1]);
+        const double v2 = ler(campos[2]);
+        const std::size_t l = acrescentar(lei.ordem, kReceitas, "RECEITAS", lei.titulo, v1, v2);
+        anotarColunas(
+            l, "Cópia da complementação da União do Quadro 2, arredondada a centavos", [&](int c) {
+                if (!pos) return std::vector<framework::Termo>{};
+                return std::vector{framework::termo(d2c, *pos, campos[c], "2", "cdsFundeb")};
+            });
+        if (lei.seq != kQ2ComplementacaoVaar) semVaar.push_back(l);
         r.vReceitaFundebPrev += v1;
         r.vReceitaFundebArrec += v2;
         if (lei.seq != kQ2ComplementacaoVaar) {
@@ -384,10 +408,28 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
 
     // The minimum for the professionals: 70 % of the unrounded totals without VAAR.
     constexpr const char* kAplicacao = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
-    acrescentar(9, kAplicacao, "APLICAÇÕES", "Receitas FUNDEB, exceto VAAR (I+II+III+IV+V+VI+IX+X)",
-                Arredonda(2, TP), Arredonda(2, TR));
-    acrescentar(10, kAplicacao, "APLICAÇÕES", "PROFISSIONAIS EDUCAÇÃO BÁSICA*(70%,exceto VAAR)",
-                Arredonda(2, TP * 70 / 100), Arredonda(2, TR * 70 / 100));
+    // Rows I and II enter the totals unrounded.
+    auto termosSemVaar = [&](int c) {
+        std::vector<framework::Termo> r;
+        for (std::size_t i = 0; i < semVaar.size(); ++i)
+            r.push_back(
+                framework::termo(cds, semVaar[i], c == 1 ? "VALOR1" : "VALOR2", {}, {}, i < 2));
+        return r;
+    };
+    const std::size_t l9 = acrescentar(9, kAplicacao, "APLICAÇÕES",
+                                       "Receitas FUNDEB, exceto VAAR (I+II+III+IV+V+VI+IX+X)",
+                                       Arredonda(2, TP), Arredonda(2, TR));
+    anotarColunas(l9,
+                  "Soma das receitas I a VI, IX e X, arredondada a centavos; I e II entram sem "
+                  "arredondar",
+                  termosSemVaar);
+    const std::size_t l10 =
+        acrescentar(10, kAplicacao, "APLICAÇÕES", "PROFISSIONAIS EDUCAÇÃO BÁSICA*(70%,exceto VAAR)",
+                    Arredonda(2, TP * 70 / 100), Arredonda(2, TR * 70 / 100));
+    anotarColunas(l10,
+                  "70% da soma das receitas I a VI, IX e X, arredondados a centavos; I e II entram "
+                  "sem arredondar",
+                  termosSemVaar);
     return r;
 }
 
@@ -499,6 +541,7 @@ const ResultadoQuadro5A& TEnsinoQ5::ResultadoA(ContextoImpressao& ctx) {
     return ctx.memorizarResultado<ResultadoQuadro5A>("TEnsinoQ5.GeraQuadroA",
                                                      [](ContextoImpressao& c) {
                                                          ResultadoQuadro5A r;
+                                                         r.linhas.ligarOrigens(c.registraOrigens());
                                                          r.receitas = GeraQuadroA(c, r.linhas);
                                                          return r;
                                                      });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -20,8 +21,13 @@
 namespace ensino::framework {
 namespace {
 
-// The Quadros whose every figure carries its origin.
-const std::vector<std::string> kExplicados = {"1", "7"};
+// The tables whose every figure carries its origin (no table named: all of the Quadro's).
+const std::vector<std::pair<std::string, std::vector<std::string>>> kExplicados = {
+    {"1", {}},
+    {"2", {}},
+    {"5", {"cdsQ5A"}},
+    {"7", {}},
+    {"8", {"cdsQ9A1", "cdsQ9A2", "cdsQ9A", "cdsRecursosVinculados"}}};
 
 // A figure as a number: a double, or a text in the report's format ("1.234,56", "25,00 %").
 std::optional<double> numero(const Valor& v) {
@@ -62,7 +68,7 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
             for (const auto& linha : quadros::catalogoQuadros())
                 explicados[linha.numero] =
                     std::make_unique<QuadroExplicado>(con, linha.calculo(), p);
-            for (const auto& numeroQuadro : kExplicados) {
+            for (const auto& [numeroQuadro, nomes] : kExplicados) {
                 QuadroExplicado& ex = *explicados.at(numeroQuadro);
                 // Recording origins changes no figure.
                 EXPECT_EQ(paraJson(ex.calculado()).dump(),
@@ -70,8 +76,11 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                                        con, quadros::localizarQuadro(numeroQuadro)->calculo(), p))
                               .dump());
                 std::vector<const TabelaLinhas*> tabelas;
-                for (const auto& t : ex.calculado().tabelas) tabelas.push_back(&t);
-                for (const auto& t : ex.calculado().internas) tabelas.push_back(&t);
+                for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
+                    for (const auto& t : *lista)
+                        if (nomes.empty() ||
+                            std::find(nomes.begin(), nomes.end(), t.nome()) != nomes.end())
+                            tabelas.push_back(&t);
                 for (const TabelaLinhas* t : tabelas)
                     for (std::size_t pos : t->ordem())
                         for (const auto& c : t->campos()) {
