@@ -162,6 +162,17 @@ std::vector<int> camposDeChave(const TabelaLinhas& t) {
     return r;
 }
 
+bool doIndice(const TabelaLinhas& t, int campo) {
+    std::string_view indice = t.indice();
+    const std::string& nome = t.campos()[static_cast<std::size_t>(campo)].nome;
+    while (!indice.empty()) {
+        const auto fim = indice.find(';');
+        if (base::semBrancosFinais(std::string(indice.substr(0, fim))) == nome) return true;
+        indice = fim == std::string_view::npos ? std::string_view() : indice.substr(fim + 1);
+    }
+    return false;
+}
+
 // Field index and value of one "CAMPO=valor" item (empty value: Null or an empty text).
 struct Item {
     int campo;
@@ -422,11 +433,20 @@ std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos) {
             itens.push_back({c, textoDe(v)});
             const auto achadas = casam(t, itens);
             if (achadas.size() == 1) {
-                // Drop the fields the key does not need, from the last tried backwards.
-                std::sort(itens.begin(), itens.end(), [&](const Item& a, const Item& b) {
-                    return std::find(campos.begin(), campos.end(), a.campo) <
-                           std::find(campos.begin(), campos.end(), b.campo);
-                });
+                // Drop the fields the key does not need; the index fields stay, as the table
+                // is read by them, and so does the last one tried.
+                for (std::size_t i = 0; i + 1 < itens.size();) {
+                    if (doIndice(t, itens[i].campo)) {
+                        ++i;
+                        continue;
+                    }
+                    auto sem = itens;
+                    sem.erase(sem.begin() + static_cast<std::ptrdiff_t>(i));
+                    if (casam(t, sem).size() == 1)
+                        itens = std::move(sem);
+                    else
+                        ++i;
+                }
                 return escrever(t, itens);
             }
         }

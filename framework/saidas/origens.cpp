@@ -108,6 +108,41 @@ Json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
     return j;
 }
 
+Json paraJsonComOrigens(QuadroExplicado& q, LancamentosDasParcelas::Modo modo) {
+    Json j = paraJson(q.calculado());
+    if (!q.calculado().internas.empty()) {
+        QuadroCalculado so = q.calculado();
+        so.tabelas = so.internas;
+        j["internas"] = paraJson(so)["tabelas"];
+    }
+    Json origens = Json::object();
+    for (const auto* lista : {&q.calculado().tabelas, &q.calculado().internas})
+        for (const auto& t : *lista) {
+            Json linhas = Json::array();
+            for (std::size_t pos : t.ordem()) {
+                Json campos = Json::object();
+                for (int c = 0; c < static_cast<int>(t.campos().size()); ++c) {
+                    if (!t.origemDe(pos, c)) continue;
+                    const auto& nome = t.campos()[static_cast<std::size_t>(c)].nome;
+                    const OrigemDeValor o = q.origem(t.nome(), pos, nome);
+                    LancamentosDasParcelas l;
+                    l.modo = modo;
+                    if (modo != LancamentosDasParcelas::Modo::Nenhum)
+                        for (const auto& p : o.origem.parcelas)
+                            l.porParcela.push_back(q.lancamentos(p));
+                    Json r = paraJson(o, l);
+                    for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
+                    campos[nome] = std::move(r);
+                }
+                if (!campos.empty())
+                    linhas.push_back({{"linha", chaveDaLinha(t, pos)}, {"campos", campos}});
+            }
+            if (!linhas.empty()) origens[t.nome()] = std::move(linhas);
+        }
+    j["origens"] = std::move(origens);
+    return j;
+}
+
 TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
     TabelaLinhas t("origem");
     std::vector<Campo> campos = {

@@ -29,6 +29,14 @@ nlohmann::ordered_json paraJson(const OrigemDeValor& o, const LancamentosDasParc
 // The origin without its address, for a figure inside a Quadro's JSON (references only).
 nlohmann::ordered_json referenciasJson(const Origem& o);
 
+// The Quadro's JSON (paraJson) with "internas", the tables no report prints that its figures
+// read, and "origens": per table, per row with origins, {"linha": key, "campos": {CAMPO:
+// referencias}}, the references of every figure's parts and terms (postings as `l` says: by
+// count for a package, none for a script that walks the tree).
+nlohmann::ordered_json paraJsonComOrigens(
+    QuadroExplicado& q,
+    LancamentosDasParcelas::Modo lancamentos = LancamentosDasParcelas::Modo::Nenhum);
+
 // One table "origem": a line per part (TIPO "parcela"), then its postings ("lancamento"), then
 // a line per term ("termo") and per request that found nothing ("busca").
 TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);
