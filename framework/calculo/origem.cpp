@@ -539,6 +539,9 @@ OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::size_t posic
     r.campo = t.campos()[static_cast<std::size_t>(t.campo(campo))].nome;
     r.valor = t.valor(posicao, campo);
     r.origem = origemDe(t, posicao, campo);
+    r.registrada = t.origemDe(posicao, t.campo(campo)) != nullptr;
+    if (!r.registrada)
+        r.origem.calculo = "A origem deste valor ainda não é registrada nesta versão.";
     for (auto& termo : r.origem.termos)
         if (termo.quadro.empty() && termo.tabela.empty()) {
             termo.quadro = r.quadro;

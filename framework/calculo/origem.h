@@ -141,6 +141,7 @@ struct OrigemDeValor {
     std::string quadro, tabela, linha, campo;
     Valor valor;
     Origem origem;
+    bool registrada = true;  // false: this version records no origin for the figure
 };
 
 // A Quadro computed with the origin of every figure, its snapshot kept open so that a part's

@@ -103,7 +103,9 @@ Json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
         for (const auto& x : lista) lancamentos.push_back(lancamentoJson(o.origem.parcelas[i], x));
         j["parcelas"][i]["lancamentos"] = std::move(lancamentos);
     }
-    if (o.origem.parcelas.empty() && o.origem.termos.empty())
+    if (!o.registrada)
+        j["registrada"] = false;
+    else if (o.origem.parcelas.empty() && o.origem.termos.empty())
         j["observacao"] = "Nenhum lançamento atende às regras: o valor é zero ou nulo.";
     return j;
 }

@@ -25,6 +25,8 @@ namespace {
 const std::vector<std::pair<std::string, std::vector<std::string>>> kExplicados = {
     {"1", {}},
     {"2", {}},
+    {"3", {}},
+    {"4", {}},
     {"5", {"cdsQ5A"}},
     {"7", {}},
     {"8", {"cdsQ9A1", "cdsQ9A2", "cdsQ9A", "cdsRecursosVinculados"}}};
@@ -90,7 +92,7 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                             SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " +
                                          numeroQuadro + " " + t->nome() + " " + o.linha + " " +
                                          c.nome);
-                            ASSERT_FALSE(o.origem.calculo.empty()) << "valor sem origem";
+                            ASSERT_TRUE(o.registrada) << "valor sem origem";
                             // The key names the same row.
                             EXPECT_EQ(localizarLinha(*t, o.linha), pos);
                             const auto valor = numero(o.valor);
