@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <fmt/format.h>
 
 #include "db/banco.h"
@@ -35,6 +37,13 @@ inline double varreduraCompleta(db::Conexao& con) {
     c.proxima();
     t.commit();
     return segundosDesde(inicio);
+}
+
+// Peak resident memory of the process so far, in MiB.
+inline double picoMemoriaMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 // The ledger's secondary indexes that are active (not those of its constraints).

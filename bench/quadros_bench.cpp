@@ -26,8 +26,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "bench/medicao.h"
 #include "db/banco.h"
 #include "framework/calculo/calculo_quadro.h"
@@ -43,6 +41,7 @@ using namespace ensino;
 using bench::indicesAtivos;
 using bench::indicesDoDiario;
 using bench::mediana;
+using bench::picoMemoriaMiB;
 using bench::Relogio;
 using bench::segundosDesde;
 using bench::varreduraCompleta;
@@ -144,14 +143,6 @@ Resultado medir(db::Conexao& con, const framework::CalculoQuadro& def, const fra
         q.push_back(calcular(con, def, p, respondedor));
     }
     return {mediana(v), mediana(q)};
-}
-
-// The ledger's secondary indexes (not those of its constraints).
-// Peak resident memory of the process so far, in MiB.
-double picoMemoriaMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 struct Opcoes {
