@@ -299,12 +299,13 @@ void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
               const Condicao& condicao) {
     const double V = TEnsinoQ5::ARRECADADO_VAAT(ctx);
     cds.prepararCampos(camposVaat());
-    const auto s = lidas::somar(despesas(TEnsinoQ3::Linhas(ctx)), condicao);
+    const TabelaLinhas& q3 = TEnsinoQ3::Linhas(ctx);
+    const auto s = lidas::somar(despesas(q3), condicao);
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "QUADRO", 5);
     cds.escrever(l, "ORDEM", 1);
     cds.escrever(l, "TITULO", std::string(titulo));
-    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V);
+    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V, &q3, &s);
 }
 
 }  // namespace
@@ -481,14 +482,17 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
                             const std::optional<ReceitasFundeb>& receitas) {
     cds.prepararCampos(lidas::camposDespesas());
-    const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
+    const TabelaLinhas& q3 = TEnsinoQ3::Linhas(ctx);
+    const std::vector<Despesa> d3 = despesas(q3);
 
     auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
         return lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     };
-    // The three execution values and their shares of the collected base.
-    auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b) {
-        lidas::escreverExecucao(cds, l, somas, b.arrecadada);
+    // The three execution values and their shares of the collected base; `exec`: the sums of
+    // Quadro 3 they are.
+    auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b,
+                        const lidas::Somas* exec = nullptr) {
+        lidas::escreverExecucao(cds, l, somas, b.arrecadada, exec ? &q3 : nullptr, exec);
     };
     auto somar = [&](const Condicao& c) { return lidas::somar(d3, c); };
 
@@ -497,14 +501,17 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
         const auto exec = somar(linha.execucao);
         const Bases b = bases(linha.base, receitas);
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS TOTAIS", "", linha.titulo);
-        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao.atualizado));
+        lidas::escreverSoma(cds, l, "DOTACAO", dotacao.atualizado, q3, dotacao.linhas,
+                            "ATUALIZADO");
         cds.escrever(l, "DOTACAO_PER", percentual(dotacao.atualizado, b.prevista));
-        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b);
+        lidas::anotarPercentual(cds, l, "DOTACAO", b.prevista);
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b, &exec);
     }
     for (const auto& linha : linhasDeducoes()) {
         const auto exec = somar(linha.execucao);
         const std::size_t l = acrescentar(linha.ordem, "DEDUÇÕES", linha.subgrupo, linha.titulo);
-        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas),
+                 &exec);
     }
 
     // Net rows from the stored (rounded) values of the rows above.
@@ -520,6 +527,23 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
         }
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS LÍQUIDAS", "", linha.titulo);
         execucao(l, somas, bases(linha.base, receitas));
+        for (int i = 0; i < 3; ++i)
+            framework::anotarCalculo(
+                cds, l, kExecucao[i],
+                "Linha de ORDEM " + std::to_string(linha.minuendo) +
+                    " menos as deduções, cada uma como impressa, arredondado a centavos",
+                [&] {
+                    std::vector<framework::Termo> t;
+                    auto juntar = [&](int ordem, const char* op) {
+                        if (const auto pos = copia.localizar({{"ORDEM", ordem}})) {
+                            t.push_back(framework::termo(cds, *pos, kExecucao[i]));
+                            t.back().operacao = op;
+                        }
+                    };
+                    juntar(linha.minuendo, "+");
+                    for (int s : linha.subtraendos) juntar(s, "-");
+                    return t;
+                });
     }
 }
 
@@ -569,10 +593,12 @@ framework::CalculoQuadro definicaoQuadro5() {
         tabelas.push_back(a.linhas);
         tabelas.push_back(TEnsinoQ5::LinhasB(ctx).copiaComo("cdsQ5B"));
         tabelas.push_back(TEnsinoQ5::LinhasC(ctx).copiaComo("cdsQ5C"));
-        tabelas.emplace_back("cdsQ5D");
-        TEnsinoQ5::GeraQuadroD(ctx, tabelas.back());
-        tabelas.emplace_back("cdsQ5E");
-        TEnsinoQ5::GeraQuadroE(ctx, tabelas.back());
+        for (const auto& [nome, gerar] :
+             {std::pair{"cdsQ5D", &TEnsinoQ5::GeraQuadroD}, {"cdsQ5E", &TEnsinoQ5::GeraQuadroE}}) {
+            tabelas.emplace_back(nome);
+            tabelas.back().ligarOrigens(ctx.registraOrigens());
+            gerar(ctx, tabelas.back());
+        }
         return tabelas;
     };
     d.valores = [](ContextoImpressao& ctx) {

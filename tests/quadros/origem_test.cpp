@@ -27,7 +27,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kExplicados 
     {"2", {}},
     {"3", {}},
     {"4", {}},
-    {"5", {"cdsQ5A"}},
+    {"5", {"cdsQ5A", "cdsQ5C", "cdsQ5D", "cdsQ5E"}},
     {"7", {}},
     {"8", {"cdsQ9A1", "cdsQ9A2", "cdsQ9A", "cdsRecursosVinculados"}}};
 
