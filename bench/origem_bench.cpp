@@ -39,9 +39,9 @@ void descer(std::map<std::string, std::unique_ptr<QuadroExplicado>>& explicados,
             const std::string& campo, Caminhada& c) {
     QuadroExplicado& ex = *explicados.at(quadro);
     const auto o = ex.origem(tabela, linha, campo);
-    for (const auto& p : o.origem.parcelas) {
+    for (const auto& l : ex.lancamentos(o.origem.parcelas)) {
         ++c.parcelas;
-        c.lancamentos += ex.lancamentos(p).size();
+        c.lancamentos += l.size();
     }
     for (const auto& t : o.origem.termos)
         descer(explicados, t.quadro, t.tabela, t.linha, t.campo, c);

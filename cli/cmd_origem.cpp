@@ -134,8 +134,7 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
     }
     framework::LancamentosDasParcelas lancamentos;
     lancamentos.modo = framework::LancamentosDasParcelas::Modo::Todos;
-    for (const auto& p : origem.origem.parcelas)
-        lancamentos.porParcela.push_back(explicado.lancamentos(p));
+    lancamentos.porParcela = explicado.lancamentos(origem.origem.parcelas);
 
     std::vector<std::string> gravados;
     const bool nenhuma = o.json.empty() && o.csv.empty() && o.xlsx.empty();

@@ -420,7 +420,9 @@ std::vector<Termo> termos(const TabelaLinhas& t, const Predicado& p, std::string
     return r;
 }
 
-std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos) {
+namespace {
+
+std::string chaveNova(const TabelaLinhas& t, std::size_t pos) {
     std::vector<Item> itens;
     const auto campos = camposDeChave(t);
     // Fields with a value first; the key grows until it names this row alone.
@@ -451,6 +453,15 @@ std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos) {
             }
         }
     return "#" + std::to_string(posicaoNaOrdem(t, pos) + 1);
+}
+
+}  // namespace
+
+std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos) {
+    if (const std::string* guardada = t.chaveGuardada(pos)) return *guardada;
+    std::string r = chaveNova(t, pos);
+    t.guardarChave(pos, r);
+    return r;
 }
 
 std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave) {
@@ -552,7 +563,14 @@ OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::size_t posic
 }
 
 std::vector<LancamentoRazao> QuadroExplicado::lancamentos(const Parcela& p) {
-    return ctx_->razao().lancamentos(p.pedido, p.grupo);
+    return std::move(lancamentos(std::vector<Parcela>{p}).front());
+}
+
+std::vector<std::vector<LancamentoRazao>> QuadroExplicado::lancamentos(
+    const std::vector<Parcela>& partes) {
+    std::vector<ParteDoRazao> r;
+    for (const auto& p : partes) r.push_back({&p.pedido, p.grupo});
+    return ctx_->razao().lancamentos(r);
 }
 
 }  // namespace ensino::framework

@@ -167,6 +167,9 @@ class QuadroExplicado {
                          std::string_view campo) const;
     // The postings of a part, read now in the print's snapshot.
     std::vector<LancamentoRazao> lancamentos(const Parcela& p);
+    // The postings of each of a figure's parts, one list per part, the parts that join the same
+    // catalogues read in one statement.
+    std::vector<std::vector<LancamentoRazao>> lancamentos(const std::vector<Parcela>& partes);
 
   private:
     std::unique_ptr<ContextoImpressao> ctx_;

@@ -144,9 +144,9 @@ struct PedidoRazao {
     std::string sql() const;
     // The join-then-sum form above, as written (the reference the tests compare with).
     std::string sqlJuntandoAntes() const;
-    // The postings of one group, unsummed: LancamentoRazao::kColunas(), the groups, then the
-    // contribution; the filter AND each group "= ?" (or IS NULL for a Null group).
-    std::string sqlLancamentos(const std::vector<std::optional<std::string>>& grupo) const;
+    // The condition of one group's postings: the filter AND each group "= ?" (IS NULL for a
+    // Null group), the group's values bound in order.
+    std::string sqlDoGrupo(const std::vector<std::optional<std::string>>& grupo) const;
 };
 
 // One posting behind a group of a request: the columns that identify it (the ledger has no key
@@ -159,6 +159,12 @@ struct LancamentoRazao {
     static const std::vector<std::string>& kColunas();
     std::vector<std::optional<std::string>> colunas;  // kColunas(), then the groups
     db::Decimal valor{};
+};
+
+// One group of a request whose postings are asked for.
+struct ParteDoRazao {
+    const PedidoRazao* pedido = nullptr;
+    std::vector<std::optional<std::string>> grupo;
 };
 
 struct LinhaRazao {
@@ -179,17 +185,17 @@ class Razao {
     virtual void planejar(const std::vector<PedidoRazao>& pedidos) { (void)pedidos; }
     // Statements sent to the database so far.
     virtual int consultas() const = 0;
-    // The postings of one group of a request (`grupo`: the values the group took, as `somar`
-    // gave them), read in the print's snapshot only when asked: one statement of the request's
-    // filter with the group's values as bound parameters. Answerers without a snapshot refuse
-    // (std::logic_error).
-    virtual std::vector<LancamentoRazao> lancamentos(
-        const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo);
+    // The postings of groups of requests (each `grupo`: the values the group took, as `somar`
+    // gave them), one list per part, read in the print's snapshot only when asked: the parts
+    // that join the same catalogues in one statement of their filters with the groups' values
+    // as bound parameters. Answerers without a snapshot refuse (std::logic_error).
+    virtual std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes);
 };
 
-// The postings of a group of a request, by their own statement in `transacao`.
-std::vector<LancamentoRazao> lerLancamentos(db::Transacao& transacao, const PedidoRazao& pedido,
-                                            const std::vector<std::optional<std::string>>& grupo);
+// The postings of groups of requests, as Razao::lancamentos, by statements in `transacao`.
+std::vector<std::vector<LancamentoRazao>> lerLancamentos(db::Transacao& transacao,
+                                                         const std::vector<ParteDoRazao>& partes);
 
 // Answers each request with its own statement inside the given transaction (the print's
 // read-only snapshot), which must outlive it.
@@ -198,9 +204,9 @@ class RazaoSql final : public Razao {
     explicit RazaoSql(db::Transacao& transacao) : t_(&transacao) {}
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
     int consultas() const override { return consultas_; }
-    std::vector<LancamentoRazao> lancamentos(
-        const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo) override {
-        return lerLancamentos(*t_, pedido, grupo);
+    std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes) override {
+        return lerLancamentos(*t_, partes);
     }
 
   private:

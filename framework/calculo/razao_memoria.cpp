@@ -44,9 +44,9 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::somar(const PedidoRazao& pedido) {
 }
 
 // A part's postings are never held by the pass: their own statement, when asked.
-std::vector<LancamentoRazao> RazaoEmUmaLeitura::lancamentos(
-    const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo) {
-    return e_->avulsa.lancamentos(pedido, grupo);
+std::vector<std::vector<LancamentoRazao>> RazaoEmUmaLeitura::lancamentos(
+    const std::vector<ParteDoRazao>& partes) {
+    return e_->avulsa.lancamentos(partes);
 }
 
 int RazaoEmUmaLeitura::consultas() const {

@@ -121,6 +121,7 @@ class TabelaLinhas {
     void esvaziar() {
         linhas_.clear();
         origens_.clear();
+        chaves_.clear();
     }
 
     // Where each figure came from, kept only when the print asks for it (framework/calculo/
@@ -131,6 +132,15 @@ class TabelaLinhas {
     void anotarOrigem(std::size_t linha, int campo, std::shared_ptr<const Origem> origem);
     // The origin of a cell; null when none was annotated.
     std::shared_ptr<const Origem> origemDe(std::size_t linha, int campo) const;
+    // The key that names a row among the others (framework/calculo/origem.h), kept once made
+    // until the table changes: a table other Quadros read is named many times over.
+    const std::string* chaveGuardada(std::size_t linha) const {
+        return linha < chaves_.size() && !chaves_[linha].empty() ? &chaves_[linha] : nullptr;
+    }
+    void guardarChave(std::size_t linha, std::string chave) const {
+        if (chaves_.size() < linhas_.size()) chaves_.resize(linhas_.size());
+        if (linha < chaves_.size()) chaves_[linha] = std::move(chave);
+    }
 
   private:
     std::string nome_;
@@ -140,6 +150,7 @@ class TabelaLinhas {
     std::vector<int> camposIndice_;
     bool registraOrigens_ = false;
     std::map<std::pair<std::size_t, int>, std::shared_ptr<const Origem>> origens_;
+    mutable std::vector<std::string> chaves_;  // guardarChave; emptied by every change
 };
 
 }  // namespace ensino::framework

@@ -130,8 +130,7 @@ Json paraJsonComOrigens(QuadroExplicado& q, LancamentosDasParcelas::Modo modo) {
                     LancamentosDasParcelas l;
                     l.modo = modo;
                     if (modo != LancamentosDasParcelas::Modo::Nenhum)
-                        for (const auto& p : o.origem.parcelas)
-                            l.porParcela.push_back(q.lancamentos(p));
+                        l.porParcela = q.lancamentos(o.origem.parcelas);
                     Json r = paraJson(o, l);
                     for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
                     campos[nome] = std::move(r);

@@ -98,9 +98,13 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                             const auto valor = numero(o.valor);
                             ASSERT_TRUE(valor);
                             double partes = 0;
-                            for (const auto& parte : o.origem.parcelas) {
+                            // The parts read together, each posting in every part it meets.
+                            const auto lancamentos = ex.lancamentos(o.origem.parcelas);
+                            ASSERT_EQ(lancamentos.size(), o.origem.parcelas.size());
+                            for (std::size_t i = 0; i < lancamentos.size(); ++i) {
+                                const Parcela& parte = o.origem.parcelas[i];
                                 const double exata = parte.valor ? emReal(*parte.valor) : 0.0;
-                                EXPECT_NEAR(somaDosLancamentos(ex.lancamentos(parte)), exata, 0.001)
+                                EXPECT_NEAR(somaDosLancamentos(lancamentos[i]), exata, 0.001)
                                     << regraEmPalavras(parte.pedido);
                                 const double naUnidade = exata / divisor;
                                 partes += parte.sinal * (o.origem.arredondaCadaParcela
