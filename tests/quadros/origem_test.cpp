@@ -72,11 +72,14 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                     std::make_unique<QuadroExplicado>(con, linha.calculo(), p);
             for (const auto& [numeroQuadro, nomes] : kExplicados) {
                 QuadroExplicado& ex = *explicados.at(numeroQuadro);
-                // Recording origins changes no figure.
-                EXPECT_EQ(paraJson(ex.calculado()).dump(),
-                          paraJson(calcularQuadro(
-                                       con, quadros::localizarQuadro(numeroQuadro)->calculo(), p))
-                              .dump());
+                // Recording origins changes no figure; a print that does not ask keeps none.
+                const QuadroCalculado simples =
+                    calcularQuadro(con, quadros::localizarQuadro(numeroQuadro)->calculo(), p);
+                EXPECT_EQ(paraJson(ex.calculado()).dump(), paraJson(simples).dump());
+                for (const auto& t : simples.tabelas)
+                    for (std::size_t pos = 0; pos < t.tamanho(); ++pos)
+                        for (int c = 0; c < static_cast<int>(t.campos().size()); ++c)
+                            ASSERT_FALSE(t.origemDe(pos, c)) << t.nome();
                 std::vector<const TabelaLinhas*> tabelas;
                 for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
                     for (const auto& t : *lista)
