@@ -256,8 +256,9 @@ void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
     const framework::CalculoQuadro& q = impressao.quadro;
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
-        std::string texto = explicado ? framework::paraJsonComOrigens(*explicado).dump(2) + "\n"
-                                      : framework::textoJson(r);
+        std::string texto =
+            explicado ? framework::paraJsonComOrigens(explicado->calculado()).dump(2) + "\n"
+                      : framework::textoJson(r);
         if (o.json == "-") {
             std::cout << texto;
         } else {

@@ -227,7 +227,7 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
-    const ContextoImpressao::FabricaRazao& fabrica) {
+    const ContextoImpressao::FabricaRazao& fabrica, bool origens) {
     for (const auto& q : quadros)
         if (!q.disponivel())
             throw base::ErroUsuario("O Quadro " + q.numero +
@@ -236,6 +236,7 @@ QuadrosCalculados calcularQuadros(
     verificarDiario(conexao, periodo);
     prepararQuadros(conexao, quadros);
     ContextoImpressao ctx(conexao, periodo, fabrica);
+    if (origens) ctx.registrarOrigens();
     QuadrosCalculados r;
     r.ultimoLancamento = ultimoLancamentoDesde(
         ctx.transacao(), exercicioDoCliente(periodo.vExercicio), periodo.dataFinal);

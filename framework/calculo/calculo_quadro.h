@@ -129,10 +129,11 @@ struct QuadrosCalculados {
 // the ledger check once, every Quadro's preparation, one rehearsal of all their generators (the
 // ledger is read once for them all), then each Quadro in turn, each shared result computed once.
 // `aoCalcular` hears of each Quadro as soon as it is computed (its position and its tables).
+// With `origens`, every figure carries its origin (framework/calculo/origem.h).
 // Throws as calcularQuadro does; a Quadro that fails stops the whole computation.
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
-    const ContextoImpressao::FabricaRazao& fabrica = {});
+    const ContextoImpressao::FabricaRazao& fabrica = {}, bool origens = false);
 
 }  // namespace ensino::framework

@@ -511,6 +511,10 @@ QuadroExplicado::QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quad
 QuadroExplicado::~QuadroExplicado() = default;
 
 const TabelaLinhas& QuadroExplicado::tabela(std::string_view nome) const {
+    return tabelaDoQuadro(calculado_, nome);
+}
+
+const TabelaLinhas& tabelaDoQuadro(const QuadroCalculado& calculado_, std::string_view nome) {
     std::vector<std::string> nomes;
     for (const auto* lista : {&calculado_.tabelas, &calculado_.internas})
         for (const auto& t : *lista) {
@@ -528,7 +532,12 @@ OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::string_view 
 
 OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::size_t posicao,
                                       std::string_view campo) const {
-    const TabelaLinhas& t = this->tabela(tabela);
+    return origemNoQuadro(calculado_, tabela, posicao, campo);
+}
+
+OrigemDeValor origemNoQuadro(const QuadroCalculado& calculado_, std::string_view tabela,
+                             std::size_t posicao, std::string_view campo) {
+    const TabelaLinhas& t = tabelaDoQuadro(calculado_, tabela);
     if (posicao >= t.tamanho())
         throw ChaveInvalida("A tabela " + t.nome() + " não tem a linha " + std::to_string(posicao) +
                             ".");

@@ -144,6 +144,14 @@ struct OrigemDeValor {
     bool registrada = true;  // false: this version records no origin for the figure
 };
 
+// A table of a computed Quadro by name: printed first, then internal ones. Throws ChaveInvalida
+// naming them.
+const TabelaLinhas& tabelaDoQuadro(const QuadroCalculado& q, std::string_view nome);
+// The origin of a cell of a computed Quadro (computed with origins), its own-table terms named.
+// Throws ChaveInvalida (unknown table, row or field: the message lists the candidates).
+OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela, std::size_t posicao,
+                             std::string_view campo);
+
 // A Quadro computed with the origin of every figure, its snapshot kept open so that a part's
 // postings are read from the ledger the figures were computed from. This is what a window that
 // explains a figure calls: `origem` for a cell (table by its name, printed or internal; row by

@@ -110,15 +110,15 @@ Json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
     return j;
 }
 
-Json paraJsonComOrigens(QuadroExplicado& q, LancamentosDasParcelas::Modo modo) {
-    Json j = paraJson(q.calculado());
-    if (!q.calculado().internas.empty()) {
-        QuadroCalculado so = q.calculado();
+Json referenciasDoQuadro(const QuadroCalculado& q) {
+    Json j = Json::object();
+    if (!q.internas.empty()) {
+        QuadroCalculado so = q;
         so.tabelas = so.internas;
         j["internas"] = paraJson(so)["tabelas"];
     }
     Json origens = Json::object();
-    for (const auto* lista : {&q.calculado().tabelas, &q.calculado().internas})
+    for (const auto* lista : {&q.tabelas, &q.internas})
         for (const auto& t : *lista) {
             Json linhas = Json::array();
             for (std::size_t pos : t.ordem()) {
@@ -126,12 +126,7 @@ Json paraJsonComOrigens(QuadroExplicado& q, LancamentosDasParcelas::Modo modo) {
                 for (int c = 0; c < static_cast<int>(t.campos().size()); ++c) {
                     if (!t.origemDe(pos, c)) continue;
                     const auto& nome = t.campos()[static_cast<std::size_t>(c)].nome;
-                    const OrigemDeValor o = q.origem(t.nome(), pos, nome);
-                    LancamentosDasParcelas l;
-                    l.modo = modo;
-                    if (modo != LancamentosDasParcelas::Modo::Nenhum)
-                        l.porParcela = q.lancamentos(o.origem.parcelas);
-                    Json r = paraJson(o, l);
+                    Json r = paraJson(origemNoQuadro(q, t.nome(), pos, nome));
                     for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
                     campos[nome] = std::move(r);
                 }
@@ -141,6 +136,13 @@ Json paraJsonComOrigens(QuadroExplicado& q, LancamentosDasParcelas::Modo modo) {
             if (!linhas.empty()) origens[t.nome()] = std::move(linhas);
         }
     j["origens"] = std::move(origens);
+    return j;
+}
+
+Json paraJsonComOrigens(const QuadroCalculado& q) {
+    Json j = paraJson(q);
+    const Json r = referenciasDoQuadro(q);
+    for (const auto& [chave, valor] : r.items()) j[chave] = valor;
     return j;
 }
 

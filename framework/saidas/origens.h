@@ -31,11 +31,11 @@ nlohmann::ordered_json referenciasJson(const Origem& o);
 
 // The Quadro's JSON (paraJson) with "internas", the tables no report prints that its figures
 // read, and "origens": per table, per row with origins, {"linha": key, "campos": {CAMPO:
-// referencias}}, the references of every figure's parts and terms (postings as `l` says: by
-// count for a package, none for a script that walks the tree).
-nlohmann::ordered_json paraJsonComOrigens(
-    QuadroExplicado& q,
-    LancamentosDasParcelas::Modo lancamentos = LancamentosDasParcelas::Modo::Nenhum);
+// referencias}}, the references of every figure's parts and terms (no postings). `q` computed
+// with origins (QuadroExplicado, or ContextoImpressao::registrarOrigens).
+nlohmann::ordered_json paraJsonComOrigens(const QuadroCalculado& q);
+// Only "internas" and "origens" (the package's origens.json holds them per Quadro).
+nlohmann::ordered_json referenciasDoQuadro(const QuadroCalculado& q);
 
 // One table "origem": a line per part (TIPO "parcela"), then its postings ("lancamento"), then
 // a line per term ("termo") and per request that found nothing ("busca").

@@ -165,6 +165,33 @@ TEST_F(OrigemCli, WritesCsvAndWorkbookAndQuadroOrigensAddsTheReferenceTree) {
     EXPECT_NE(semJson.err.find("--origens pede --json"), std::string::npos);
 }
 
+TEST_F(OrigemCli, APackageWithOrigensHoldsEveryQuadrosReferenceTree) {
+    PastaTemporaria saida;
+    const auto pasta = saida / "pacote";
+    auto s = executarCli({"pacote", "--banco", banco.string(), "--trimestre", "4", "--pasta",
+                          pasta.string(), "--origens"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const json o = json::parse(lerArquivo(pasta / "origens.json"));
+    for (const char* q : {"1", "2", "3", "4", "5", "5.1", "6", "7", "8"})
+        EXPECT_TRUE(o.contains(q)) << q;
+    // Quadro 8's FUNDEB receipt I points at the figure Quadro 5's own file holds.
+    const json* termo = nullptr;
+    for (const auto& l : o["8"]["origens"]["cdsQ9A1"])
+        if (l["linha"] == "SEQ=10") termo = &l["campos"]["VALOR"]["termos"][0];
+    ASSERT_TRUE(termo);
+    EXPECT_EQ((*termo)["linha"], "ORDEM=1");
+    const json q5 = json::parse(lerArquivo(pasta / "quadro-5.json"));
+    EXPECT_EQ(q5["tabelas"]["cdsQ5A"][0]["ORDEM"], 1);
+    EXPECT_EQ(q5["tabelas"]["cdsQ5A"][0]["VALOR2"], (*termo)["valor"]);
+    // Parts carry their rules and amounts, never their postings.
+    const json& parte = o["1"]["origens"]["cdsQ1"][3]["campos"]["ACUMULADO"]["parcelas"][0];
+    EXPECT_TRUE(parte.contains("regra"));
+    EXPECT_TRUE(parte.contains("valor"));
+    EXPECT_FALSE(parte.contains("lancamentos"));
+    const json manifesto = json::parse(lerArquivo(pasta / "pacote.json"));
+    EXPECT_NE(manifesto["arquivos"].dump().find("origens.json"), std::string::npos);
+}
+
 // A deduction enters with −, each part rounded before the sum: a fixture of one collection and
 // one deduction of the same revenue.
 TEST(OrigemDeducao, ADeductionEntersWithMinus) {
