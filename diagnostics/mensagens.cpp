@@ -150,8 +150,13 @@ Mensagem colunaNaoEncontrada(const std::string& nome) {
                      Q + "atualizador automático via internet" + Q + " ou pelo site.");
 }
 
-Mensagem conversao(const std::string& M) {
-    return simples("Data ou Número Inválido." + BR +
+Mensagem conversao(const std::string& M,
+                   base::ErroConversao::Tipo tipo = base::ErroConversao::Tipo::DataOuNumero) {
+    using Tipo = base::ErroConversao::Tipo;
+    const char* oQue = tipo == Tipo::Data     ? "Data Inválida."
+                       : tipo == Tipo::Numero ? "Número Inválido."
+                                              : "Data ou Número Inválido.";
+    return simples(oQue + BR +
                    "Verifique se os dados digitados estão dentro da faixa permitida! O seguinte "
                    "Erro Ocorreu: " +
                    M);
@@ -281,7 +286,7 @@ Mensagem mensagemDe(std::exception_ptr erro, const ContextoMensagem& contexto) {
     } catch (const ErroDados& e) {
         m = cadeiaBancoDe(e.what(), false, nullptr);
     } catch (const base::ErroConversao& e) {
-        m = conversao(e.what());
+        m = conversao(e.what(), e.tipo());
     } catch (const AcessoInvalidoMemoria& e) {
         if (!contexto.depuradorAnexado) return nadaAMostrar();
         m = simples("Erro de violação de compartilhamento de Memória." + BR +

@@ -151,6 +151,7 @@ void TFDefineAssina::showEvent(QShowEvent* e) {
 }
 
 void TFDefineAssina::done(int r) {
+    if (aberto_ && !podeDeixarRegistro()) return;
     cds_.fechar();
     QDialog::done(r);
 }
@@ -181,6 +182,7 @@ void TFDefineAssina::abrir() {
     cboEmp_->clear();
     for (const auto& i : itens) cboEmp_->addItem(QString::fromStdString(i));
     if (cboEmp_->count() > 0) cboEmp_->setCurrentIndex(0);
+    indiceAtual_ = cboEmp_->currentIndex();
     preenchendo_ = false;
     mostrarRegistro();
     // Opened from a print's question: the entity it asked about, as if the user had chosen it.
@@ -196,6 +198,14 @@ void TFDefineAssina::abrir() {
 
 void TFDefineAssina::entidadeEscolhida(int indice) {
     if (preenchendo_ || indice < 0) return;
+    if (!podeDeixarRegistro()) {
+        // Back to the entity whose edits are kept on screen.
+        preenchendo_ = true;
+        cboEmp_->setCurrentIndex(indiceAtual_);
+        preenchendo_ = false;
+        return;
+    }
+    indiceAtual_ = indice;
     try {
         def_.escolherEntidade(cboEmp_->itemText(indice).toStdString());
     } catch (...) {
@@ -218,6 +228,20 @@ void TFDefineAssina::mostrarBloco(int bloco, const framework::BlocoAssinatura& b
 void TFDefineAssina::mostrarRegistro() {
     const auto r = def_.registroAtual();
     for (int b = 0; b < 3; ++b) mostrarBloco(b, r.blocos[b], true);
+    mostrado_ = lerPaineis();
+}
+
+bool TFDefineAssina::podeDeixarRegistro() {
+    if (lerPaineis() == mostrado_) return true;
+    const int resposta = MostraMensagem(
+        this,
+        QStringLiteral("As assinaturas de \"%1\" foram alteradas e não confirmadas.\r"
+                       "Salvar as alterações?")
+            .arg(cboEmp_->itemText(indiceAtual_)),
+        TipoMensagem::Confirmacao, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (resposta == QMessageBox::No) return true;
+    // "Sim" stores them (a refused CPF keeps the window where it is); anything else cancels.
+    return resposta == QMessageBox::Yes && gravar();
 }
 
 void TFDefineAssina::papelEscolhido(int bloco, int papel) {
@@ -256,6 +280,7 @@ bool TFDefineAssina::gravar() {
     }
     try {
         def_.confirmar(lerPaineis());
+        mostrado_ = lerPaineis();
     } catch (...) {
         // Nothing was stored: no success message.
         mostrarErro();

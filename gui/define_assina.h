@@ -51,12 +51,18 @@ class TFDefineAssina : public TForm<QDialog> {
     // Stores the window's values for the chosen entity; false (and said why) when it did not.
     bool gravar();
     framework::RegistroAssinatura lerPaineis() const;
+    // Before the panels are left (another entity, the window closing) with edits not confirmed:
+    // asks whether to store them. False when the user cancels or storing failed: stay.
+    bool podeDeixarRegistro();
 
     framework::CdsAssinatura& cds_;
     framework::DefinicaoAssinaturas def_;
     QComboBox* cboEmp_ = nullptr;
     std::array<Painel, 3> paineis_{};
     std::string entidadeInicial_;
+    // What the panels held when last shown or stored: any difference is an unconfirmed edit.
+    framework::RegistroAssinatura mostrado_;
+    int indiceAtual_ = -1;  // the entity the panels belong to
     bool preenchendo_ = false;
     bool aberto_ = false;
 };

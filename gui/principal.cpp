@@ -13,13 +13,16 @@
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "gui/aguarde.h"
 #include "gui/catalogo.h"
 #include "gui/estilo.h"
 #include "gui/mensagens.h"
+#include "gui/painel.h"
 #include "gui/quadro_geral.h"
 #include "gui/segundo_plano.h"
 #include "gui/tratador_erros.h"
@@ -27,6 +30,9 @@
 namespace ensino::gui {
 
 namespace {
+
+// How long a piece of work runs before its wait window shows.
+constexpr int kEsperaAntesDeMostrar = 250;  // ms
 
 // White captions on the teal panels. The raised face the style draws under the pointer is light,
 // so the current item gets a darker face of its own and its caption stays readable.
@@ -148,6 +154,15 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     btnAnexos_->setIconSize(QSize(40, 40));
     btnAnexos_->setStyleSheet(kEstiloBotaoClaro);
     colunaGrupo->addWidget(btnAnexos_, 0, Qt::AlignHCenter);
+    btnPainel_ = new QToolButton(esquerda);
+    btnPainel_->setObjectName(QStringLiteral("btnPainel"));
+    btnPainel_->setText(QStringLiteral("&Painel do\nexercício"));
+    btnPainel_->setAutoRaise(true);
+    btnPainel_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnPainel_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    btnPainel_->setIconSize(QSize(40, 40));
+    btnPainel_->setStyleSheet(kEstiloBotaoClaro);
+    colunaGrupo->addWidget(btnPainel_, 0, Qt::AlignHCenter);
     colunaGrupo->addStretch();
     meio->addWidget(esquerda);
 
@@ -181,6 +196,13 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
         executarProtegido(this, [this] {
             TfrmParamentros dlg(servicos_, this);
             dlg.exec();
+        });
+    });
+    connect(btnPainel_, &QToolButton::clicked, this, [this] {
+        executarProtegido(this, [this] {
+            auto* painel = new TFrmPainelExercicio(servicos_, this);
+            painel->setAttribute(Qt::WA_DeleteOnClose);
+            painel->show();
         });
     });
     connect(acAssina_, &QAction::triggered, this, [this] {
@@ -230,15 +252,32 @@ void TFrmPrincipalEnsino::SpeedButton1Click() {
 }
 
 void TFrmPrincipalEnsino::btnAnexosClick() {
-    if (!servicos_.contasBancariasPendentes().empty()) {
-        Aguarde aguarde;
-        aguarde.janela()->texto()->setText(
-            QStringLiteral("Preenchendo as contas bancárias dos lançamentos…"));
-        aguarde.janela()->repaint();
-        // Off the interface thread, so that the wait window paints; input waits meanwhile.
-        emSegundoPlano([this] { servicos_.acertaContasBancarias(); },
-                       QEventLoop::ExcludeUserInputEvents);
-    }
+    // The check reads the whole ledger where it has no index on the account: off the interface
+    // thread, with the wait window once it lasts (a quick check shows nothing).
+    std::optional<Aguarde> aguarde;
+    QString texto = QStringLiteral("Conferindo as contas bancárias dos lançamentos…");
+    auto mostrar = [&] {
+        if (!aguarde) aguarde.emplace();
+        aguarde->janela()->texto()->setText(texto);
+        aguarde->janela()->repaint();
+    };
+    QTimer relogio;
+    relogio.setSingleShot(true);
+    connect(&relogio, &QTimer::timeout, this, mostrar);
+    relogio.start(kEsperaAntesDeMostrar);
+    emSegundoPlano(
+        [&] {
+            if (servicos_.contasBancariasPendentes().empty()) return;
+            naInterface([&] {
+                relogio.stop();
+                texto = QStringLiteral("Preenchendo as contas bancárias dos lançamentos…");
+                mostrar();
+            });
+            servicos_.acertaContasBancarias();
+        },
+        QEventLoop::ExcludeUserInputEvents);
+    relogio.stop();
+    aguarde.reset();
     if (QMdiSubWindow* ativa = mdi_->currentSubWindow(); ativa && ativa->isVisible())
         ativa->close();
     setUpdatesEnabled(false);

@@ -12,6 +12,7 @@
 #include "diagnostics/mensagens.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
+#include "quadros/evolucao/evolucao.h"
 #include "quadros/pacote.h"
 #include "shell/contas_bancarias.h"
 
@@ -55,11 +56,17 @@ struct Servicos {
                                            quadros::ProgressoPacote& progresso,
                                            framework::Interacao& interacao)>
         gerarPacote;
+    // The verification of a trimester (quadros/verificacao.h) on the shared database: the
+    // package's Quadros in one snapshot and every check, in the unit `divisor`.
+    std::function<quadros::ResultadoVerificacao(int trimestre, int divisor)> verificarTrimestre;
     // Opens a folder in the platform's file manager; false when it could not.
     std::function<bool(const QString& pasta)> abrirPasta;
     // The signatures of the client's entity looked up once before a package: without them,
     // "Definir Assinaturas?" (Yes opens the settings). Empty: nothing asked.
     std::function<void(framework::Interacao& interacao)> verificarAssinaturas;
+    // The exercise's evolution (quadros/evolucao): every indicator at every month end up to the
+    // last month posted, with the installation's own-resources minimum.
+    std::function<quadros::Evolucao()> calcularEvolucao;
     // The trimester (1-4) of the exercise's last posting; 1 when the ledger holds none.
     std::function<int()> ultimoTrimestre;
 };

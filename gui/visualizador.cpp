@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -323,7 +326,60 @@ void TfrmVisualizador::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, [this] { atualizar(); });
 }
 
+void TfrmVisualizador::definirOrigens(Explicavel explicaveis, Explicar explicar) {
+    explicaveis_ = std::move(explicaveis);
+    explicar_ = std::move(explicar);
+    folha_->setMouseTracking(static_cast<bool>(explicar_));
+    folha_->installEventFilter(this);
+}
+
+std::optional<report::Vinculo> TfrmVisualizador::figuraEm(QPoint ponto) const {
+    if (!explicar_ || pagina_ >= quantidadePaginas()) return std::nullopt;
+    // The page's pixmap starts inside the frame, at the zoom's logical pixels per millimetre.
+    const QPointF naPagina = ponto - folha_->contentsRect().topLeft();
+    const double pxPorMm = 96.0 / 25.4 * fatorEfetivo();
+    const auto* t = doc_.textoComVinculoEm(static_cast<std::size_t>(pagina_),
+                                           naPagina.x() / pxPorMm, naPagina.y() / pxPorMm);
+    if (!t || (explicaveis_ && !explicaveis_(*t->vinculo))) return std::nullopt;
+    return t->vinculo;
+}
+
+bool TfrmVisualizador::eventoDaFolha(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseMove: {
+            const bool sobre = figuraEm(static_cast<QMouseEvent*>(e)->pos()).has_value();
+            folha_->setCursor(sobre ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            folha_->setToolTip(
+                sobre ? QStringLiteral("Clique duas vezes para ver de onde vem este valor")
+                      : QString());
+            return false;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) return false;
+            if (auto v = figuraEm(m->pos())) {
+                explicar_(pagina_, *v);
+                return true;
+            }
+            return false;
+        }
+        case QEvent::ContextMenu: {
+            auto* c = static_cast<QContextMenuEvent*>(e);
+            const auto v = figuraEm(c->pos());
+            QMenu menu(this);
+            QAction* acao = menu.addAction(QStringLiteral("De onde vem este valor?"));
+            acao->setObjectName(QStringLiteral("acOrigem"));
+            acao->setEnabled(v.has_value());
+            if (menu.exec(c->globalPos()) == acao && v) explicar_(pagina_, *v);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool TfrmVisualizador::eventFilter(QObject* o, QEvent* e) {
+    if (o == folha_ && explicar_) return eventoDaFolha(e) || QDialog::eventFilter(o, e);
     if (o == rolagem_ && e->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(e);
         switch (tecla->key()) {

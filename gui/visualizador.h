@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <functional>
+#include <optional>
 
 #include "report/documento.h"
 
@@ -49,6 +50,16 @@ class TfrmVisualizador : public QDialog {
     // Writes the PDF to a file without asking (what "Salvar PDF" does after its dialog).
     void gravarPdf(const QString& arquivo);
 
+    // Where figures can be explained: `explicaveis` tells which links have an origin (a named
+    // label may be a mere caption), `explicar` opens the origin of one. Once set, a double
+    // click on a figure and the context menu's "De onde vem este valor?" call it.
+    using Explicavel = std::function<bool(const report::Vinculo&)>;
+    using Explicar = std::function<void(int pagina, const report::Vinculo&)>;
+    void definirOrigens(Explicavel explicaveis, Explicar explicar);
+    // The figure at a point of the page view (its coordinates), if it can be explained.
+    std::optional<report::Vinculo> figuraEm(QPoint pontoNaFolha) const;
+    QLabel* folha() const { return folha_; }
+
   protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -58,6 +69,9 @@ class TfrmVisualizador : public QDialog {
   private:
     void atualizar();
     double fatorEfetivo() const;
+    bool eventoDaFolha(QEvent* e);
+    Explicavel explicaveis_;
+    Explicar explicar_;
     const report::Documento& doc_;
     std::function<void(const std::string&)> salvarPdf_;
     int pagina_ = 0;

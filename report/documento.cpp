@@ -10,4 +10,16 @@ std::vector<std::string> Documento::textos(std::size_t pagina) const {
     return r;
 }
 
+const ItemTexto* Documento::textoComVinculoEm(std::size_t pagina, double x, double y) const {
+    if (pagina >= paginas.size()) return nullptr;
+    const auto& itens = paginas[pagina].itens;
+    for (auto it = itens.rbegin(); it != itens.rend(); ++it) {
+        const auto* t = std::get_if<ItemTexto>(&*it);
+        if (!t || !t->vinculo) continue;
+        const Retangulo& c = t->caixa;
+        if (x >= c.x && x <= c.x + c.largura && y >= c.y && y <= c.y + c.altura) return t;
+    }
+    return nullptr;
+}
+
 }  // namespace ensino::report

@@ -3,7 +3,9 @@
 // with any painter: texts are single lines, top-aligned in their box, never wrapped.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,12 +14,25 @@
 
 namespace ensino::report {
 
+// What a printed text shows of the data: a field of one row of a named data source, the sum
+// of a field over a range of its rows, or a named label (a figure set before the print). Kept
+// so that a preview can tell which figure lies under the pointer.
+struct Vinculo {
+    enum class Tipo { Campo, Soma, Rotulo };
+    Tipo tipo = Tipo::Campo;
+    std::string dados;  // the data source as the report names it ("Dados", "cdsQ5B"); Rotulo: ""
+    std::string campo;  // the field; Rotulo: the label's name
+    std::size_t inicio = 0, fim = 0;  // rows [inicio, fim): one row for a field
+    bool operator==(const Vinculo&) const = default;
+};
+
 struct ItemTexto {
     Retangulo caixa;  // the text's line box; alignment is horizontal within it
     std::string texto;
     Fonte fonte;
     Alinhamento alinhamento = Alinhamento::Esquerda;
     Cor cor = kPreto;
+    std::optional<Vinculo> vinculo = {};
 };
 
 struct ItemLinha {
@@ -54,6 +69,9 @@ struct Documento {
     bool paisagem() const { return largura > altura; }
     // Every text of a page, in drawing order: for tests and searches.
     std::vector<std::string> textos(std::size_t pagina) const;
+    // The text of a page under a point (mm from the page's top-left corner) that shows data,
+    // the last drawn first; null when none.
+    const ItemTexto* textoComVinculoEm(std::size_t pagina, double x, double y) const;
 };
 
 }  // namespace ensino::report

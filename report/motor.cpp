@@ -1,11 +1,13 @@
 #include "report/motor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 
+#include "report/grafico.h"
 #include "report/imagem.h"
 #include "report/paginacao.h"
 
@@ -180,7 +182,8 @@ class Montador {
         return static_cast<int>(blocos_.size() - 1);
     }
 
-    std::string textoDe(const Elemento& el, const Escopo& e);
+    std::string textoDe(const Elemento& el, const Escopo& e, std::optional<Vinculo>& vinculo);
+    GraficoDesenhado graficoDe(const Elemento& el, const Escopo& e);
     double gerarElemento(const Elemento& el, double y, const Escopo& e, Conteudo& saida);
     Conteudo gerarElementos(const std::vector<Elemento*>& els, double y0, double alturaMinima,
                             const Escopo& e);
@@ -189,9 +192,12 @@ class Montador {
     std::optional<Conteudo> gerarBandaDePagina(Banda& b, const Escopo& e);
 };
 
-std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
+std::string Montador::textoDe(const Elemento& el, const Escopo& e,
+                              std::optional<Vinculo>& vinculo) {
     switch (el.tipo) {
         case TipoElemento::Rotulo:
+            if (!el.nome.empty()) vinculo = Vinculo{Vinculo::Tipo::Rotulo, {}, el.nome};
+            return el.texto;
         case TipoElemento::NumeroPagina:
             return el.texto;
         case TipoElemento::Campo: {
@@ -206,6 +212,7 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             if (!d) return {};
             std::size_t i = indice(*d, el.campo, nomeFonte);
             if (!linha) return {};
+            vinculo = Vinculo{Vinculo::Tipo::Campo, nomeFonte, el.campo, *linha, *linha + 1};
             std::string t = formatarValor(d->valor(*linha, i), el.formato, opcoes_.separadores);
             return el.ajusteTexto ? el.ajusteTexto(t) : t;
         }
@@ -216,6 +223,8 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
             int g = el.grupoSoma.value_or(e.grupoDaBanda);
             if (g >= 0 && e.grupos && static_cast<std::size_t>(g) < e.grupos->size())
                 f = (*e.grupos)[static_cast<std::size_t>(g)];
+            vinculo = Vinculo{Vinculo::Tipo::Soma, e.corpo ? e.corpo->dados : std::string(),
+                              el.campo, f.inicio, f.fim};
             double total = 0;
             for (std::size_t r = f.inicio; r < f.fim; ++r)
                 if (auto n = numero(e.dados->valor(r, i))) total += *n;
@@ -225,6 +234,38 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e) {
         default:
             return {};
     }
+}
+
+// A chart's rows: its own data source, else the band's group (all rows outside a group).
+GraficoDesenhado Montador::graficoDe(const Elemento& el, const Escopo& e) {
+    const DefinicaoGrafico& d = *el.grafico;
+    const FonteDados* dados = el.dados.empty() ? e.dados : &fonte(el.dados);
+    const std::string nomeFonte = el.dados.empty() && e.corpo ? e.corpo->dados : el.dados;
+    GraficoDesenhado g;
+    g.eixoValores = d.eixoValores;
+    g.formatoValores = d.formatoValores;
+    g.minimoEixo = d.minimoEixo;
+    if (!dados) return g;
+    Faixa f{0, dados->linhas()};
+    if (el.dados.empty() && e.grupoDaBanda >= 0 && e.grupos &&
+        static_cast<std::size_t>(e.grupoDaBanda) < e.grupos->size())
+        f = (*e.grupos)[static_cast<std::size_t>(e.grupoDaBanda)];
+    const std::size_t cat = indice(*dados, d.categorias, nomeFonte);
+    for (std::size_t l = f.inicio; l < f.fim; ++l)
+        g.categorias.push_back(texto(dados->valor(l, cat)));
+    for (const auto& s : d.series) {
+        SerieDesenhada sd{s.legenda, {}, s.cor, s.tracejada, s.espessura, s.barras};
+        const std::size_t c = indice(*dados, s.campo, nomeFonte);
+        for (std::size_t l = f.inicio; l < f.fim; ++l)
+            sd.valores.push_back(numero(dados->valor(l, c)));
+        if (!s.campoLegenda.empty() && f.fim > f.inicio)
+            sd.legenda = texto(dados->valor(f.inicio, indice(*dados, s.campoLegenda, nomeFonte)));
+        const bool vazia = std::none_of(sd.valores.begin(), sd.valores.end(),
+                                        [](const auto& v) { return v.has_value(); });
+        if (vazia && sd.legenda.empty()) continue;
+        g.series.push_back(std::move(sd));
+    }
+    return g;
 }
 
 // Lays one element at height y of its block; returns the height it takes (more than its
@@ -261,10 +302,19 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
         }
         case TipoElemento::SubRelatorio:
             return 0;
+        case TipoElemento::Grafico:
+            if (el.grafico) {
+                auto itens =
+                    desenharGrafico(graficoDe(el, e), {x, y, el.caixa.largura, el.caixa.altura},
+                                    medidor_, opcoes_.separadores);
+                std::move(itens.begin(), itens.end(), std::back_inserter(saida.itens));
+            }
+            return el.caixa.altura;
         default:
             break;
     }
-    std::string t = textoDe(el, e);
+    std::optional<Vinculo> vinculo;
+    std::string t = textoDe(el, e, vinculo);
     if (el.suprimeRepetido) {
         auto [it, novo] = ultimoTexto_.try_emplace(&el, t);
         if (!novo && it->second == t)
@@ -277,8 +327,12 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
         std::string linha = emUmaLinha(t);
         Fonte fonte = el.fonte;
         if (el.tipo != TipoElemento::NumeroPagina) caberNaLargura(linha, fonte, el, medidor_);
-        saida.itens.push_back(ItemTexto{
-            {x, y, el.caixa.largura, el.caixa.altura}, linha, fonte, el.alinhamento, el.cor});
+        saida.itens.push_back(ItemTexto{{x, y, el.caixa.largura, el.caixa.altura},
+                                        linha,
+                                        fonte,
+                                        el.alinhamento,
+                                        el.cor,
+                                        vinculo});
         return el.caixa.altura;
     }
     const double lh = medidor_.alturaLinha(el.fonte);
@@ -288,7 +342,8 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
                                         linhas[k],
                                         el.fonte,
                                         el.alinhamento,
-                                        el.cor});
+                                        el.cor,
+                                        vinculo});
     return std::max(el.caixa.altura, static_cast<double>(linhas.size()) * lh);
 }
 

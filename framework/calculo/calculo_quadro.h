@@ -125,15 +125,40 @@ struct QuadrosCalculados {
     std::optional<db::Data> ultimoLancamento;
 };
 
+// A caller's own work in the snapshot of several Quadros, after them: `ensaiar` (may be empty)
+// makes its ledger requests in the rehearsal, so that they join the one read of the ledger;
+// `executar` gets the context and the Quadros computed.
+struct TrabalhoNoInstantaneo {
+    std::function<void(ContextoImpressao&)> ensaiar;
+    std::function<void(ContextoImpressao&, const QuadrosCalculados&)> executar;
+};
+
 // Several Quadros in ONE read-only snapshot, so that every figure one takes from another agrees:
 // the ledger check once, every Quadro's preparation, one rehearsal of all their generators (the
 // ledger is read once for them all), then each Quadro in turn, each shared result computed once.
 // `aoCalcular` hears of each Quadro as soon as it is computed (its position and its tables).
-// With `origens`, every figure carries its origin (framework/calculo/origem.h).
+// `depois` runs last in the same snapshot. With `origens`, every figure carries its origin
+// (framework/calculo/origem.h).
 // Throws as calcularQuadro does; a Quadro that fails stops the whole computation.
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
-    const ContextoImpressao::FabricaRazao& fabrica = {}, bool origens = false);
+    const ContextoImpressao::FabricaRazao& fabrica = {}, const TrabalhoNoInstantaneo& depois = {},
+    bool origens = false);
+
+// The same Quadros for several periods of one exercise (the month ends of a year), in ONE
+// read-only snapshot: the ledger check once, for the latest end; every preparation once; one
+// rehearsal of every period's generators, so that the answerer plans their requests together
+// (requests that differ only by their date bound are one read of the ledger, banded by date);
+// then each period in turn. Throws as calcularQuadros does; `periodos` must not be empty.
+struct QuadrosNosPeriodos {
+    std::vector<std::vector<QuadroCalculado>> porPeriodo;  // per period, in the order asked
+    std::optional<db::Data> ultimoLancamento;
+    int consultas = 0;  // statements the answerer sent to the database
+};
+QuadrosNosPeriodos calcularQuadrosNosPeriodos(const std::vector<CalculoQuadro>& quadros,
+                                              db::Conexao& conexao,
+                                              const std::vector<Periodo>& periodos,
+                                              const ContextoImpressao::FabricaRazao& fabrica = {});
 
 }  // namespace ensino::framework

@@ -82,8 +82,10 @@ void verificarPeriodo(std::string_view exercicio, const db::Data& inicio, const 
 
 db::Data lerData(std::string_view texto) {
     auto erro = [&] {
-        return base::ErroConversao(fmt::format(
-            "\"{}\" não é uma data válida; use o formato dd/mm/aaaa.", std::string(texto)));
+        return base::ErroConversao(
+            fmt::format("\"{}\" não é uma data válida; use o formato dd/mm/aaaa.",
+                        std::string(texto)),
+            base::ErroConversao::Tipo::Data);
     };
     int partes[3] = {0, 0, 0};
     std::size_t tamanhos[3] = {0, 0, 0};

@@ -134,7 +134,8 @@ std::string normalizarCodigoEmpresa(std::string_view codigo) {
     const auto res = std::from_chars(ini, s.data() + s.size(), v);
     if (original.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() ||
         v > 2147483647LL || v < -2147483648LL)
-        throw base::ErroConversao("'" + original + "' não é um valor inteiro válido");
+        throw base::ErroConversao("'" + original + "' não é um valor inteiro válido",
+                                  base::ErroConversao::Tipo::Numero);
     return std::to_string(v);
 }
 

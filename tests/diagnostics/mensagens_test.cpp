@@ -180,6 +180,15 @@ TEST(MensagemDe, PorTipoDeErro) {
     EXPECT_EQ(de(base::ErroConversao("'3x' não é um número")).texto,
               "Data ou Número Inválido.\rVerifique se os dados digitados estão dentro da faixa "
               "permitida! O seguinte Erro Ocorreu: '3x' não é um número");
+    // A conversion that knows what it read names it.
+    EXPECT_EQ(de(base::ErroConversao("\"31/02/2024\" não é uma data válida",
+                                     base::ErroConversao::Tipo::Data))
+                  .texto.substr(0, 16),
+              "Data Inválida.\r");
+    EXPECT_EQ(de(base::ErroConversao("'x' não é um valor inteiro válido",
+                                     base::ErroConversao::Tipo::Numero))
+                  .texto.substr(0, 19),
+              "Número Inválido.\r");
 
     // An invalid memory access is shown only under a debugger.
     EXPECT_FALSE(de(AcessoInvalidoMemoria("Access violation at 0x0")).mostrar);

@@ -48,6 +48,14 @@ AoAbrirModal::AoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs) {
         }
     });
     relogio->start();
+    relogio_ = relogio;
+}
+
+void AoAbrirModal::cancelar() {
+    if (relogio_) {
+        relogio_->stop();
+        relogio_->deleteLater();
+    }
 }
 
 void fecharCaixa(QWidget* w, CaixaLida* lida) {

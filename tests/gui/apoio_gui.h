@@ -24,9 +24,13 @@ class AoAbrirModal {
   public:
     explicit AoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs = 10000);
     bool abriu() const { return *abriu_; }
+    // Stops watching (the watch outlives this object otherwise, until a window opens or the
+    // limit passes): for a window that may rightly not open.
+    void cancelar();
 
   private:
     std::shared_ptr<bool> abriu_ = std::make_shared<bool>(false);
+    QPointer<QTimer> relogio_;
 };
 
 // Reads a message box's text and presses its OK button (the HTML dialog's too).

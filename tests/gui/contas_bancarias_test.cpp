@@ -10,7 +10,10 @@
 
 #include <QLabel>
 
+#include <QThread>
 #include <QTimer>
+#include <chrono>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -272,4 +275,39 @@ TEST(Demonstrativos, SemPendenciasNaoTocaNoBancoEComFalhaNaoAbreOCatalogo) {
         << mostradas[0].texto.toStdString();
     EXPECT_EQ(principal.catalogo(), nullptr);
     EXPECT_EQ(travas(base.conexao()), antes);
+}
+
+// A check that lasts (the ledger without an index on the account) runs off the interface
+// thread, under the wait window that says what it does; a quick one shows no window at all.
+TEST(Demonstrativos, ConferenciaDemoradaForaDaInterfaceComJanelaDeEspera) {
+    teste::BaseSuite base;
+    gui::Servicos& servicos = base.servicos();
+    const auto conferir = servicos.contasBancariasPendentes;
+    for (const int demora : {0, 600}) {
+        SCOPED_TRACE(demora);
+        bool naInterface = true;
+        servicos.contasBancariasPendentes = [&] {
+            naInterface = QThread::currentThread() == qApp->thread();
+            std::this_thread::sleep_for(std::chrono::milliseconds(demora));
+            return conferir();
+        };
+        gui::TFrmPrincipalEnsino principal(servicos);
+        principal.show();
+        QString textoDaEspera;
+        QTimer relogio;
+        relogio.setInterval(5);
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* e = qobject_cast<gui::TfrmAguardeVista*>(w); e && e->isVisible())
+                    textoDaEspera = e->texto()->text();
+        });
+        relogio.start();
+        principal.btnAnexos()->click();
+        relogio.stop();
+        EXPECT_FALSE(naInterface);
+        EXPECT_EQ(
+            textoDaEspera,
+            demora ? QStringLiteral("Conferindo as contas bancárias dos lançamentos…") : QString());
+        EXPECT_NE(principal.catalogo(), nullptr);
+    }
 }

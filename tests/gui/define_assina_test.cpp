@@ -9,8 +9,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -25,6 +27,13 @@ namespace {
 using framework::kCentro;
 using framework::kDireita;
 using framework::kEsquerda;
+
+void responder(QWidget* w, QMessageBox::StandardButton botao) {
+    auto* caixa = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(caixa, nullptr);
+    ASSERT_NE(caixa->button(botao), nullptr);
+    caixa->button(botao)->click();
+}
 
 TEST(DefineAssina, EntidadeComCodigoDeTresDigitosGuardaAsSuasAssinaturas) {
     teste::BancoSuite banco({true, false});
@@ -171,7 +180,79 @@ TEST(DefineAssina, CpfConferidoPelosDigitosVerificadores) {
             EXPECT_EQ(r->blocos[kCentro].cpf, c.gravado);
             EXPECT_EQ(r->blocos[kCentro].nome, "ANA");
         }
+        // A refused edit is still on screen: closing asks about it; "Não" drops it.
+        teste::AoAbrirModal pergunta([](QWidget* w) { responder(w, QMessageBox::No); });
         janela.reject();
+        EXPECT_EQ(pergunta.abriu(), *c.mensagem != '\0');
+        pergunta.cancelar();
+        EXPECT_FALSE(janela.isVisible());
+    }
+}
+
+// Edits not confirmed are never lost without a word: choosing another entity or closing the
+// window asks whether to store them. Sim stores them, Não drops them, Cancelar stays with them.
+TEST(DefineAssina, AlteracoesNaoConfirmadasPerguntamAntesDeSePerder) {
+    struct Caso {
+        bool fechando;  // else: choosing entity 100
+        QMessageBox::StandardButton resposta;
+        bool gravado, saiu;
+    };
+    for (const Caso& c : {Caso{false, QMessageBox::Yes, true, true},
+                          {false, QMessageBox::No, false, true},
+                          {false, QMessageBox::Cancel, false, false},
+                          {true, QMessageBox::Yes, true, true},
+                          {true, QMessageBox::No, false, true},
+                          {true, QMessageBox::Cancel, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.fechando << " " << c.resposta);
+        teste::BancoSuite banco({false, false});
+        framework::CdsAssinatura cds(
+            banco.con, framework::arquivoAssinaturas(banco.pasta.caminho().string() + "/"));
+        TFDefineAssina janela(cds, banco.con);
+        janela.show();
+        QApplication::processEvents();
+        auto* cbo = janela.findChild<QComboBox*>(QStringLiteral("cboEmp"));
+        auto* nome = janela.findChild<QLineEdit*>(QStringLiteral("edNomeDireita"));
+
+        // Nothing edited: no question.
+        cbo->setCurrentIndex(2);
+        EXPECT_EQ(janela.VarCodEMP(), "100");
+        cbo->setCurrentIndex(0);
+        EXPECT_EQ(janela.VarCodEMP(), "0");
+
+        QTest::keyClicks(nome, QStringLiteral("ANA"));
+        QString pergunta;
+        std::optional<teste::AoAbrirModal> sucesso;
+        teste::AoAbrirModal ao([&](QWidget* w) {
+            pergunta = qobject_cast<QMessageBox*>(w)->text();
+            // "Sim" is followed by the success message of the store.
+            if (c.resposta == QMessageBox::Yes)
+                sucesso.emplace([](QWidget* caixa) { teste::fecharCaixa(caixa); });
+            responder(w, c.resposta);
+        });
+        if (c.fechando)
+            janela.reject();
+        else
+            cbo->setCurrentIndex(2);
+        ASSERT_TRUE(ao.abriu());
+        if (!cds.aberto()) cds.carregar();  // closed with the window: read what was stored
+        EXPECT_EQ(pergunta,
+                  QStringLiteral("As assinaturas de \"0 - CONSOLIDADO\" foram alteradas e "
+                                 "não confirmadas.\nSalvar as alterações?"));
+        const auto r = cds.localizar("0");
+        EXPECT_EQ(r && r->blocos[kDireita].nome == "ANA", c.gravado);
+        if (c.fechando) {
+            EXPECT_EQ(janela.isVisible(), !c.saiu);
+        } else {
+            EXPECT_EQ(janela.VarCodEMP(), c.saiu ? "100" : "0");
+            EXPECT_EQ(cbo->currentIndex(), c.saiu ? 2 : 0);
+            EXPECT_EQ(nome->text(), c.saiu ? QString() : QStringLiteral("ANA"));
+        }
+        if (janela.isVisible()) {
+            teste::AoAbrirModal nao([](QWidget* w) { responder(w, QMessageBox::No); });
+            janela.reject();
+            EXPECT_EQ(nao.abriu(), !c.saiu);  // edits kept by Cancelar are asked about again
+            nao.cancelar();
+        }
     }
 }
 

@@ -374,6 +374,9 @@ TEST(DialogoQuadro, DataVaziaOuInvalida) {
     gui::Servicos& servicos = base.servicos();
     Mensagens msgs(servicos);
     gui::TFrmQuadroGeral dlg(servicos, 8);
+    // A fixed dialog: no minimise or maximise button for the window manager to draw.
+    EXPECT_FALSE(dlg.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.evDataIni()->definirTexto(QStringLiteral("01/01/2024"));
@@ -390,7 +393,7 @@ TEST(DialogoQuadro, DataVaziaOuInvalida) {
     dlg.evDataFim()->definirTexto(QStringLiteral("31/02/2024"));
     dlg.btnImprimir()->click();
     ASSERT_EQ(msgs.lista.size(), 1u);
-    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data ou Número Inválido.")))
+    EXPECT_TRUE(msgs.lista[0].texto.startsWith(QStringLiteral("Data Inválida.\r")))
         << msgs.lista[0].texto.toStdString();
     EXPECT_TRUE(dlg.isVisible());  // the dialog stays for another attempt
 }

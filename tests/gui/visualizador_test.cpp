@@ -4,12 +4,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "gui/visualizador.h"
@@ -38,7 +41,13 @@ report::Documento documento(int n) {
         direita.caixa = {100, 40, 100, 5};
         direita.alinhamento = report::Alinhamento::Direita;
         direita.texto = "1.234.567,89";
+        direita.vinculo =
+            report::Vinculo{report::Vinculo::Tipo::Campo, "Dados", "VALOR",
+                            static_cast<std::size_t>(i - 1), static_cast<std::size_t>(i)};
         p.itens.push_back(direita);
+        // A named caption: linked, yet no figure.
+        std::get<report::ItemTexto>(p.itens[1]).vinculo =
+            report::Vinculo{report::Vinculo::Tipo::Rotulo, "", "ppTitulo"};
         p.itens.push_back(report::ItemLinha{10, 50, 200, 50, 0.2, report::kPreto});
         doc.paginas.push_back(std::move(p));
     }
@@ -138,4 +147,62 @@ TEST_F(Visualizador, ImprimeAsPaginasComoVetoresNaoComoImagens) {
     const auto imagens = teste::executar({"/usr/bin/pdfimages", "-list", arquivo.string()});
     ASSERT_EQ(imagens.status, 0) << imagens.err;
     EXPECT_EQ(std::count(imagens.out.begin(), imagens.out.end(), '\n'), 2) << imagens.out;
+}
+
+// A double click on a figure, or the context menu's "De onde vem este valor?", asks for its
+// origin with the page and the figure's link; a caption that is no figure asks nothing.
+TEST_F(Visualizador, DuploCliqueOuMenuPedemAOrigemDaFiguraSobOPonteiro) {
+    abrir(2);
+    std::vector<std::pair<int, report::Vinculo>> pedidos;
+    preview->definirOrigens(
+        [](const report::Vinculo& v) { return v.campo != "ppTitulo"; },
+        [&](int pagina, const report::Vinculo& v) { pedidos.emplace_back(pagina, v); });
+    preview->definirZoom(1.0);
+    QLabel* folha = preview->folha();
+    auto ponto = [&](double xMm, double yMm) {
+        const double k = 96.0 / 25.4;
+        return QPoint(static_cast<int>(xMm * k), static_cast<int>(yMm * k)) +
+               folha->contentsRect().topLeft();
+    };
+    const report::Vinculo valor2{report::Vinculo::Tipo::Campo, "Dados", "VALOR", 1, 2};
+
+    QTest::mouseDClick(folha, Qt::LeftButton, {}, ponto(60, 16));   // the caption
+    QTest::mouseDClick(folha, Qt::LeftButton, {}, ponto(150, 60));  // nothing there
+    EXPECT_TRUE(pedidos.empty());
+    preview->irPara(1);
+    QTest::mouseDClick(folha, Qt::LeftButton, {}, ponto(150, 42));
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].first, 1);
+    EXPECT_EQ(pedidos[0].second, valor2);
+
+    // The context menu: its item is offered over a figure only.
+    for (const auto& [xy, ativo] :
+         {std::pair{std::pair{150.0, 42.0}, true}, {{150.0, 60.0}, false}}) {
+        bool visto = false, habilitado = !ativo;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            auto* acao = menu->findChild<QAction*>(QStringLiteral("acOrigem"));
+            if (!acao)
+                for (QAction* a : menu->actions())
+                    if (a->objectName() == QStringLiteral("acOrigem")) acao = a;
+            ASSERT_NE(acao, nullptr);
+            visto = true;
+            habilitado = acao->isEnabled();
+            EXPECT_EQ(acao->text(), QStringLiteral("De onde vem este valor?"));
+            if (habilitado) {
+                menu->setActiveAction(acao);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        const QPoint p = ponto(xy.first, xy.second);
+        QContextMenuEvent evento(QContextMenuEvent::Mouse, p, folha->mapToGlobal(p));
+        QApplication::sendEvent(folha, &evento);
+        EXPECT_TRUE(visto);
+        EXPECT_EQ(habilitado, ativo);
+    }
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[1].second, valor2);
 }

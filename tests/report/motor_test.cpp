@@ -101,6 +101,23 @@ TEST(Motor, GrupoEmNovaPaginaComSomaAntesDoDetalheEPaginaNDeM) {
     EXPECT_DOUBLE_EQ(achar(p0, "Seção")->y, 20);
     // Page footer at the bottom: 210 - 10 margin - 5 footer.
     EXPECT_DOUBLE_EQ(achar(p0, "Página 1 de 2")->y, 195);
+
+    // Every figure keeps what it shows: a group sum its rows, a field its row; a caption none.
+    using T = Vinculo::Tipo;
+    EXPECT_EQ(soma1->item->vinculo, (Vinculo{T::Soma, "Dados", "VALOR", 0, 3}));
+    EXPECT_EQ(achar(p1, "6,00")->item->vinculo, (Vinculo{T::Soma, "Dados", "VALOR", 3, 6}));
+    EXPECT_EQ(achar(p1, "linha 2.2")->item->vinculo, (Vinculo{T::Campo, "Dados", "TITULO", 4, 5}));
+    EXPECT_FALSE(achar(p0, "Seção")->item->vinculo);
+    // The figure under a point: anywhere in its box, nothing between the boxes.
+    const ItemTexto* linha12 = achar(p0, "linha 1.2")->item;
+    EXPECT_EQ(d.textoComVinculoEm(0, linha12->caixa.x + 80, linha12->caixa.y + 2), linha12);
+    const ItemTexto* valor12 =
+        d.textoComVinculoEm(0, 125, linha12->caixa.y + linha12->caixa.altura / 2);
+    ASSERT_NE(valor12, nullptr);
+    EXPECT_EQ(valor12->texto, "2,00");
+    EXPECT_EQ(d.textoComVinculoEm(0, 105, linha12->caixa.y + 2), nullptr);
+    EXPECT_EQ(d.textoComVinculoEm(0, 20, 5), nullptr);    // the margin
+    EXPECT_EQ(d.textoComVinculoEm(7, 110, 30), nullptr);  // no such page
 }
 
 TEST(Motor, CabecalhoRepetidoQuandoOGrupoContinuaEDetalheNaoPassaDoCorpo) {
