@@ -115,22 +115,38 @@ std::size_t linhaB(TabelaLinhas& cds, int ordem, const char* grupo, const char* 
 
 // Copies the values (and with `percentuais` the shares) of the first source row with ORDEM
 // `ordem`, each rounded; a Null share stays Null, a missing row reads as 0.
+// `quadro` and `tabela`: the source as its Quadro names it, for the figures' origins.
 void copiarLinha(TabelaLinhas& cds, std::size_t l, const TabelaLinhas& origem, int ordem,
-                 bool percentuais) {
+                 bool percentuais, const char* quadro, const char* tabela) {
     const auto o = origem.localizar({{"ORDEM", ordem}});
-    for (const char* c : kValoresB)
+    auto anotarCopia = [&](const char* c) {
+        framework::anotarCalculo(
+            cds, l, c,
+            o ? "Cópia do valor abaixo, arredondada a centavos"
+              : "Zero: a linha de origem não existe",
+            [&] {
+                if (!o) return std::vector<framework::Termo>{};
+                return std::vector{framework::termo(origem, *o, c, quadro, tabela)};
+            });
+    };
+    for (const char* c : kValoresB) {
         cds.escrever(l, c, Arredonda(2, o ? origem.realOuZero(*o, c) : 0.0));
+        anotarCopia(c);
+    }
     if (!percentuais) return;
     for (const char* c : kPercentuaisB) {
         const std::optional<double> v = o ? origem.real(*o, c) : std::optional<double>(0.0);
-        if (v) cds.escrever(l, c, Arredonda(2, *v));
+        if (v) {
+            cds.escrever(l, c, Arredonda(2, *v));
+            anotarCopia(c);
+        }
     }
 }
 
 // Sums each column over the source rows with these ORDEM numbers, rounded once. A share that
 // is Null in every row (no base) stays Null.
 void somarLinhas(TabelaLinhas& cds, std::size_t l, const TabelaLinhas& origem,
-                 std::initializer_list<int> ordens) {
+                 std::initializer_list<int> ordens, const char* quadro, const char* tabela) {
     const auto escolhidas = origem.filtrar([&](const LinhaTabela& r) {
         const auto o = r.inteiro("ORDEM");
         for (int n : ordens)
@@ -142,7 +158,16 @@ void somarLinhas(TabelaLinhas& cds, std::size_t l, const TabelaLinhas& origem,
         bool algum = false;
         for (std::size_t pos : escolhidas)
             if (const auto v = origem.real(pos, campo)) s += *v, algum = true;
-        if (algum || !nuloSemValor) cds.escrever(l, campo, Arredonda(2, s));
+        if (!algum && nuloSemValor) return;
+        cds.escrever(l, campo, Arredonda(2, s));
+        framework::anotarCalculo(
+            cds, l, campo, "Soma das linhas abaixo, arredondada a centavos", [&] {
+                std::vector<framework::Termo> t;
+                for (std::size_t pos : escolhidas)
+                    if (!origem.nulo(pos, campo))
+                        t.push_back(framework::termo(origem, pos, campo, quadro, tabela));
+                return t;
+            });
     };
     for (const char* c : kValoresB) somar(c, false);
     for (const char* c : kPercentuaisB) somar(c, true);
@@ -270,7 +295,7 @@ void TEnsinoQ9::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 
     constexpr const char* kProprios = "Recursos Próprios - Ed. Básica";
     somarLinhas(cds, linhaB(cds, 1, kProprios, kProprios), TEnsinoQ6::Linhas(ctx).C,
-                {kQ6CLiquidoFundamental, kQ6CLiquidoInfantil, kQ6CLiquidoRetencao});
+                {kQ6CLiquidoFundamental, kQ6CLiquidoInfantil, kQ6CLiquidoRetencao}, "6", "cdsQ6C");
 
     const TabelaLinhas& q5 = TEnsinoQ5::LinhasC(ctx);
     struct Copia {
@@ -288,14 +313,16 @@ void TEnsinoQ9::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
         {4, kFundeb, "TOTAL (mín. 90%)**", kQ5CLiquidoTotal, true},
     };
     for (const auto& c : fundeb)
-        copiarLinha(cds, linhaB(cds, c.ordem, c.grupo, c.titulo), q5, c.origem, c.percentuais);
+        copiarLinha(cds, linhaB(cds, c.ordem, c.grupo, c.titulo), q5, c.origem, c.percentuais, "5",
+                    "cdsQ5C");
 
     // The FUNDEF balance applied: Quadro 5.1's net expenses, teaching staff and total.
     constexpr const char* kFundefAnteriores = "FUNDEF EXERC.ANTERIORES";
     const TabelaLinhas& q51 = TEnsinoQ51::Linhas(ctx).B;
     copiarLinha(cds, linhaB(cds, 5, kFundefAnteriores, "Magistério"), q51, kQ51LiquidoMagisterio,
-                true);
-    copiarLinha(cds, linhaB(cds, 6, kFundefAnteriores, "Total"), q51, kQ51LiquidoTotal, true);
+                true, "5.1", "cdsQ51B");
+    copiarLinha(cds, linhaB(cds, 6, kFundefAnteriores, "Total"), q51, kQ51LiquidoTotal, true, "5.1",
+                "cdsQ51B");
 }
 
 const TEnsinoQ9::Resultado& TEnsinoQ9::Linhas(ContextoImpressao& ctx) {
