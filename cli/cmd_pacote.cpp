@@ -34,7 +34,7 @@ constexpr const char* kAjuda =
 
 Uso:
   ensino-cli pacote (--banco <banco> | --ini <VORA.INI>) --trimestre <1-4> --pasta <pasta>
-                    [--unidade 1|1000] [--xlsx <arquivo>] [--assinaturas sim|nao]
+                    [--unidade 1|1000] [--xlsx <arquivo>] [--origens] [--assinaturas sim|nao]
                     [--publicar --usuario <código>]
 
 Todos os Quadros são calculados numa mesma leitura do banco (os valores que um Quadro toma
@@ -59,6 +59,10 @@ Opções:
   --xlsx <arquivo>    grava também, na pasta do pacote e com este nome (ex.: pacote.xlsx),
                       uma planilha com uma folha por Quadro: as tabelas como no JSON, os
                       números como números no formato brasileiro, os cabeçalhos congelados
+  --origens           grava também origens.json: para cada Quadro, de onde vem cada valor
+                      (as parcelas do razão com as regras e os valores, os valores de que
+                      ele é feito e as tabelas que o relatório não imprime), sem os
+                      lançamentos; "ensino-cli origem" mostra os lançamentos de um valor
   --assinaturas sim|nao
                       como em "ensino-cli quadro": sem a opção, os relatórios saem com as
                       assinaturas definidas para a entidade, se houver
@@ -83,6 +87,7 @@ struct OpcoesPacote : OpcoesImpressao {
     std::string unidade = "1";
     std::string pasta;
     std::string xlsx;
+    bool origens = false;
     std::vector<std::string> sobras;
 };
 
@@ -152,6 +157,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     p.trimestre = pedido.trimestre;
     p.pasta = pedido.pasta;
     p.planilha = o.xlsx;
+    p.origens = o.origens;
     p.publicar = o.publicar;
     std::cerr << "Pacote do " << pedido.trimestre << "º trimestre de " << periodo.vExercicio << ": "
               << quadros::quadrosDoPacote().size() << " Quadros\n";
@@ -189,6 +195,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--unidade", o->unidade);
     cmd->add_option("--pasta", o->pasta);
     cmd->add_option("--xlsx", o->xlsx);
+    cmd->add_flag("--origens", o->origens);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

@@ -22,9 +22,11 @@
 #include "db/banco.h"
 #include "framework/calculo/arredonda.h"
 #include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/origem.h"
 #include "framework/calculo/periodo.h"
 #include "framework/impressao/modulo_relatorio.h"
 #include "framework/saidas/exportacao.h"
+#include "framework/saidas/origens.h"
 #include "framework/saidas/planilha.h"
 #include "framework/saidas/publicacao.h"
 #include "quadros/catalogo.h"
@@ -44,7 +46,7 @@ Uso:
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] [--json <arquivo>|-] [--csv <arquivo>]
                         [--pdf <arquivo>] [--png <pasta>] [--xlsx <arquivo>]
-                        [--assinaturas sim|nao]
+                        [--assinaturas sim|nao] [--origens]
                         [--publicar --usuario <código> [--sim]]
 
 Argumentos:
@@ -71,6 +73,10 @@ Opções:
                       números no formato brasileiro, os cabeçalhos congelados
   -h, --help          mostra esta ajuda
 
+  --origens           com --json: acrescenta ao JSON, para cada valor, as referências de onde
+                      ele vem ("origens": as parcelas do razão com as regras e os valores
+                      de que ele é feito, sem os lançamentos; "internas": as tabelas que o
+                      relatório não imprime e os valores leem); veja "ensino-cli origem"
   --assinaturas sim|nao
                       sem a opção, o relatório sai com as assinaturas definidas para a
                       entidade e, se não houver, sem elas, sem perguntar; "sim" mostra a
@@ -114,6 +120,7 @@ struct OpcoesQuadro : OpcoesImpressao {
     std::string pdf;
     std::string png;
     std::string xlsx;
+    bool origens = false;
     std::vector<std::string> sobras;  // anything CLI11 did not recognise
 };
 
@@ -137,35 +144,11 @@ Pedido validar(const OpcoesQuadro& o) {
 
     Pedido p;
     p.quadro = quadro;
-    const bool porDatas = !o.inicio.empty() || !o.fim.empty();
-    if (o.trimestre.empty() == !porDatas)
-        throw ErroUso{
-            "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
-            "--fim dd/mm/aaaa (um dos dois)."};
-    if (!o.trimestre.empty()) {
-        validarTrimestre(o.trimestre, true);
-        p.trimestre = o.trimestre[0] - '0';
-    } else {
-        if (o.inicio.empty() || o.fim.empty())
-            throw ErroUso{
-                "Informe as duas datas do período: --inicio dd/mm/aaaa --fim "
-                "dd/mm/aaaa."};
-        try {
-            p.inicio = framework::lerData(o.inicio);
-        } catch (const base::ErroConversao& e) {
-            throw ErroUso{std::string("--inicio: ") + e.what()};
-        }
-        try {
-            p.fim = framework::lerData(o.fim);
-        } catch (const base::ErroConversao& e) {
-            throw ErroUso{std::string("--fim: ") + e.what()};
-        }
-        if (p.fim < p.inicio)
-            throw ErroUso{"A data inicial " + o.inicio + " é posterior à data final " + o.fim +
-                          "."};
-    }
-    validarUnidade(o.unidade);
-    p.divisor = o.unidade == "1000" ? 1000 : 1;
+    const PeriodoDaLinha pl = lerPeriodoDaLinha(o.trimestre, o.inicio, o.fim, o.unidade);
+    p.trimestre = pl.trimestre;
+    p.inicio = pl.inicio;
+    p.fim = pl.fim;
+    p.divisor = pl.divisor;
     if (o.json == "-" && o.csv == "-")
         throw ErroUso{"Só uma das saídas pode ir para a saída padrão (-)."};
     if (!o.json.empty() && o.json != "-" && o.json == o.csv)
@@ -183,6 +166,9 @@ Pedido validar(const OpcoesQuadro& o) {
         throw ErroUso{"--publicar pede o código do usuário em --usuario <código>."};
     if (!o.publicar && (o.sim || !o.usuario.empty()))
         throw ErroUso{"--sim e --usuario só valem com --publicar."};
+    if (o.origens && o.json.empty()) throw ErroUso{"--origens pede --json <arquivo>|-."};
+    if (o.origens && (!o.pdf.empty() || !o.png.empty() || o.publicar))
+        throw ErroUso{"--origens não se combina com --pdf, --png nem --publicar."};
     if (!o.pdf.empty() && (o.pdf == o.json || o.pdf == o.csv))
         throw ErroUso{"--pdf não pode gravar no mesmo arquivo que --json ou --csv."};
     return p;
@@ -238,13 +224,17 @@ void listar(const framework::QuadroCalculado& r, const framework::CalculoQuadro&
 }
 
 // `cliente`: the header of the workbook's report sheet, read only when --xlsx asks for it.
+// `explicado`: the same computation with its origins, for --origens.
 void escreverSaidas(const OpcoesQuadro& o, const framework::QuadroCalculado& r,
                     const framework::DefinicaoImpressao& impressao,
-                    const framework::DadosCliente* cliente) {
+                    const framework::DadosCliente* cliente,
+                    framework::QuadroExplicado* explicado = nullptr) {
     const framework::CalculoQuadro& q = impressao.quadro;
     std::vector<std::string> gravados;
     if (!o.json.empty()) {
-        std::string texto = framework::textoJson(r);
+        std::string texto =
+            explicado ? framework::paraJsonComOrigens(explicado->calculado()).dump(2) + "\n"
+                      : framework::textoJson(r);
         if (o.json == "-") {
             std::cout << texto;
         } else {
@@ -347,11 +337,16 @@ void executar(const OpcoesQuadro& o, Execucao& execucao) {
     framework::Periodo periodo =
         periodoDoPedido(cliente, pedido.trimestre, pedido.inicio, pedido.fim, pedido.divisor);
     execucao.status = 0;
+    std::optional<framework::QuadroExplicado> explicado;
+    if (o.origens) explicado.emplace(con, pedido.quadro->calculo(), periodo);
     auto resultado = impresso ? imprimir(o, pedido, con, cliente, periodo, execucao)
-                              : framework::calcularQuadro(con, pedido.quadro->calculo(), periodo);
+                     : o.origens
+                         ? explicado->calculado()
+                         : framework::calcularQuadro(con, pedido.quadro->calculo(), periodo);
     std::optional<framework::DadosCliente> dados;
     if (!o.xlsx.empty()) dados = framework::lerDadosCliente(con, cliente);
-    escreverSaidas(o, resultado, pedido.quadro->impressao, dados ? &*dados : nullptr);
+    escreverSaidas(o, resultado, pedido.quadro->impressao, dados ? &*dados : nullptr,
+                   explicado ? &*explicado : nullptr);
 }
 
 RegistroComando registro([](CLI::App& app, Execucao& execucao) {
@@ -372,6 +367,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--png", o->png);
     cmd->add_option("--xlsx", o->xlsx);
     cmd->add_flag("--sim", o->sim);
+    cmd->add_flag("--origens", o->origens);
     cmd->callback([o, cmd, &execucao] {
         o->sobras = cmd->remaining();
         executar(*o, execucao);

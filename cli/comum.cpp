@@ -40,6 +40,40 @@ shell::TCadCli lerCliente(db::Conexao& con) {
                           shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
 }
 
+PeriodoDaLinha lerPeriodoDaLinha(const std::string& trimestre, const std::string& inicio,
+                                 const std::string& fim, const std::string& unidade) {
+    PeriodoDaLinha p;
+    const bool porDatas = !inicio.empty() || !fim.empty();
+    if (trimestre.empty() == !porDatas)
+        throw ErroUso{
+            "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
+            "--fim dd/mm/aaaa (um dos dois)."};
+    if (!trimestre.empty()) {
+        validarTrimestre(trimestre, true);
+        p.trimestre = trimestre[0] - '0';
+    } else {
+        if (inicio.empty() || fim.empty())
+            throw ErroUso{
+                "Informe as duas datas do período: --inicio dd/mm/aaaa --fim "
+                "dd/mm/aaaa."};
+        try {
+            p.inicio = framework::lerData(inicio);
+        } catch (const base::ErroConversao& e) {
+            throw ErroUso{std::string("--inicio: ") + e.what()};
+        }
+        try {
+            p.fim = framework::lerData(fim);
+        } catch (const base::ErroConversao& e) {
+            throw ErroUso{std::string("--fim: ") + e.what()};
+        }
+        if (p.fim < p.inicio)
+            throw ErroUso{"A data inicial " + inicio + " é posterior à data final " + fim + "."};
+    }
+    validarUnidade(unidade);
+    p.divisor = unidade == "1000" ? 1000 : 1;
+    return p;
+}
+
 framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor) {
     const int exercicio = framework::exercicioDoCliente(cliente.Exercicio);

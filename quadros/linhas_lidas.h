@@ -15,7 +15,9 @@
 
 #include "base/texto.h"
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "framework/calculo/tabela_linhas.h"
+#include "report/formato.h"
 
 namespace ensino::quadros::lidas {
 
@@ -55,6 +57,7 @@ inline framework::Valor percentual(double soma, std::optional<double> base) {
 struct Despesa {
     std::string fongrupo, funcao, subfuncao, catec, vingrupo, vincodigo;
     double atualizado = 0, empenhado = 0, liquidado = 0, pago = 0;
+    std::size_t linha = 0;  // its position in Quadro 3's table
 };
 
 inline std::vector<Despesa> despesas(const framework::TabelaLinhas& d3) {
@@ -64,7 +67,7 @@ inline std::vector<Despesa> despesas(const framework::TabelaLinhas& d3) {
         r.push_back({texto(l, "FONGRUPO"), texto(l, "FUNCAO"), texto(l, "SUBFUNCAO"),
                      texto(l, "CATEC"), texto(l, "VINGRUPO"), texto(l, "VINCODIGO"),
                      l.realOuZero("ATUALIZADO"), l.realOuZero("EMPENHADO"),
-                     l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO")});
+                     l.realOuZero("LIQUIDADO"), l.realOuZero("PAGO"), pos});
     }
     return r;
 }
@@ -75,11 +78,13 @@ using Condicao = std::function<bool(const Despesa&)>;
 // expenses that meet a condition, summed over every matching row.
 struct Somas {
     double atualizado = 0, empenhado = 0, liquidado = 0, pago = 0;
+    std::vector<std::size_t> linhas;  // the rows of Quadro 3 summed
 };
 inline Somas somar(const std::vector<Despesa>& d3, const Condicao& c) {
     Somas s;
     for (const auto& d : d3) {
         if (!c(d)) continue;
+        s.linhas.push_back(d.linha);
         s.atualizado += d.atualizado;
         s.empenhado += d.empenhado;
         s.liquidado += d.liquidado;
@@ -135,12 +140,50 @@ inline std::size_t linhaDespesa(framework::TabelaLinhas& cds, int quadro, int or
     return l;
 }
 
-// The three execution values of row `l`, rounded, and their shares of `base`.
+// The origin of a share: the value it takes unrounded, over the base.
+inline void anotarPercentual(framework::TabelaLinhas& cds, std::size_t l, std::string_view campo,
+                             std::optional<double> base) {
+    framework::anotar(cds, l, std::string(campo) + "_PER", [&] {
+        framework::Origem o;
+        o.calculo = !base || std::fabs(*base) < 0.005
+                        ? std::string("Nulo: a base é zero ou não há base")
+                        : "Valor ÷ base × 100, arredondado a centavos; o valor entra sem "
+                          "arredondar; base: " +
+                              report::formatarNumero(*base, "#,0.00##");
+        o.termos.push_back(framework::termo(cds, l, campo, {}, {}, true));
+        return o;
+    });
+}
+
+// A sum of Quadro 3's rows (as the other Quadros read it) written in `campo` of row `l`,
+// rounded, with its origin.
+inline void escreverSoma(framework::TabelaLinhas& cds, std::size_t l, std::string_view campo,
+                         double valor, const framework::TabelaLinhas& d3,
+                         const std::vector<std::size_t>& linhas, std::string_view campoQ3) {
+    cds.escrever(l, campo, framework::Arredonda(2, valor));
+    framework::anotarCalculo(
+        cds, l, campo, "Soma das despesas do Quadro 3 que atendem à regra da linha, arredondada",
+        [&] {
+            std::vector<framework::Termo> t;
+            for (std::size_t pos : linhas)
+                t.push_back(framework::termo(d3, pos, campoQ3, "3", "cdsQ3SemExclusoes"));
+            return t;
+        });
+}
+
+// The three execution values of row `l`, rounded, and their shares of `base`. With `d3`, each
+// value is the sum of those rows of Quadro 3 (`somas`), and says so.
 inline void escreverExecucao(framework::TabelaLinhas& cds, std::size_t l,
-                             const double (&valores)[3], std::optional<double> base) {
+                             const double (&valores)[3], std::optional<double> base,
+                             const framework::TabelaLinhas* d3 = nullptr,
+                             const Somas* somas = nullptr) {
     for (int i = 0; i < 3; ++i) {
-        cds.escrever(l, kExecucao[i], framework::Arredonda(2, valores[i]));
+        if (d3 && somas)
+            escreverSoma(cds, l, kExecucao[i], valores[i], *d3, somas->linhas, kExecucao[i]);
+        else
+            cds.escrever(l, kExecucao[i], framework::Arredonda(2, valores[i]));
         cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(valores[i], base));
+        anotarPercentual(cds, l, kExecucao[i], base);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "db/banco.h"
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/saidas/exportacao.h"
+#include "framework/saidas/origens.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/catalogo.h"
 #include "report/render.h"
@@ -30,6 +31,7 @@ double segundosDesde(Relogio::time_point t) {
 }
 
 constexpr const char* kManifesto = "pacote.json";
+constexpr const char* kOrigens = "origens.json";
 constexpr const char* kPaginaIndicadores = "indicadores.pdf";
 constexpr const char* kPaginaVerificacao = "verificacao.pdf";
 
@@ -186,7 +188,7 @@ bool nomeDePlanilhaValido(const std::string& nome) {
     // Windows), and UTF-8, as the manifest that lists it is.
     return !nome.empty() && nome.find_first_of("/\\") == std::string::npos && nome != "." &&
            nome != ".." && db::utf8Valido(nome) && nome != kManifesto &&
-           nome != kPaginaIndicadores && nome != kPaginaVerificacao &&
+           nome != kPaginaIndicadores && nome != kPaginaVerificacao && nome != kOrigens &&
            nome.rfind("quadro-", 0) != 0;
 }
 
@@ -249,8 +251,10 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     };
 
     // Each Quadro printed and written as soon as the shared snapshot computed it.
+    nlohmann::ordered_json origens = nlohmann::ordered_json::object();
     auto aoCalcular = [&](std::size_t i, const framework::QuadroCalculado& calculado) {
         QuadroDoPacote& q = quadros[i];
+        if (pedido.origens) origens[q.linha->numero] = framework::referenciasDoQuadro(calculado);
         const std::string base = "quadro-" + q.linha->numero;  // "quadro-5.1"
         auto inicio = Relogio::now();
         DestinoPasta destino(pasta.caminho(), base + ".pdf", q.arquivos);
@@ -283,7 +287,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         tempoVerificacao = segundosDesde(t);
     };
     const framework::QuadrosCalculados calculados = framework::calcularQuadros(
-        conexao, definicoes, periodo, aoCalcular, ambiente.fabrica, trabalho);
+        conexao, definicoes, periodo, aoCalcular, ambiente.fabrica, trabalho, pedido.origens);
     resultado.tempos.emplace_back("cálculo",
                                   segundosDesde(inicio) - tempoPdf - tempoDados - tempoVerificacao);
     resultado.tempos.emplace_back("PDF dos Quadros", tempoPdf);
@@ -351,6 +355,10 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         outros.push_back(pedido.planilha);
     }
     resultado.tempos.emplace_back("planilha", segundosDesde(inicio));
+    if (pedido.origens) {
+        framework::gravarArquivo(pasta.caminho() / kOrigens, origens.dump(2) + "\n");
+        outros.push_back(kOrigens);
+    }
 
     // The manifest.
     inicio = Relogio::now();

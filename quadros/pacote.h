@@ -38,6 +38,9 @@ struct PedidoPacote {
     bool publicar = false;
     // The numbers of the Quadros to hold (the catalogue's selection); empty: every one.
     std::vector<std::string> quadros = {};
+    // Adds origens.json: per Quadro, the references of every figure (parts with their rules
+    // and amounts, terms) and the tables no report prints that they read.
+    bool origens = false;
 };
 
 // Hears of each step of a package ("Quadro 1 (1/8): ..."), with the steps done and the steps in

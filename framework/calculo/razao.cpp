@@ -376,6 +376,135 @@ std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
     return linhas;
 }
 
+const std::vector<std::string>& LancamentoRazao::kColunas() {
+    static const std::vector<std::string> k = {"DATAE",    "BALCO",       "IE",       "UG",
+                                               "CODRE",    "FONGRUPO",    "VINGRUPO", "VINCODIGO",
+                                               "CONTA",    "FICHA_DES",   "PKEMP",    "CDCATEC",
+                                               "CDFUNCAO", "CDSUBFUNCAO", "DEBIT",    "CREDI"};
+    return k;
+}
+
+std::string PedidoRazao::sqlDoGrupo(const std::vector<std::optional<std::string>>& grupo) const {
+    if (grupo.size() != cabeca.grupos.size())
+        throw std::logic_error("Grupo com " + std::to_string(grupo.size()) +
+                               " valores para um pedido de " +
+                               std::to_string(cabeca.grupos.size()) + " colunas");
+    std::string condicao = filtro.vazio() ? std::string() : "(" + filtro.sql() + ")";
+    for (std::size_t i = 0; i < grupo.size(); ++i) {
+        if (!condicao.empty()) condicao += " AND ";
+        condicao += "(" + cabeca.grupos[i].sql() + (grupo[i] ? " = ?)" : " IS NULL)");
+    }
+    return condicao.empty() ? std::string("1 = 1") : condicao;
+}
+
+namespace {
+
+// The amount in `escala` decimals.
+int64_t naEscala(const db::Decimal& d, int escala) {
+    int64_t v = d.valor;
+    for (int e = d.escala; e < escala; ++e) v *= 10;
+    return v;
+}
+
+// A posting's share of a sum of `sinal`, exact.
+db::Decimal contribuicao(Sinal sinal, const db::Decimal& debito, const db::Decimal& credito) {
+    const int e = std::max(debito.escala, credito.escala);
+    const int64_t d = naEscala(debito, e), c = naEscala(credito, e);
+    switch (sinal) {
+        case Sinal::DebitoMenosCredito:
+            return {d - c, e};
+        case Sinal::CreditoMenosDebito:
+            return {c - d, e};
+        case Sinal::Debitos:
+            return {d, e};
+        case Sinal::Creditos:
+            return {c, e};
+    }
+    return {d - c, e};
+}
+
+// The postings of parts that join the same catalogues: one statement, one read of the ledger,
+// each posting tagged with the parts whose condition it meets (it may meet several).
+void lerJuntas(db::Transacao& t, const std::vector<ParteDoRazao>& partes,
+               const std::vector<std::size_t>& quais,
+               std::vector<std::vector<LancamentoRazao>>& r) {
+    const auto& nomes = LancamentoRazao::kColunas();
+    std::string colunas;
+    for (const auto& c : nomes) colunas += (colunas.empty() ? "P." : ", P.") + c;
+    // Every group column any part reads, once.
+    std::vector<std::string> grupos;
+    std::vector<std::vector<std::size_t>> posicoes;  // per part, its groups among `grupos`
+    for (std::size_t q : quais) {
+        std::vector<std::size_t> pos;
+        for (const auto& g : partes[q].pedido->cabeca.grupos) {
+            const std::string sql = g.sql();
+            auto it = std::find(grupos.begin(), grupos.end(), sql);
+            if (it == grupos.end()) it = grupos.insert(grupos.end(), sql);
+            pos.push_back(static_cast<std::size_t>(it - grupos.begin()));
+        }
+        posicoes.push_back(std::move(pos));
+    }
+    for (const auto& g : grupos) colunas += ", " + g;
+    std::vector<db::Parametro> valores, daCondicao;
+    std::string onde;
+    for (std::size_t q : quais) {
+        const std::string c = partes[q].pedido->sqlDoGrupo(partes[q].grupo);
+        colunas += ", CASE WHEN " + c + " THEN 1 ELSE 0 END";
+        onde += (onde.empty() ? "(" : " OR (") + c + ")";
+        for (const auto& v : partes[q].grupo)
+            if (v) valores.emplace_back(*v);  // the ledger's own values, never spliced
+    }
+    daCondicao = valores;
+    valores.insert(valores.end(), daCondicao.begin(), daCondicao.end());
+    const std::string juncao = textoJuncoes(partes[quais.front()].pedido->juncoes());
+    db::Comando cmd(t, "SELECT " + colunas + " FROM CONDIA_TCE P" +
+                           (juncao.empty() ? "" : " " + juncao) + " WHERE " + onde +
+                           " ORDER BY P.DATAE, P.BALCO, P.IE, P.UG, P.CODRE");
+    if (!valores.empty()) cmd.parametros(valores);
+    cmd.executar();
+    const int n = static_cast<int>(nomes.size()), ng = static_cast<int>(grupos.size());
+    const int debito = n - 2, credito = n - 1;
+    while (cmd.proxima()) {
+        std::vector<std::optional<std::string>> proprias, deGrupos;
+        for (int i = 0; i < n; ++i) proprias.push_back(cmd.texto(i));
+        for (int i = 0; i < ng; ++i) deGrupos.push_back(cmd.texto(n + i));
+        const db::Decimal d = cmd.decimal(debito).value_or(db::Decimal{0, 2}),
+                          c = cmd.decimal(credito).value_or(db::Decimal{0, 2});
+        for (std::size_t k = 0; k < quais.size(); ++k) {
+            if (cmd.inteiro(n + ng + static_cast<int>(k)).value_or(0) != 1) continue;
+            LancamentoRazao l;
+            l.colunas = proprias;
+            for (std::size_t p : posicoes[k]) l.colunas.push_back(deGrupos[p]);
+            l.valor = contribuicao(partes[quais[k]].pedido->cabeca.sinal, d, c);
+            r[quais[k]].push_back(std::move(l));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::vector<LancamentoRazao>> Razao::lancamentos(const std::vector<ParteDoRazao>&) {
+    throw std::logic_error("Este respondedor do razão não lê lançamentos");
+}
+
+std::vector<std::vector<LancamentoRazao>> lerLancamentos(db::Transacao& transacao,
+                                                         const std::vector<ParteDoRazao>& partes) {
+    std::vector<std::vector<LancamentoRazao>> r(partes.size());
+    std::vector<bool> lidas(partes.size(), false);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        if (lidas[i]) continue;
+        const Juncao j = partes[i].pedido->juncoes();
+        std::vector<std::size_t> quais;
+        for (std::size_t k = i; k < partes.size(); ++k)
+            if (!lidas[k] && partes[k].pedido->juncoes() == j) {
+                quais.push_back(k);
+                lidas[k] = true;
+            }
+        lerJuntas(transacao, partes, quais, r);
+    }
+    return r;
+}
+
 double emReal(const db::Decimal& d) {
     // Both operands are exact doubles, so the one division is correctly rounded: the nearest
     // double to the amount. Amounts beyond 2^53 units go through the decimal text instead.

@@ -144,6 +144,27 @@ struct PedidoRazao {
     std::string sql() const;
     // The join-then-sum form above, as written (the reference the tests compare with).
     std::string sqlJuntandoAntes() const;
+    // The condition of one group's postings: the filter AND each group "= ?" (IS NULL for a
+    // Null group), the group's values bound in order.
+    std::string sqlDoGrupo(const std::vector<std::optional<std::string>>& grupo) const;
+};
+
+// One posting behind a group of a request: the columns that identify it (the ledger has no key
+// of its own: `LancamentoRazao::kColunas`, then the request's group values as the posting joined
+// them) and its contribution to the request's sum, signed as the request sums. A posting that
+// joins a catalogue twice is two lines, as it counts twice in the sum.
+struct LancamentoRazao {
+    // "DATAE", "BALCO", "IE", "UG", "CODRE", "FONGRUPO", "VINGRUPO", "VINCODIGO", "CONTA",
+    // "FICHA_DES", "PKEMP", "CDCATEC", "CDFUNCAO", "CDSUBFUNCAO", "DEBIT", "CREDI".
+    static const std::vector<std::string>& kColunas();
+    std::vector<std::optional<std::string>> colunas;  // kColunas(), then the groups
+    db::Decimal valor{};
+};
+
+// One group of a request whose postings are asked for.
+struct ParteDoRazao {
+    const PedidoRazao* pedido = nullptr;
+    std::vector<std::optional<std::string>> grupo;
 };
 
 struct LinhaRazao {
@@ -164,7 +185,17 @@ class Razao {
     virtual void planejar(const std::vector<PedidoRazao>& pedidos) { (void)pedidos; }
     // Statements sent to the database so far.
     virtual int consultas() const = 0;
+    // The postings of groups of requests (each `grupo`: the values the group took, as `somar`
+    // gave them), one list per part, read in the print's snapshot only when asked: the parts
+    // that join the same catalogues in one statement of their filters with the groups' values
+    // as bound parameters. Answerers without a snapshot refuse (std::logic_error).
+    virtual std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes);
 };
+
+// The postings of groups of requests, as Razao::lancamentos, by statements in `transacao`.
+std::vector<std::vector<LancamentoRazao>> lerLancamentos(db::Transacao& transacao,
+                                                         const std::vector<ParteDoRazao>& partes);
 
 // Answers each request with its own statement inside the given transaction (the print's
 // read-only snapshot), which must outlive it.
@@ -173,6 +204,10 @@ class RazaoSql final : public Razao {
     explicit RazaoSql(db::Transacao& transacao) : t_(&transacao) {}
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
     int consultas() const override { return consultas_; }
+    std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes) override {
+        return lerLancamentos(*t_, partes);
+    }
 
   private:
     db::Transacao* t_;

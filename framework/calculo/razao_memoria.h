@@ -40,6 +40,8 @@ class RazaoEmUmaLeitura final : public Razao {
     void planejar(const std::vector<PedidoRazao>& pedidos) override;
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
     int consultas() const override;
+    std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes) override;
 
     // What one print cost, for measurements.
     struct Medidas {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {
@@ -181,18 +182,24 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     if (quadro < 1 || quadro > 3) return;
     const double divisor = ctx.periodo().vDivisor;
     auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
-    // A combined figure is rounded again, so the stored value is the cent value.
-    auto somar = [&](std::size_t l, const char* campo, double v) {
-        cds.escrever(l, campo, framework::Arredonda(2, cds.realOuZero(l, campo) + v));
-    };
     auto& razao = ctx.razao();
+    // A request's sum for a row, written (or, with `somando`, added to what the row holds).
+    auto gravar = [&](std::size_t l, const char* campo, const framework::PedidoRazao& p,
+                      const LinhaRazao* r, bool somando) {
+        const double v = converter(r ? r->valor : std::nullopt);
+        if (somando) {
+            framework::somarParcela(cds, l, campo, v, p, r);
+            return;
+        }
+        cds.escrever(l, campo, v);
+        if (r)
+            framework::anotarParcela(cds, l, campo, p, *r);
+        else
+            framework::anotarSemLancamentos(cds, l, campo, p);
+    };
 
     if (quadro == 3) {
         // Summary mode: each sum is one value of the row located by QUADRO;SEQ.
-        auto valor = [&](const Filtro& fragmento, Sinal sinal, const char* apelido) {
-            auto r = razao.somar({cabecaResumo(sinal, apelido), fragmento});
-            return converter(r.empty() ? std::nullopt : r.front().valor);
-        };
         auto linha = [&]() -> std::size_t {
             if (auto l = cds.localizar({{"QUADRO", quadro}, {"SEQ", seq}})) return *l;
             std::size_t l = cds.acrescentar();
@@ -200,30 +207,45 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
             cds.escrever(l, "SEQ", seq);
             cds.escrever(l, "TITULO", std::string(titulo));
             for (const char* c :
-                 {"PREV_INICIAL", "PREV_ATUAL", "PREV_ATUALF", "ACUMULADO", "ACUMULADOF"})
+                 {"PREV_INICIAL", "PREV_ATUAL", "PREV_ATUALF", "ACUMULADO", "ACUMULADOF"}) {
                 cds.escrever(l, c, 0.0);
+                framework::anotarZero(cds, l, c);
+            }
             return l;
+        };
+        auto valor = [&](const Filtro& fragmento, Sinal sinal, const char* apelido,
+                         const char* campo, bool somando) {
+            const framework::PedidoRazao p{cabecaResumo(sinal, apelido), fragmento};
+            const auto r = razao.somar(p);
+            gravar(linha(), campo, p, r.empty() ? nullptr : &r.front(), somando);
         };
         // Forecasts are debit minus credit on every row, as the forecast accounts are kept.
         if (!f.previsao.vazio())
-            cds.escrever(linha(), "PREV_INICIAL",
-                         valor(f.previsao, Sinal::DebitoMenosCredito, "PREV_INICIAL"));
+            valor(f.previsao, Sinal::DebitoMenosCredito, "PREV_INICIAL", "PREV_INICIAL", false);
         if (!f.atualizada.vazio())
-            cds.escrever(linha(), "PREV_ATUAL",
-                         valor(f.atualizada, Sinal::DebitoMenosCredito, "PREV_ATUAL"));
+            valor(f.atualizada, Sinal::DebitoMenosCredito, "PREV_ATUAL", "PREV_ATUAL", false);
         if (!f.acumulado.vazio())
-            cds.escrever(linha(), "PREV_ATUALF",
-                         valor(f.acumulado, Sinal::DebitoMenosCredito, "PREV_ATUALF"));
+            valor(f.acumulado, Sinal::DebitoMenosCredito, "PREV_ATUALF", "PREV_ATUALF", false);
         if (!f.deducoes.vazio())
-            somar(linha(), "ACUMULADO", valor(f.deducoes, Sinal::CreditoMenosDebito, "ACUMULADO"));
+            valor(f.deducoes, Sinal::CreditoMenosDebito, "ACUMULADO", "ACUMULADO", true);
         if (!f.rendimentos.vazio())
-            somar(linha(), "ACUMULADOF",
-                  valor(f.rendimentos, Sinal::CreditoMenosDebito, "ACUMULADOF"));
+            valor(f.rendimentos, Sinal::CreditoMenosDebito, "ACUMULADOF", "ACUMULADOF", true);
         return;
     }
 
-    // Detail mode.
-    auto novaLinha = [&](const LinhaRazao& r, double inicial, double atual, double acumulado) {
+    const framework::PedidoRazao pPrevisao{cabecaDetalhe(Sinal::DebitoMenosCredito, "PREVISAO"),
+                                           f.previsao};
+    const framework::PedidoRazao pAtualizada{cabecaDetalhe(Sinal::DebitoMenosCredito, "ATUALIZAD0"),
+                                             f.atualizada};
+    const framework::PedidoRazao pAcumulado{cabecaDetalhe(Sinal::CreditoMenosDebito, "ACUMULADO"),
+                                            f.acumulado};
+    const framework::PedidoRazao pDeducoes{cabecaDetalhe(Sinal::CreditoMenosDebito, "ACUMULADO"),
+                                           f.deducoes};
+
+    // Detail mode: a new row takes the sum of the request that made it; its other figures are
+    // what the other requests find for it.
+    auto novaLinha = [&](const LinhaRazao& r, const framework::PedidoRazao& p, const char* campo,
+                         bool somando) {
         const Chaves k = chaves(r);
         std::size_t l = cds.acrescentar();
         cds.escrever(l, "QUADRO", quadro);
@@ -237,10 +259,15 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
         cds.escrever(l, "CODRE", k.codre);
         cds.escrever(l, "CATEC", k.catec);
         cds.escrever(l, "NOMRE", ctx.nomeReceita(r.grupos[kCodre], r.grupos[kNomre]));
-        cds.escrever(l, "PREV_INICIAL", inicial);
-        cds.escrever(l, "PREV_ATUAL", atual);
-        cds.escrever(l, "ACUMULADO", acumulado);
+        for (const auto& [c, vazio] : {std::pair{"PREV_INICIAL", &pPrevisao},
+                                       {"PREV_ATUAL", &pAtualizada},
+                                       {"ACUMULADO", &pAcumulado}}) {
+            cds.escrever(l, c, 0.0);
+            framework::anotarSemLancamentos(cds, l, c, *vazio);
+        }
         cds.escrever(l, "ACUMULADOF", 0.0);
+        framework::anotarZero(cds, l, "ACUMULADOF");
+        gravar(l, campo, p, &r, somando);
     };
     // The first row of the section with the result's resource group, application, revenue code
     // and, with `comCategoria`, category (six keys; five without it).
@@ -259,44 +286,36 @@ void TEnsinoQ2::InsereLinha(int quadro, int seq, std::string_view titulo, const 
 
     // Initial forecast: one new row per result, never merged.
     if (!f.previsao.vazio())
-        for (const auto& r :
-             razao.somar({cabecaDetalhe(Sinal::DebitoMenosCredito, "PREVISAO"), f.previsao}))
-            novaLinha(r, converter(r.valor), 0, 0);
+        for (const auto& r : razao.somar(pPrevisao)) novaLinha(r, pPrevisao, "PREV_INICIAL", false);
 
     if (!f.atualizada.vazio()) {
-        for (const auto& r :
-             razao.somar({cabecaDetalhe(Sinal::DebitoMenosCredito, "ATUALIZAD0"), f.atualizada})) {
-            const double v = converter(r.valor);
+        for (const auto& r : razao.somar(pAtualizada)) {
             if (auto l = seisChaves(r))
-                cds.escrever(*l, "PREV_ATUAL", v);
+                gravar(*l, "PREV_ATUAL", pAtualizada, &r, false);
             else
-                novaLinha(r, 0, v, 0);
+                novaLinha(r, pAtualizada, "PREV_ATUAL", false);
         }
     }
 
     // Collected: found by five keys (any category) and added, so that two categories of one
     // revenue both count.
     if (!f.acumulado.vazio()) {
-        for (const auto& r :
-             razao.somar({cabecaDetalhe(Sinal::CreditoMenosDebito, "ACUMULADO"), f.acumulado})) {
-            const double v = converter(r.valor);
+        for (const auto& r : razao.somar(pAcumulado)) {
             if (auto l = cincoChaves(r))
-                somar(*l, "ACUMULADO", v);
+                gravar(*l, "ACUMULADO", pAcumulado, &r, true);
             else
-                novaLinha(r, 0, 0, v);
+                novaLinha(r, pAcumulado, "ACUMULADO", false);
         }
     }
 
     // Deductions: credit minus debit of the deduction accounts nets against the collections,
     // in the row found by six keys or in a row of their own.
     if (!f.deducoes.vazio()) {
-        for (const auto& r :
-             razao.somar({cabecaDetalhe(Sinal::CreditoMenosDebito, "ACUMULADO"), f.deducoes})) {
-            const double v = converter(r.valor);
+        for (const auto& r : razao.somar(pDeducoes)) {
             if (auto l = seisChaves(r))
-                somar(*l, "ACUMULADO", v);
+                gravar(*l, "ACUMULADO", pDeducoes, &r, true);
             else
-                novaLinha(r, 0, 0, v);
+                novaLinha(r, pDeducoes, "ACUMULADO", false);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {
@@ -157,7 +158,14 @@ void TEnsinoQ3::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     if (quadro < 1 || quadro > 4) return;
     const double divisor = ctx.periodo().vDivisor;
     auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
-    auto novaLinha = [&](const LinhaRazao& r, std::string_view campo, double v) {
+    // The requests of the five columns, in the order they run (an empty filter is not sent).
+    const framework::PedidoRazao pedidos[] = {
+        {cabeca(Sinal::DebitoMenosCredito, "INICIAL"), f.inicial},
+        {cabeca(Sinal::DebitoMenosCredito, "ATUALIZADO"), f.atualizada},
+        {cabeca(Sinal::CreditoMenosDebito, "EMPENHADO"), f.empenhada},
+        {cabeca(Sinal::CreditoMenosDebito, "LIQUIDADO"), f.liquidada},
+        {cabeca(Sinal::CreditoMenosDebito, "PAGO"), f.paga}};
+    auto novaLinha = [&](const LinhaRazao& r, int coluna, double v) {
         const Chaves k = chaves(r);
         std::size_t l = cds.acrescentar();
         cds.escrever(l, "QUADRO", quadro);
@@ -173,7 +181,13 @@ void TEnsinoQ3::InsereLinha(int quadro, int seq, std::string_view titulo, const 
         cds.escrever(l, "VINCODIGONOME", r.grupos[kVinNome].value_or(""));
         cds.escrever(l, "CATEC", k.catec);
         cds.escrever(l, "NOME", r.grupos[kCatecNome].value_or(""));
-        for (const char* c : kValores) cds.escrever(l, c, c == campo ? v : 0.0);
+        for (int c = 0; c < 5; ++c) {
+            cds.escrever(l, kValores[c], c == coluna ? v : 0.0);
+            if (c == coluna)
+                framework::anotarParcela(cds, l, kValores[c], pedidos[c], r);
+            else
+                framework::anotarSemLancamentos(cds, l, kValores[c], pedidos[c]);
+        }
     };
     auto localizar = [&](const LinhaRazao& r) {
         const Chaves k = chaves(r);
@@ -189,27 +203,20 @@ void TEnsinoQ3::InsereLinha(int quadro, int seq, std::string_view titulo, const 
 
     // Initial allocation: one new row per result, never merged.
     if (!f.inicial.vazio())
-        for (const auto& r : razao.somar({cabeca(Sinal::DebitoMenosCredito, "INICIAL"), f.inicial}))
-            novaLinha(r, "INICIAL", converter(r.valor));
+        for (const auto& r : razao.somar(pedidos[0])) novaLinha(r, 0, converter(r.valor));
 
     // The later passes overwrite their column in the row of the same keys, or add a row.
-    struct Passo {
-        const Filtro* filtro;
-        Sinal sinal;
-        const char* campo;
-    };
-    const Passo passos[] = {{&f.atualizada, Sinal::DebitoMenosCredito, "ATUALIZADO"},
-                            {&f.empenhada, Sinal::CreditoMenosDebito, "EMPENHADO"},
-                            {&f.liquidada, Sinal::CreditoMenosDebito, "LIQUIDADO"},
-                            {&f.paga, Sinal::CreditoMenosDebito, "PAGO"}};
-    for (const auto& passo : passos) {
-        if (passo.filtro->vazio()) continue;
-        for (const auto& r : razao.somar({cabeca(passo.sinal, passo.campo), *passo.filtro})) {
+    for (int c = 1; c < 5; ++c) {
+        const framework::PedidoRazao& p = pedidos[c];
+        if (p.filtro.vazio()) continue;
+        for (const auto& r : razao.somar(p)) {
             const double v = converter(r.valor);
-            if (auto l = localizar(r))
-                cds.escrever(*l, passo.campo, v);
-            else
-                novaLinha(r, passo.campo, v);
+            if (auto l = localizar(r)) {
+                cds.escrever(*l, kValores[c], v);
+                framework::anotarParcela(cds, *l, kValores[c], p, r);
+            } else {
+                novaLinha(r, c, v);
+            }
         }
     }
 }
@@ -246,9 +253,13 @@ const TabelaLinhas& TEnsinoQ3::Linhas(ContextoImpressao& ctx, const std::string&
 }
 
 framework::CalculoQuadro definicaoQuadro3() {
-    return framework::quadroDeLinhasMemorizadas(
+    auto d = framework::quadroDeLinhasMemorizadas(
         "3", "QUADRO 3 - DESPESAS ORÇAMENTÁRIAS", "QUADRO 3_ENSINO", "Anexo III", "cdsQ3",
         [](ContextoImpressao& ctx) -> const TabelaLinhas& { return TEnsinoQ3::Linhas(ctx, "3"); });
+    d.internas = [](ContextoImpressao& ctx) {
+        return std::vector<TabelaLinhas>{TEnsinoQ3::Linhas(ctx).copiaComo(kQ3SemExclusoes)};
+    };
+    return d;
 }
 
 }  // namespace ensino::quadros

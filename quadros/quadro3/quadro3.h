@@ -20,6 +20,10 @@
 namespace ensino::quadros {
 
 // Blocks: QUADRO and SEQ of the typical and of the atypical sub-functions.
+// Quadro 3 as the other Quadros read it (computed without its report switch), a table its
+// report does not print, by the name origins give it.
+inline constexpr const char* kQ3SemExclusoes = "cdsQ3SemExclusoes";
+
 inline constexpr int kQ3Tipicas = 1;
 inline constexpr int kQ3SeqTipicas = 1;
 inline constexpr int kQ3Atipicas = 2;

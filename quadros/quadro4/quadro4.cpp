@@ -6,6 +6,7 @@
 
 #include "base/erros.h"
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/comum.h"
 #include "shell/contas_bancarias.h"
 
@@ -157,6 +158,9 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
     const bool bancos = quadro == kQ4SecaoBancos;
     const Sinais s = sinais(seq);
     auto& razao = ctx.razao();
+    const framework::PedidoRazao pAbertura{cabeca(quadro, s.abertura, "SALDO"), f.abertura};
+    const framework::PedidoRazao pEntradas{cabeca(quadro, s.entradas, "ENTRADAS"), f.movimento};
+    const framework::PedidoRazao pSaidas{cabeca(quadro, s.saidas, "SAIDAS"), f.movimento};
 
     auto novaLinha = [&](const LinhaRazao& r) {
         std::size_t l = cds.acrescentar();
@@ -179,6 +183,9 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
         cds.escrever(l, "CONTA", cortado(r.grupos[g.conta], 12));
         cds.escrever(l, "CONTANOME", cortado(r.grupos[g.recur], 16));
         for (const char* c : {"SALDO_ANT", "ENTRADAS", "SAIDAS", "SALDO"}) cds.escrever(l, c, 0.0);
+        framework::anotarSemLancamentos(cds, l, "SALDO_ANT", pAbertura);
+        framework::anotarSemLancamentos(cds, l, "ENTRADAS", pEntradas);
+        framework::anotarSemLancamentos(cds, l, "SAIDAS", pSaidas);
         cds.escrever(l, "TIPO", std::string());
         cds.escrever(l, "TIPOANT", std::string("C"));
         return l;
@@ -211,17 +218,20 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
     };
 
     // Opening pass: a row per result, never merged; the type follows the unscaled sum.
-    for (const auto& r : razao.somar({cabeca(quadro, s.abertura, "SALDO"), f.abertura})) {
+    for (const auto& r : razao.somar(pAbertura)) {
         std::size_t l = novaLinha(r);
         cds.escrever(l, "SALDO_ANT", converter(r.valor));
+        framework::anotarParcela(cds, l, "SALDO_ANT", pAbertura, r);
         const bool devedor = r.valor && r.valor->valor > 0;
         cds.escrever(l, "TIPOANT", std::string(devedor ? "D" : "C"));
     }
     // Entries, then exits over the same postings: each finds its row or adds one.
-    for (const auto& r : razao.somar({cabeca(quadro, s.entradas, "ENTRADAS"), f.movimento}))
-        cds.escrever(localizar(r), "ENTRADAS", converter(r.valor));
-    for (const auto& r : razao.somar({cabeca(quadro, s.saidas, "SAIDAS"), f.movimento}))
-        cds.escrever(localizar(r), "SAIDAS", converter(r.valor));
+    for (const auto& [p, campo] : {std::pair{&pEntradas, "ENTRADAS"}, {&pSaidas, "SAIDAS"}})
+        for (const auto& r : razao.somar(*p)) {
+            const std::size_t l = localizar(r);
+            cds.escrever(l, campo, converter(r.valor));
+            framework::anotarParcela(cds, l, campo, *p, r);
+        }
 
     // Closing, over every row so far.
     for (std::size_t l = 0; l < cds.tamanho(); ++l) {
@@ -229,6 +239,17 @@ void TEnsinoQ4::InsereLinha(int quadro, int seq, std::string_view titulo, std::s
             framework::Arredonda(2, cds.realOuZero(l, "SALDO_ANT") + cds.realOuZero(l, "ENTRADAS") -
                                         cds.realOuZero(l, "SAIDAS"));
         cds.escrever(l, "SALDO", saldo);
+        framework::anotarCalculo(
+            cds, l, "SALDO", "Saldo anterior mais entradas menos saídas, arredondado a centavos",
+            [&] {
+                std::vector<framework::Termo> t;
+                for (const auto& [c, op] :
+                     {std::pair{"SALDO_ANT", "+"}, {"ENTRADAS", "+"}, {"SAIDAS", "-"}}) {
+                    t.push_back(framework::termo(cds, l, c));
+                    t.back().operacao = op;
+                }
+                return t;
+            });
         cds.escrever(l, "TIPO", std::string(saldo > 0 ? "D" : "C"));
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro1/quadro1.h"
 #include "quadros/quadro2/quadro2.h"
@@ -298,12 +299,13 @@ void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
               const Condicao& condicao) {
     const double V = TEnsinoQ5::ARRECADADO_VAAT(ctx);
     cds.prepararCampos(camposVaat());
-    const auto s = lidas::somar(despesas(TEnsinoQ3::Linhas(ctx)), condicao);
+    const TabelaLinhas& q3 = TEnsinoQ3::Linhas(ctx);
+    const auto s = lidas::somar(despesas(q3), condicao);
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "QUADRO", 5);
     cds.escrever(l, "ORDEM", 1);
     cds.escrever(l, "TITULO", std::string(titulo));
-    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V);
+    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V, &q3, &s);
 }
 
 }  // namespace
@@ -322,7 +324,17 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
         cds.escrever(l, "TITULO", std::string(titulo));
         cds.escrever(l, "VALOR1", valor1);
         cds.escrever(l, "VALOR2", valor2);
+        return l;
     };
+    // Each column of a row from the same column of other rows.
+    auto anotarColunas = [&](std::size_t l, const std::string& calculo,
+                             const std::function<std::vector<framework::Termo>(int)>& termos) {
+        for (int c : {1, 2})
+            framework::anotarCalculo(cds, l, c == 1 ? "VALOR1" : "VALOR2", calculo,
+                                     [&] { return termos(c); });
+    };
+    const char* const kColunasQ2[] = {"", "PREV_ATUAL", "ACUMULADO"};
+    std::vector<std::size_t> semVaar;  // rows the totals without VAAR add up
     constexpr const char* kReceitas = "RECEITAS DO FUNDEB";
     ReceitasFundeb r;
     double TP = 0, TR = 0;
@@ -339,7 +351,12 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
                aplicacoesSemComplementos}}) {
         const double s1 = d2.somar("PREV_ATUAL", s.filtro);
         const double s2 = d2.somar("ACUMULADO", s.filtro);
-        acrescentar(s.ordem, kReceitas, "RECEITAS", s.titulo, Arredonda(2, s1), Arredonda(2, s2));
+        const std::size_t l = acrescentar(s.ordem, kReceitas, "RECEITAS", s.titulo,
+                                          Arredonda(2, s1), Arredonda(2, s2));
+        anotarColunas(
+            l, "Soma das linhas do Quadro 2 da regra desta linha, arredondada a centavos",
+            [&](int c) { return framework::termos(d2, s.filtro, kColunasQ2[c], "2", "cdsQ2"); });
+        semVaar.push_back(l);
         TP += s1;
         TR += s2;
         r.vReceitaFundebPrev += s1;
@@ -369,9 +386,17 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
         auto ler = [&](const char* campo) {
             return pos ? Arredonda(2, d2c.realOuZero(*pos, campo)) : 0.0;
         };
-        const double v1 = ler(lei.rendimentos ? "PREV_ATUALF" : "PREV_ATUAL");
-        const double v2 = ler(lei.rendimentos ? "ACUMULADOF" : "ACUMULADO");
-        acrescentar(lei.ordem, kReceitas, "RECEITAS", lei.titulo, v1, v2);
+        const char* const campos[] = {"", lei.rendimentos ? "PREV_ATUALF" : "PREV_ATUAL",
+                                      lei.rendimentos ? "ACUMULADOF" : "ACUMULADO"};
+        const double v1 = ler(campos[1]);
+        const double v2 = ler(campos[2]);
+        const std::size_t l = acrescentar(lei.ordem, kReceitas, "RECEITAS", lei.titulo, v1, v2);
+        anotarColunas(
+            l, "Cópia da complementação da União do Quadro 2, arredondada a centavos", [&](int c) {
+                if (!pos) return std::vector<framework::Termo>{};
+                return std::vector{framework::termo(d2c, *pos, campos[c], "2", "cdsFundeb")};
+            });
+        if (lei.seq != kQ2ComplementacaoVaar) semVaar.push_back(l);
         r.vReceitaFundebPrev += v1;
         r.vReceitaFundebArrec += v2;
         if (lei.seq != kQ2ComplementacaoVaar) {
@@ -384,10 +409,28 @@ ReceitasFundeb TEnsinoQ5::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds)
 
     // The minimum for the professionals: 70 % of the unrounded totals without VAAR.
     constexpr const char* kAplicacao = "APLICAÇÃO MÍNIMA - PROFISSIONAIS DA EDUCAÇÃO BÁSICA";
-    acrescentar(9, kAplicacao, "APLICAÇÕES", "Receitas FUNDEB, exceto VAAR (I+II+III+IV+V+VI+IX+X)",
-                Arredonda(2, TP), Arredonda(2, TR));
-    acrescentar(10, kAplicacao, "APLICAÇÕES", "PROFISSIONAIS EDUCAÇÃO BÁSICA*(70%,exceto VAAR)",
-                Arredonda(2, TP * 70 / 100), Arredonda(2, TR * 70 / 100));
+    // Rows I and II enter the totals unrounded.
+    auto termosSemVaar = [&](int c) {
+        std::vector<framework::Termo> r;
+        for (std::size_t i = 0; i < semVaar.size(); ++i)
+            r.push_back(
+                framework::termo(cds, semVaar[i], c == 1 ? "VALOR1" : "VALOR2", {}, {}, i < 2));
+        return r;
+    };
+    const std::size_t l9 = acrescentar(9, kAplicacao, "APLICAÇÕES",
+                                       "Receitas FUNDEB, exceto VAAR (I+II+III+IV+V+VI+IX+X)",
+                                       Arredonda(2, TP), Arredonda(2, TR));
+    anotarColunas(l9,
+                  "Soma das receitas I a VI, IX e X, arredondada a centavos; I e II entram sem "
+                  "arredondar",
+                  termosSemVaar);
+    const std::size_t l10 =
+        acrescentar(10, kAplicacao, "APLICAÇÕES", "PROFISSIONAIS EDUCAÇÃO BÁSICA*(70%,exceto VAAR)",
+                    Arredonda(2, TP * 70 / 100), Arredonda(2, TR * 70 / 100));
+    anotarColunas(l10,
+                  "70% da soma das receitas I a VI, IX e X, arredondados a centavos; I e II entram "
+                  "sem arredondar",
+                  termosSemVaar);
     return r;
 }
 
@@ -439,14 +482,17 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
                             const std::optional<ReceitasFundeb>& receitas) {
     cds.prepararCampos(lidas::camposDespesas());
-    const std::vector<Despesa> d3 = despesas(TEnsinoQ3::Linhas(ctx));
+    const TabelaLinhas& q3 = TEnsinoQ3::Linhas(ctx);
+    const std::vector<Despesa> d3 = despesas(q3);
 
     auto acrescentar = [&](int ordem, const char* grupo, const char* subgrupo, const char* titulo) {
         return lidas::linhaDespesa(cds, 5, ordem, grupo, subgrupo, titulo);
     };
-    // The three execution values and their shares of the collected base.
-    auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b) {
-        lidas::escreverExecucao(cds, l, somas, b.arrecadada);
+    // The three execution values and their shares of the collected base; `exec`: the sums of
+    // Quadro 3 they are.
+    auto execucao = [&](std::size_t l, const double(&somas)[3], const Bases& b,
+                        const lidas::Somas* exec = nullptr) {
+        lidas::escreverExecucao(cds, l, somas, b.arrecadada, exec ? &q3 : nullptr, exec);
     };
     auto somar = [&](const Condicao& c) { return lidas::somar(d3, c); };
 
@@ -455,14 +501,17 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
         const auto exec = somar(linha.execucao);
         const Bases b = bases(linha.base, receitas);
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS TOTAIS", "", linha.titulo);
-        cds.escrever(l, "DOTACAO", Arredonda(2, dotacao.atualizado));
+        lidas::escreverSoma(cds, l, "DOTACAO", dotacao.atualizado, q3, dotacao.linhas,
+                            "ATUALIZADO");
         cds.escrever(l, "DOTACAO_PER", percentual(dotacao.atualizado, b.prevista));
-        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b);
+        lidas::anotarPercentual(cds, l, "DOTACAO", b.prevista);
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, b, &exec);
     }
     for (const auto& linha : linhasDeducoes()) {
         const auto exec = somar(linha.execucao);
         const std::size_t l = acrescentar(linha.ordem, "DEDUÇÕES", linha.subgrupo, linha.titulo);
-        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas));
+        execucao(l, {exec.empenhado, exec.liquidado, exec.pago}, bases(linha.base, receitas),
+                 &exec);
     }
 
     // Net rows from the stored (rounded) values of the rows above.
@@ -478,6 +527,23 @@ void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
         }
         const std::size_t l = acrescentar(linha.ordem, "DESPESAS LÍQUIDAS", "", linha.titulo);
         execucao(l, somas, bases(linha.base, receitas));
+        for (int i = 0; i < 3; ++i)
+            framework::anotarCalculo(
+                cds, l, kExecucao[i],
+                "Linha de ORDEM " + std::to_string(linha.minuendo) +
+                    " menos as deduções, cada uma como impressa, arredondado a centavos",
+                [&] {
+                    std::vector<framework::Termo> t;
+                    auto juntar = [&](int ordem, const char* op) {
+                        if (const auto pos = copia.localizar({{"ORDEM", ordem}})) {
+                            t.push_back(framework::termo(cds, *pos, kExecucao[i]));
+                            t.back().operacao = op;
+                        }
+                    };
+                    juntar(linha.minuendo, "+");
+                    for (int s : linha.subtraendos) juntar(s, "-");
+                    return t;
+                });
     }
 }
 
@@ -499,6 +565,7 @@ const ResultadoQuadro5A& TEnsinoQ5::ResultadoA(ContextoImpressao& ctx) {
     return ctx.memorizarResultado<ResultadoQuadro5A>("TEnsinoQ5.GeraQuadroA",
                                                      [](ContextoImpressao& c) {
                                                          ResultadoQuadro5A r;
+                                                         r.linhas.ligarOrigens(c.registraOrigens());
                                                          r.receitas = GeraQuadroA(c, r.linhas);
                                                          return r;
                                                      });
@@ -526,10 +593,12 @@ framework::CalculoQuadro definicaoQuadro5() {
         tabelas.push_back(a.linhas);
         tabelas.push_back(TEnsinoQ5::LinhasB(ctx).copiaComo("cdsQ5B"));
         tabelas.push_back(TEnsinoQ5::LinhasC(ctx).copiaComo("cdsQ5C"));
-        tabelas.emplace_back("cdsQ5D");
-        TEnsinoQ5::GeraQuadroD(ctx, tabelas.back());
-        tabelas.emplace_back("cdsQ5E");
-        TEnsinoQ5::GeraQuadroE(ctx, tabelas.back());
+        for (const auto& [nome, gerar] :
+             {std::pair{"cdsQ5D", &TEnsinoQ5::GeraQuadroD}, {"cdsQ5E", &TEnsinoQ5::GeraQuadroE}}) {
+            tabelas.emplace_back(nome);
+            tabelas.back().ligarOrigens(ctx.registraOrigens());
+            gerar(ctx, tabelas.back());
+        }
         return tabelas;
     };
     d.valores = [](ContextoImpressao& ctx) {

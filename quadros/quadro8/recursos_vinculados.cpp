@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"
 #include "quadros/quadro3/quadro3.h"
@@ -53,14 +54,20 @@ std::size_t novaLinha(TabelaLinhas& cds, const LinhaTabela& origem) {
     cds.escrever(l, "SEQ", 1);
     cds.escrever(l, "TITULO", std::string("APLICAÇÃO"));
     for (const char* c : kDescritivos) cds.escrever(l, c, origem.valor(c));
-    for (const char* c : kValores) cds.escrever(l, c, 0.0);
+    for (const char* c : kValores) {
+        cds.escrever(l, c, 0.0);
+        framework::anotarZero(cds, l, c);
+    }
     return l;
 }
 
 // Adds the source's amounts (`de` into `para`) into the first row of the same three keys, whole
 // texts compared as they stand, or into a new row.
-void somarNaChave(TabelaLinhas& cds, const LinhaTabela& origem,
+// `quadro` and `tabela`: the source as its Quadro names it.
+void somarNaChave(TabelaLinhas& cds, const TabelaLinhas& fonte, std::size_t pos, const char* quadro,
+                  const char* tabela,
                   std::initializer_list<std::pair<const char*, const char*>> colunas) {
+    const LinhaTabela origem = fonte.linha(pos);
     const std::string fon = origem.textoOuVazio("FONGRUPO");
     const std::string grupo = origem.textoOuVazio("VINGRUPO");
     const std::string codigo = origem.textoOuVazio("VINCODIGO");
@@ -70,7 +77,10 @@ void somarNaChave(TabelaLinhas& cds, const LinhaTabela& origem,
     });
     if (!l) l = novaLinha(cds, origem);
     for (const auto& [de, para] : colunas)
-        cds.escrever(*l, para, Arredonda(2, cds.realOuZero(*l, para) + origem.realOuZero(de)));
+        framework::somarTermo(cds, *l, para, origem.realOuZero(de),
+                              cds.registraOrigens()
+                                  ? framework::termo(fonte, pos, de, quadro, tabela)
+                                  : framework::Termo{});
 }
 
 }  // namespace
@@ -95,7 +105,12 @@ void TEnsinoQ7::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
                     vinculado(l) && !lidas::comeca(texto(l, "CODRE"), "1321") && fonteVinculada(l);
          })) {
         const LinhaTabela l = d2.linha(pos);
-        cds.escrever(novaLinha(cds, l), "ARRECADADO", Arredonda(2, l.realOuZero("ACUMULADO")));
+        const std::size_t nova = novaLinha(cds, l);
+        cds.escrever(nova, "ARRECADADO", Arredonda(2, l.realOuZero("ACUMULADO")));
+        framework::anotarCalculo(
+            cds, nova, "ARRECADADO",
+            "Cópia do arrecadado da receita no Quadro 2, arredondada a centavos",
+            [&] { return std::vector{framework::termo(d2, pos, "ACUMULADO", "2", "cdsQ2")}; });
     }
 
     // Quadro 4 once for both of its stages: the same settings give the same rows.
@@ -104,16 +119,16 @@ void TEnsinoQ7::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
              return l.inteiro("QUADRO") == kQ4SecaoFontes &&
                     l.inteiro("SEQ") == kQ4ExerciciosAnteriores && comSaldo(l);
          }))
-        somarNaChave(cds, d4.linha(pos), {{"SALDO_ANT", "SALDO_ANT"}});
+        somarNaChave(cds, d4, pos, "4", "cdsQ4", {{"SALDO_ANT", "SALDO_ANT"}});
 
     const TabelaLinhas& d3 = TEnsinoQ3::Linhas(ctx);
     for (std::size_t pos :
          d3.filtrar([](const LinhaTabela& l) { return vinculado(l) && fonteVinculada(l); }))
-        somarNaChave(cds, d3.linha(pos),
+        somarNaChave(cds, d3, pos, "3", kQ3SemExclusoes,
                      {{"EMPENHADO", "EMPENHADO"}, {"LIQUIDADO", "LIQUIDADO"}, {"PAGO", "PAGO"}});
 
     for (std::size_t pos : d4.filtrar(comSaldo))
-        somarNaChave(cds, d4.linha(pos), {{"SALDO", "DISPONIVEL"}});
+        somarNaChave(cds, d4, pos, "4", "cdsQ4", {{"SALDO", "DISPONIVEL"}});
 }
 
 const TabelaLinhas& TEnsinoQ7::Linhas(ContextoImpressao& ctx) {

@@ -13,6 +13,9 @@
 
 namespace ensino::quadros {
 
+// The linked-resources table as origins name it: Quadro 8 reads it, no report prints it.
+inline constexpr const char* kRecursosVinculados = "cdsRecursosVinculados";
+
 class TEnsinoQ7 {
   public:
     // Fills `cds` (its fields defined on the first run; emptied first) with one row per revenue
