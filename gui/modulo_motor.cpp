@@ -44,7 +44,7 @@ void ModuloMotor::Visualizacao::mostrar(const report::Documento& documento) {
                 const auto endereco = enderecoDoVinculo(*impresso, v);
                 if (!endereco) return;
                 TfrmOrigem janela(m._Conn, *m.periodo(), m.TIPOQ2.empty() ? "O" : m.TIPOQ2,
-                                  *impresso, &preview);
+                                  impresso, &preview);
                 janela.show();
                 janela.abrir(*endereco);
                 if (janela.atual()) janela.exec();

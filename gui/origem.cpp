@@ -117,7 +117,7 @@ std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado
 }
 
 TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo,
-                       std::string tipoQ2, const framework::QuadroCalculado& impresso,
+                       std::string tipoQ2, const framework::QuadroCalculado* impresso,
                        QWidget* pai)
     : QDialog(pai),
       conexao_(conexao),
@@ -261,10 +261,9 @@ framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
 OrigemDeValor TfrmOrigem::calcular(const EnderecoFigura& e) {
     framework::QuadroExplicado& x = explicado(e.quadro);
     valorImpresso_.reset();
-    const bool doImpresso = e.quadro == impresso_.numero;
     const framework::TabelaLinhas* impressa = nullptr;
-    if (doImpresso)
-        for (const auto& t : impresso_.tabelas)
+    if (impresso_ && e.quadro == impresso_->numero)
+        for (const auto& t : impresso_->tabelas)
             if (base::semBrancosFinais(t.nome()) == e.tabela) impressa = &t;
     if (!e.soma) {
         OrigemDeValor o = x.origem(e.tabela, e.linha, e.campo);

@@ -42,10 +42,11 @@ class TfrmOrigem : public QDialog {
     Q_OBJECT
   public:
     // `conexao` (the print's connection), `periodo` and `tipoQ2` as the print had them;
-    // `impresso`: the print's computed Quadro, to tell whether the ledger changed since. All
-    // must outlive the window.
+    // `impresso`: the print's computed Quadro, to tell whether the ledger changed since (null:
+    // no print to compare with, as for a finding of the verification). All must outlive the
+    // window.
     TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, std::string tipoQ2,
-               const framework::QuadroCalculado& impresso, QWidget* pai = nullptr);
+               const framework::QuadroCalculado* impresso, QWidget* pai = nullptr);
     ~TfrmOrigem() override;
 
     // Shows a figure and keeps it in the history (what follows the current one is dropped).
@@ -80,7 +81,7 @@ class TfrmOrigem : public QDialog {
     db::Conexao& conexao_;
     framework::Periodo periodo_;
     std::string tipoQ2_;
-    const framework::QuadroCalculado& impresso_;
+    const framework::QuadroCalculado* impresso_;
     std::map<std::string, std::unique_ptr<framework::QuadroExplicado>> explicados_;
     std::vector<EnderecoFigura> historico_;
     int posicao_ = -1;
