@@ -157,37 +157,15 @@ Pedido validar(const OpcoesQuadro& o) {
 
     Pedido p;
     p.quadro = quadro;
-    const bool porDatas = !o.inicio.empty() || !o.fim.empty();
-    if (o.trimestre.empty() == !porDatas)
-        throw ErroUso{
-            "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
-            "--fim dd/mm/aaaa (um dos dois)."};
-    if (!o.trimestre.empty()) {
-        if (o.trimestre.size() != 1 || o.trimestre[0] < '1' || o.trimestre[0] > '4')
-            throw ErroUso{"--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + o.trimestre + "\")."};
-        p.trimestre = o.trimestre[0] - '0';
-    } else {
-        if (o.inicio.empty() || o.fim.empty())
-            throw ErroUso{
-                "Informe as duas datas do período: --inicio dd/mm/aaaa --fim "
-                "dd/mm/aaaa."};
-        try {
-            p.inicio = framework::lerData(o.inicio);
-        } catch (const base::ErroConversao& e) {
-            throw ErroUso{std::string("--inicio: ") + e.what()};
-        }
-        try {
-            p.fim = framework::lerData(o.fim);
-        } catch (const base::ErroConversao& e) {
-            throw ErroUso{std::string("--fim: ") + e.what()};
-        }
-        if (p.fim < p.inicio)
-            throw ErroUso{"A data inicial " + o.inicio + " é posterior à data final " + o.fim +
-                          "."};
+    try {
+        const PeriodoDaLinha pl = lerPeriodoDaLinha(o.trimestre, o.inicio, o.fim, o.unidade);
+        p.trimestre = pl.trimestre;
+        p.inicio = pl.inicio;
+        p.fim = pl.fim;
+        p.divisor = pl.divisor;
+    } catch (const ErroDeUso& e) {
+        throw ErroUso{e.mensagem};
     }
-    if (o.unidade != "1" && o.unidade != "1000")
-        throw ErroUso{"--unidade deve ser 1 ou 1000 (recebido \"" + o.unidade + "\")."};
-    p.divisor = o.unidade == "1000" ? 1000 : 1;
     if (o.json == "-" && o.csv == "-")
         throw ErroUso{"Só uma das saídas pode ir para a saída padrão (-)."};
     if (!o.json.empty() && o.json != "-" && o.json == o.csv)

@@ -40,6 +40,42 @@ shell::TCadCli lerCliente(db::Conexao& con) {
                           shell::numeroBancoEntidade(shell::Ambiente::doProcesso()).value_or(-1));
 }
 
+PeriodoDaLinha lerPeriodoDaLinha(const std::string& trimestre, const std::string& inicio,
+                                 const std::string& fim, const std::string& unidade) {
+    PeriodoDaLinha p;
+    const bool porDatas = !inicio.empty() || !fim.empty();
+    if (trimestre.empty() == !porDatas)
+        throw ErroDeUso{
+            "Informe o período com --trimestre <1-4> ou com --inicio dd/mm/aaaa "
+            "--fim dd/mm/aaaa (um dos dois)."};
+    if (!trimestre.empty()) {
+        if (trimestre.size() != 1 || trimestre[0] < '1' || trimestre[0] > '4')
+            throw ErroDeUso{"--trimestre deve ser 1, 2, 3 ou 4 (recebido \"" + trimestre + "\")."};
+        p.trimestre = trimestre[0] - '0';
+    } else {
+        if (inicio.empty() || fim.empty())
+            throw ErroDeUso{
+                "Informe as duas datas do período: --inicio dd/mm/aaaa --fim "
+                "dd/mm/aaaa."};
+        try {
+            p.inicio = framework::lerData(inicio);
+        } catch (const base::ErroConversao& e) {
+            throw ErroDeUso{std::string("--inicio: ") + e.what()};
+        }
+        try {
+            p.fim = framework::lerData(fim);
+        } catch (const base::ErroConversao& e) {
+            throw ErroDeUso{std::string("--fim: ") + e.what()};
+        }
+        if (p.fim < p.inicio)
+            throw ErroDeUso{"A data inicial " + inicio + " é posterior à data final " + fim + "."};
+    }
+    if (unidade != "1" && unidade != "1000")
+        throw ErroDeUso{"--unidade deve ser 1 ou 1000 (recebido \"" + unidade + "\")."};
+    p.divisor = unidade == "1000" ? 1000 : 1;
+    return p;
+}
+
 framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor) {
     const int exercicio = framework::exercicioDoCliente(cliente.Exercicio);

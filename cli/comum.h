@@ -44,6 +44,21 @@ db::Conexao abrirBanco(const std::string& banco, const std::string& ini);
 // named (VORA_DB), when it named one.
 shell::TCadCli lerCliente(db::Conexao& con);
 
+// A mistake in the command line: shown with a pointer to the help, status 2.
+struct ErroDeUso {
+    std::string mensagem;
+};
+
+// The period options as given: --trimestre <1-4> or --inicio/--fim dd/mm/aaaa (one of the two),
+// and --unidade 1|1000. Throws ErroDeUso.
+struct PeriodoDaLinha {
+    std::optional<int> trimestre;
+    db::Data inicio{}, fim{};
+    int divisor = 1;
+};
+PeriodoDaLinha lerPeriodoDaLinha(const std::string& trimestre, const std::string& inicio,
+                                 const std::string& fim, const std::string& unidade);
+
 // The trimester (1-4) or the dates of a request in the client's exercise (CADCLI.MEXER).
 framework::Periodo periodoDoPedido(const shell::TCadCli& cliente, std::optional<int> trimestre,
                                    const db::Data& inicio, const db::Data& fim, int divisor);

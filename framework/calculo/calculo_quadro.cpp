@@ -39,6 +39,7 @@ CalculoQuadro quadroDeUmaTabela(std::string numero, std::string titulo, std::str
     d.gerar = [tabela = std::move(tabela), gerar = std::move(gerar)](ContextoImpressao& ctx) {
         std::vector<TabelaLinhas> tabelas;
         tabelas.emplace_back(tabela);
+        tabelas.back().ligarOrigens(ctx.registraOrigens());
         gerar(ctx, tabelas.back());
         return tabelas;
     };
@@ -51,6 +52,7 @@ namespace {
 QuadroCalculado calcularEnsaiado(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     QuadroCalculado r{quadro.numero, ctx.periodo(), quadro.gerar(ctx)};
     if (quadro.valores) r.valores = quadro.valores(ctx);
+    if (quadro.internas && ctx.registraOrigens()) r.internas = quadro.internas(ctx);
     return r;
 }
 
@@ -58,6 +60,7 @@ QuadroCalculado calcularEnsaiado(const CalculoQuadro& quadro, ContextoImpressao&
 void ensaiarQuadro(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     quadro.gerar(ctx);
     if (quadro.valores) quadro.valores(ctx);
+    if (quadro.internas && ctx.registraOrigens()) quadro.internas(ctx);
 }
 
 // Each Quadro's preparation, one that several share (the same function) once.
@@ -203,15 +206,19 @@ void verificarDiario(db::Conexao& conexao, const Periodo& periodo) {
                            ". Modifique a data final até " + data);
 }
 
-QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro,
-                               const Periodo& periodo,
-                               const ContextoImpressao::FabricaRazao& fabrica) {
+void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo) {
     if (!quadro.disponivel())
         throw base::ErroUsuario("O Quadro " + quadro.numero +
                                 " ainda não está disponível nesta versão.");
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     verificarDiario(conexao, periodo);
     if (quadro.preparar) quadro.preparar(conexao);
+}
+
+QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro,
+                               const Periodo& periodo,
+                               const ContextoImpressao::FabricaRazao& fabrica) {
+    conferirEPreparar(conexao, quadro, periodo);
     // The snapshot starts after the preparation so that it sees what the preparation wrote.
     ContextoImpressao ctx(conexao, periodo, fabrica);
     return calcularNoContexto(quadro, ctx);

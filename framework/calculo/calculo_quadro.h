@@ -44,6 +44,11 @@ struct CalculoQuadro {
     // `gerar`. Empty for most Quadros.
     std::function<std::vector<ValorNomeado>(ContextoImpressao&)> valores;
 
+    // Tables no report prints that the Quadro's figures read (a linked-resources table, a
+    // Quadro computed without its report switch), filled only when origins are asked for, so
+    // that every term of an origin names a table. May be empty.
+    std::function<std::vector<TabelaLinhas>(ContextoImpressao&)> internas;
+
     bool disponivel() const { return static_cast<bool>(gerar); }
 };
 
@@ -71,6 +76,7 @@ struct QuadroCalculado {
     Periodo periodo;
     std::vector<TabelaLinhas> tabelas;
     std::vector<ValorNomeado> valores = {};
+    std::vector<TabelaLinhas> internas = {};  // CalculoQuadro::internas, with origins only
 
     const TabelaLinhas& tabela(std::string_view nome) const;  // throws std::out_of_range
 };
@@ -100,6 +106,10 @@ void verificarDiario(db::Conexao& conexao, const Periodo& periodo);
 
 // The date of the last posting of `exercicio` (none: the ledger holds none of that year).
 std::optional<db::Data> ultimoLancamentoDoExercicio(db::Conexao& conexao, int exercicio);
+
+// What calcularQuadro does before the snapshot starts: the Quadro available, the period, the
+// ledger check and the Quadro's own preparation.
+void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo);
 
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws base::ErroUsuario (not posted, not available), db::ErroBanco (database).

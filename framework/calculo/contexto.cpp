@@ -85,6 +85,7 @@ const TabelaLinhas& ContextoImpressao::memorizar(const std::string& chave, const
     if (auto it = memoria_.find(chave); it != memoria_.end()) return it->second;
     ComputoEmCurso emCurso(*this, chave);
     TabelaLinhas cds(chave);
+    cds.ligarOrigens(registraOrigens_);
     gerar(*this, cds);
     return memoria_.emplace(chave, std::move(cds)).first->second;
 }

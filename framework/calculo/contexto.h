@@ -55,6 +55,12 @@ class ContextoImpressao {
     // The Quadro 2 forecast option of this print (`Tdm.TIPOQ2`: "O" by budget, "C" by the
     // collection schedule), handed to the Quadro 2 generator by every caller.
     const std::string& TIPOQ2() const { return tipoQ2_; }
+
+    // Whether this print records where each figure came from (framework/calculo/origem.h); off
+    // unless asked, before anything is computed. Tables the context makes follow it; a
+    // generator that makes its own tables turns them on with `TabelaLinhas::ligarOrigens`.
+    bool registraOrigens() const { return registraOrigens_; }
+    void registrarOrigens() { registraOrigens_ = true; }
     void definirTIPOQ2(std::string tipo) { tipoQ2_ = std::move(tipo); }
 
     // The rows `gerar` produces for this print, computed on the first request under `chave` and
@@ -105,6 +111,7 @@ class ContextoImpressao {
     std::unique_ptr<Razao> razao_;
     std::unique_ptr<Razao> ensaio_;
     std::string tipoQ2_ = "O";
+    bool registraOrigens_ = false;
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;
     std::map<std::string, std::any, std::less<>> resultados_;
     std::set<std::string, std::less<>> emCurso_;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 
 namespace ensino::framework {
 
@@ -27,6 +28,8 @@ void SomaFormula(std::string_view campoChave, int alvo, TabelaLinhas& cds, std::
     const std::size_t n = camposValor.size();
     std::vector<double> totais(n, 0.0);
     std::string numero;
+    // With origins: each item's rows, as terms of every field.
+    std::vector<std::vector<Termo>> termos(cds.registraOrigens() ? n : 0);
 
     for (char c : formula) {
         if (c != '+' && c != '-' && c != '*' && c != '/') {
@@ -40,6 +43,10 @@ void SomaFormula(std::string_view campoChave, int alvo, TabelaLinhas& cds, std::
             const Valor& k = cds.valor(pos, chave);
             if (!std::holds_alternative<int>(k) || std::get<int>(k) != item) continue;
             for (std::size_t i = 0; i < n; ++i) somas[i] += cds.realOuZero(pos, camposValor[i]);
+            for (std::size_t i = 0; i < termos.size(); ++i) {
+                termos[i].push_back(termo(cds, pos, camposValor[i]));
+                termos[i].back().operacao = c == '*' ? "×" : c == '/' ? "÷" : std::string(1, c);
+            }
         }
         for (std::size_t i = 0; i < n; ++i) {
             switch (c) {
@@ -62,8 +69,17 @@ void SomaFormula(std::string_view campoChave, int alvo, TabelaLinhas& cds, std::
 
     auto linha = cds.localizar({{campoChave, alvo}});
     if (!linha) return;
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
         cds.escrever(*linha, camposValor[i], Arredonda(2, totais[i]));
+        anotar(cds, *linha, camposValor[i], [&] {
+            Origem o;
+            o.calculo = "Fórmula " + std::string(formula) + " sobre as linhas de " +
+                        std::string(campoChave) + " (cada número soma todas as linhas com esse " +
+                        std::string(campoChave) + "; o resultado arredondado a centavos)";
+            o.termos = std::move(termos[i]);
+            return o;
+        });
+    }
 }
 
 }  // namespace ensino::framework

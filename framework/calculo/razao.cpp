@@ -376,6 +376,76 @@ std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
     return linhas;
 }
 
+const std::vector<std::string>& LancamentoRazao::kColunas() {
+    static const std::vector<std::string> k = {"DATAE",    "BALCO",       "IE",       "UG",
+                                               "CODRE",    "FONGRUPO",    "VINGRUPO", "VINCODIGO",
+                                               "CONTA",    "FICHA_DES",   "PKEMP",    "CDCATEC",
+                                               "CDFUNCAO", "CDSUBFUNCAO", "DEBIT",    "CREDI"};
+    return k;
+}
+
+std::string PedidoRazao::sqlLancamentos(
+    const std::vector<std::optional<std::string>>& grupo) const {
+    if (grupo.size() != cabeca.grupos.size())
+        throw std::logic_error("Grupo com " + std::to_string(grupo.size()) +
+                               " valores para um pedido de " +
+                               std::to_string(cabeca.grupos.size()) + " colunas");
+    std::string colunas;
+    for (const auto& c : LancamentoRazao::kColunas())
+        colunas += (colunas.empty() ? "P." : ", P.") + c;
+    for (const auto& g : cabeca.grupos) colunas += ", " + g.sql();
+    // Each posting's share of the sum, exact, signed as the request sums.
+    std::string parcela;
+    switch (cabeca.sinal) {
+        case Sinal::DebitoMenosCredito:
+            parcela = "P.DEBIT - P.CREDI";
+            break;
+        case Sinal::CreditoMenosDebito:
+            parcela = "P.CREDI - P.DEBIT";
+            break;
+        case Sinal::Debitos:
+            parcela = "P.DEBIT";
+            break;
+        case Sinal::Creditos:
+            parcela = "P.CREDI";
+            break;
+    }
+    std::string condicao = filtro.vazio() ? std::string() : "(" + filtro.sql() + ")";
+    for (std::size_t i = 0; i < grupo.size(); ++i) {
+        if (!condicao.empty()) condicao += " AND ";
+        condicao += "(" + cabeca.grupos[i].sql() + (grupo[i] ? " = ?)" : " IS NULL)");
+    }
+    const std::string juncao = textoJuncoes(juncoes());
+    std::string r = "SELECT " + colunas + ", CAST(" + parcela +
+                    " AS NUMERIC(18,2)) FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
+    if (!condicao.empty()) r += " WHERE " + condicao;
+    return r + " ORDER BY P.DATAE, P.BALCO, P.IE, P.UG, P.CODRE";
+}
+
+std::vector<LancamentoRazao> Razao::lancamentos(const PedidoRazao&,
+                                                const std::vector<std::optional<std::string>>&) {
+    throw std::logic_error("Este respondedor do razão não lê lançamentos");
+}
+
+std::vector<LancamentoRazao> lerLancamentos(db::Transacao& transacao, const PedidoRazao& pedido,
+                                            const std::vector<std::optional<std::string>>& grupo) {
+    db::Comando cmd(transacao, pedido.sqlLancamentos(grupo));
+    std::vector<db::Parametro> valores;
+    for (const auto& g : grupo)
+        if (g) valores.emplace_back(*g);  // the ledger's own values, never spliced
+    if (!valores.empty()) cmd.parametros(valores);
+    cmd.executar();
+    const int n = static_cast<int>(LancamentoRazao::kColunas().size() + grupo.size());
+    std::vector<LancamentoRazao> r;
+    while (cmd.proxima()) {
+        LancamentoRazao l;
+        for (int i = 0; i < n; ++i) l.colunas.push_back(cmd.texto(i));
+        l.valor = cmd.decimal(n).value_or(db::Decimal{0, 2});
+        r.push_back(std::move(l));
+    }
+    return r;
+}
+
 double emReal(const db::Decimal& d) {
     // Both operands are exact doubles, so the one division is correctly rounded: the nearest
     // double to the amount. Amounts beyond 2^53 units go through the decimal text instead.

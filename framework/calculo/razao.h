@@ -144,6 +144,21 @@ struct PedidoRazao {
     std::string sql() const;
     // The join-then-sum form above, as written (the reference the tests compare with).
     std::string sqlJuntandoAntes() const;
+    // The postings of one group, unsummed: LancamentoRazao::kColunas(), the groups, then the
+    // contribution; the filter AND each group "= ?" (or IS NULL for a Null group).
+    std::string sqlLancamentos(const std::vector<std::optional<std::string>>& grupo) const;
+};
+
+// One posting behind a group of a request: the columns that identify it (the ledger has no key
+// of its own: `LancamentoRazao::kColunas`, then the request's group values as the posting joined
+// them) and its contribution to the request's sum, signed as the request sums. A posting that
+// joins a catalogue twice is two lines, as it counts twice in the sum.
+struct LancamentoRazao {
+    // "DATAE", "BALCO", "IE", "UG", "CODRE", "FONGRUPO", "VINGRUPO", "VINCODIGO", "CONTA",
+    // "FICHA_DES", "PKEMP", "CDCATEC", "CDFUNCAO", "CDSUBFUNCAO", "DEBIT", "CREDI".
+    static const std::vector<std::string>& kColunas();
+    std::vector<std::optional<std::string>> colunas;  // kColunas(), then the groups
+    db::Decimal valor{};
 };
 
 struct LinhaRazao {
@@ -164,7 +179,17 @@ class Razao {
     virtual void planejar(const std::vector<PedidoRazao>& pedidos) { (void)pedidos; }
     // Statements sent to the database so far.
     virtual int consultas() const = 0;
+    // The postings of one group of a request (`grupo`: the values the group took, as `somar`
+    // gave them), read in the print's snapshot only when asked: one statement of the request's
+    // filter with the group's values as bound parameters. Answerers without a snapshot refuse
+    // (std::logic_error).
+    virtual std::vector<LancamentoRazao> lancamentos(
+        const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo);
 };
+
+// The postings of a group of a request, by their own statement in `transacao`.
+std::vector<LancamentoRazao> lerLancamentos(db::Transacao& transacao, const PedidoRazao& pedido,
+                                            const std::vector<std::optional<std::string>>& grupo);
 
 // Answers each request with its own statement inside the given transaction (the print's
 // read-only snapshot), which must outlive it.
@@ -173,6 +198,10 @@ class RazaoSql final : public Razao {
     explicit RazaoSql(db::Transacao& transacao) : t_(&transacao) {}
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
     int consultas() const override { return consultas_; }
+    std::vector<LancamentoRazao> lancamentos(
+        const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo) override {
+        return lerLancamentos(*t_, pedido, grupo);
+    }
 
   private:
     db::Transacao* t_;

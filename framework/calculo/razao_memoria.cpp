@@ -43,6 +43,12 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::somar(const PedidoRazao& pedido) {
     return r;
 }
 
+// A part's postings are never held by the pass: their own statement, when asked.
+std::vector<LancamentoRazao> RazaoEmUmaLeitura::lancamentos(
+    const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo) {
+    return e_->avulsa.lancamentos(pedido, grupo);
+}
+
 int RazaoEmUmaLeitura::consultas() const {
     return e_->medidas.leiturasDoDiario + e_->medidas.leiturasDeCatalogo + e_->avulsa.consultas();
 }

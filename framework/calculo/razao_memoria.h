@@ -40,6 +40,8 @@ class RazaoEmUmaLeitura final : public Razao {
     void planejar(const std::vector<PedidoRazao>& pedidos) override;
     std::vector<LinhaRazao> somar(const PedidoRazao& pedido) override;
     int consultas() const override;
+    std::vector<LancamentoRazao> lancamentos(
+        const PedidoRazao& pedido, const std::vector<std::optional<std::string>>& grupo) override;
 
     // What one print cost, for measurements.
     struct Medidas {

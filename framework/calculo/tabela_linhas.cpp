@@ -92,6 +92,18 @@ void TabelaLinhas::prepararCampos(std::vector<Campo> campos) {
     campos_ = std::move(campos);
 }
 
+void TabelaLinhas::anotarOrigem(std::size_t linha, int campo,
+                                std::shared_ptr<const Origem> origem) {
+    if (!registraOrigens_ || !origem) return;
+    if (linha >= linhas_.size()) throw std::logic_error("Linha inexistente em " + nome_);
+    origens_[{linha, campo}] = std::move(origem);
+}
+
+std::shared_ptr<const Origem> TabelaLinhas::origemDe(std::size_t linha, int campo) const {
+    const auto it = origens_.find({linha, campo});
+    return it == origens_.end() ? nullptr : it->second;
+}
+
 int TabelaLinhas::campo(std::string_view nome) const {
     for (std::size_t i = 0; i < campos_.size(); ++i)
         if (mesmoNome(campos_[i].nome, nome)) return static_cast<int>(i);
@@ -116,6 +128,7 @@ void TabelaLinhas::escrever(std::size_t linha, std::string_view nomeCampo, Valor
 void TabelaLinhas::escrever(std::size_t linha, int indiceCampo, Valor v) {
     if (linha >= linhas_.size()) throw std::logic_error("Linha inexistente em " + nome_);
     const Campo& c = campos_.at(static_cast<std::size_t>(indiceCampo));
+    if (!origens_.empty()) origens_.erase({linha, indiceCampo});
     Valor& destino = linhas_[linha][static_cast<std::size_t>(indiceCampo)];
     if (std::holds_alternative<std::monostate>(v)) {
         destino = std::monostate{};

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,7 @@ using Valor = std::variant<std::monostate, int, double, std::string>;
 inline constexpr std::monostate Nulo{};
 
 class TabelaLinhas;
+struct Origem;  // framework/calculo/origem.h
 
 // A read-only view of one row, handed to filter predicates.
 class LinhaTabela {
@@ -115,7 +118,19 @@ class TabelaLinhas {
     std::vector<std::size_t> ordem() const;
 
     // Drops every row; the fields and the index stay.
-    void esvaziar() { linhas_.clear(); }
+    void esvaziar() {
+        linhas_.clear();
+        origens_.clear();
+    }
+
+    // Where each figure came from, kept only when the print asks for it (framework/calculo/
+    // origem.h): off, a table keeps nothing and annotations are ignored. Copies keep both.
+    bool registraOrigens() const { return registraOrigens_; }
+    void ligarOrigens(bool ligar = true) { registraOrigens_ = ligar; }
+    // A write to a cell forgets its origin: an origin is annotated after its figure is written.
+    void anotarOrigem(std::size_t linha, int campo, std::shared_ptr<const Origem> origem);
+    // The origin of a cell; null when none was annotated.
+    std::shared_ptr<const Origem> origemDe(std::size_t linha, int campo) const;
 
   private:
     std::string nome_;
@@ -123,6 +138,8 @@ class TabelaLinhas {
     std::vector<std::vector<Valor>> linhas_;
     std::string indice_;
     std::vector<int> camposIndice_;
+    bool registraOrigens_ = false;
+    std::map<std::pair<std::size_t, int>, std::shared_ptr<const Origem>> origens_;
 };
 
 }  // namespace ensino::framework

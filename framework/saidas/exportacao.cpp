@@ -19,24 +19,21 @@ namespace ensino::framework {
 
 namespace fs = std::filesystem;
 
+nlohmann::ordered_json valorJson(const Valor& v) {
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    if (auto* d = std::get_if<double>(&v)) return *d;
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    return nullptr;
+}
+
 nlohmann::ordered_json paraJson(const QuadroCalculado& q) {
     nlohmann::ordered_json tabelas = nlohmann::ordered_json::object();
     for (const auto& t : q.tabelas) {
         nlohmann::ordered_json linhas = nlohmann::ordered_json::array();
         for (std::size_t pos : t.ordem()) {
             nlohmann::ordered_json linha = nlohmann::ordered_json::object();
-            for (std::size_t c = 0; c < t.campos().size(); ++c) {
-                const Valor& v = t.valor(pos, static_cast<int>(c));
-                auto& destino = linha[t.campos()[c].nome];
-                if (auto* i = std::get_if<int>(&v))
-                    destino = *i;
-                else if (auto* d = std::get_if<double>(&v))
-                    destino = *d;
-                else if (auto* s = std::get_if<std::string>(&v))
-                    destino = *s;
-                else
-                    destino = nullptr;
-            }
+            for (std::size_t c = 0; c < t.campos().size(); ++c)
+                linha[t.campos()[c].nome] = valorJson(t.valor(pos, static_cast<int>(c)));
             linhas.push_back(std::move(linha));
         }
         tabelas[t.nome()] = std::move(linhas);

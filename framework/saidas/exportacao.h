@@ -19,6 +19,8 @@ namespace ensino::framework {
 // are integers, doubles are numbers (the stored value), texts exactly as stored. A Quadro with
 // figures printed outside its tables adds them by name: "valores": {"PP_VAAT_ARRECADADO": 12.5}.
 nlohmann::ordered_json paraJson(const QuadroCalculado& q);
+// One value as paraJson writes it: null, an integer, a number or a text.
+nlohmann::ordered_json valorJson(const Valor& v);
 // The JSON file's text: paraJson indented by two, with a final line end.
 std::string textoJson(const QuadroCalculado& q);
 

@@ -6,6 +6,7 @@
 
 #include "framework/calculo/arredonda.h"
 #include "framework/calculo/formula.h"
+#include "framework/calculo/origem.h"
 #include "quadros/comum.h"
 
 namespace ensino::quadros {
@@ -115,6 +116,18 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
 
     const double divisor = ctx.periodo().vDivisor;
     auto converter = [&](const std::optional<db::Decimal>& v) { return emUnidade(v, divisor); };
+    const PedidoRazao pPrevisao{cabeca(Sinal::DebitoMenosCredito, "PREVISAO"), previsao};
+    const PedidoRazao pAtualizada{cabeca(Sinal::DebitoMenosCredito, "ATUALIZAD0"), atualizada};
+    const PedidoRazao pAcumulado{cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), acumulado};
+    const PedidoRazao pDeducoes{cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), deducoes};
+    // A figure of one part, or one whose request found nothing for the row's code.
+    auto anotarParte = [&](std::size_t l, const char* campo, const PedidoRazao& p,
+                           const framework::LinhaRazao* r, int sinal = 1) {
+        if (r)
+            framework::anotarParcela(cds, l, campo, p, *r, sinal);
+        else
+            framework::anotarSemLancamentos(cds, l, campo, p);
+    };
     auto novaLinha = [&](const framework::LinhaRazao& r, double inicial, double atual,
                          double acumulado) {
         const std::string codre = r.grupos[0].value_or("");
@@ -128,6 +141,10 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
         cds.escrever(l, "PREV_INICIAL", inicial);
         cds.escrever(l, "PREV_ATUAL", atual);
         cds.escrever(l, "ACUMULADO", acumulado);
+        anotarParte(l, "PREV_INICIAL", pPrevisao, nullptr);
+        anotarParte(l, "PREV_ATUAL", pAtualizada, nullptr);
+        anotarParte(l, "ACUMULADO", pAcumulado, nullptr);
+        return l;
     };
     auto daMesmaReceita = [&](const framework::LinhaRazao& r) {
         return cds.localizar({{"QUADRO", quadro}, {"RECEITA", r.grupos[0].value_or("")}});
@@ -135,42 +152,56 @@ void TEnsinoQ1::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     auto& razao = ctx.razao();
 
     // Initial forecast: one new row per code, never merged.
-    for (const auto& r : razao.somar({cabeca(Sinal::DebitoMenosCredito, "PREVISAO"), previsao}))
-        novaLinha(r, converter(r.valor), 0, 0);
+    for (const auto& r : razao.somar(pPrevisao))
+        anotarParte(novaLinha(r, converter(r.valor), 0, 0), "PREV_INICIAL", pPrevisao, &r);
 
     if (!atualizada.vazio()) {
-        for (const auto& r :
-             razao.somar({cabeca(Sinal::DebitoMenosCredito, "ATUALIZAD0"), atualizada})) {
+        for (const auto& r : razao.somar(pAtualizada)) {
             double v = converter(r.valor);
-            if (auto l = daMesmaReceita(r))
+            if (auto l = daMesmaReceita(r)) {
                 cds.escrever(*l, "PREV_ATUAL", v);
-            else
-                novaLinha(r, 0, v, 0);
+                anotarParte(*l, "PREV_ATUAL", pAtualizada, &r);
+            } else {
+                anotarParte(novaLinha(r, 0, v, 0), "PREV_ATUAL", pAtualizada, &r);
+            }
         }
     }
 
     if (!acumulado.vazio()) {
-        for (const auto& r :
-             razao.somar({cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), acumulado})) {
+        for (const auto& r : razao.somar(pAcumulado)) {
             double v = converter(r.valor);
-            if (auto l = daMesmaReceita(r))
+            if (auto l = daMesmaReceita(r)) {
                 cds.escrever(*l, "ACUMULADO", v);
-            else
-                novaLinha(r, 0, 0, v);
+                anotarParte(*l, "ACUMULADO", pAcumulado, &r);
+            } else {
+                anotarParte(novaLinha(r, 0, 0, v), "ACUMULADO", pAcumulado, &r);
+            }
         }
     }
 
     // Deductions lower the amount collected by their absolute value, whatever their sign.
     if (!deducoes.vazio()) {
-        for (const auto& r :
-             razao.somar({cabeca(Sinal::CreditoMenosDebito, "ACUMULADO"), deducoes})) {
+        for (const auto& r : razao.somar(pDeducoes)) {
             double v = std::fabs(converter(r.valor));
+            // The deduction enters with the sign that makes it lower the amount.
+            const int sinal = r.valor && r.valor->valor < 0 ? 1 : -1;
             if (auto l = daMesmaReceita(r)) {
+                framework::Origem antes = framework::origemDe(cds, *l, "ACUMULADO");
                 // Rounded again so the stored figure is the cent value, not a binary neighbour.
                 cds.escrever(*l, "ACUMULADO",
                              framework::Arredonda(2, cds.realOuZero(*l, "ACUMULADO") - v));
+                framework::anotar(cds, *l, "ACUMULADO", [&] {
+                    framework::Origem o = std::move(antes);
+                    o.calculo =
+                        "Arrecadado menos o valor absoluto das deduções, cada parcela na unidade "
+                        "do relatório arredondada a centavos antes de somar";
+                    o.arredondaCadaParcela = true;
+                    o.parcelas.push_back(framework::parcela(pDeducoes, r, sinal));
+                    return o;
+                });
             } else {
-                novaLinha(r, 0, 0, v == 0 ? 0.0 : -v);
+                anotarParte(novaLinha(r, 0, 0, v == 0 ? 0.0 : -v), "ACUMULADO", pDeducoes, &r,
+                            sinal);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/quadro1/quadro1.h"
 #include "report/formato.h"
 
@@ -21,12 +22,13 @@ constexpr framework::Coluna kGrupoAplicacao = framework::expr::coalesce(
     framework::expr::daJuncao("C.VINGRUPO", framework::Juncao::ContaBancaria),
     framework::expr::diario("P.VINGRUPO"));
 
-void acrescentar(TabelaLinhas& cds, int seq, const char* titulo, framework::Valor valor) {
+std::size_t acrescentar(TabelaLinhas& cds, int seq, const char* titulo, framework::Valor valor) {
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "QUADRO", 0);
     cds.escrever(l, "SEQ", seq);
     cds.escrever(l, "TITULO", std::string(titulo));
     cds.escrever(l, "VALOR", std::move(valor));
+    return l;
 }
 
 }  // namespace
@@ -52,19 +54,36 @@ void TEnsinoQ8::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds) {
     const auto total = q1.primeira(
         [](const framework::LinhaTabela& l) { return l.inteiro("SEQ") == kSeqTotalReceitas; });
     const double R = total ? q1.realOuZero(*total, "ACUMULADO") : 0.0;
-    acrescentar(cds, 1, "Valor da Receita Arrecadada",
-                formatarMoeda(framework::Arredonda(2, R), "#,##0.00"));
+    const std::size_t lR = acrescentar(cds, 1, "Valor da Receita Arrecadada",
+                                       formatarMoeda(framework::Arredonda(2, R), "#,##0.00"));
+    framework::anotarCalculo(cds, lR, "VALOR", "Cópia do total de receitas do Quadro 1", [&] {
+        if (!total) return std::vector<framework::Termo>{};
+        return std::vector{framework::termo(q1, *total, "ACUMULADO", "1", "cdsQ1")};
+    });
 
     // T: in the unit, not rounded before the ratio.
-    const auto somas = ctx.razao().somar(Repasses(ctx.periodo()));
+    const framework::PedidoRazao repasses = Repasses(ctx.periodo());
+    const auto somas = ctx.razao().somar(repasses);
     const double entradas =
         somas.empty() || !somas.front().valor ? 0.0 : framework::emReal(*somas.front().valor);
     const double T = entradas / ctx.periodo().vDivisor;
-    acrescentar(cds, 2, "VALOR DOS REPASSES",
-                formatarMoeda(framework::Arredonda(2, T), "#,##0.00"));
+    const std::size_t lT = acrescentar(cds, 2, "VALOR DOS REPASSES",
+                                       formatarMoeda(framework::Arredonda(2, T), "#,##0.00"));
+    if (somas.empty())
+        framework::anotarSemLancamentos(cds, lT, "VALOR", repasses);
+    else
+        framework::anotarParcela(cds, lT, "VALOR", repasses, somas.front());
 
     const double P = (T == 0 || R == 0) ? 0.0 : framework::Arredonda(2, T / R * 100);
-    acrescentar(cds, 3, "PERCENTUAL DE REPASSE", formatarMoeda(P, "0.00 %"));
+    const std::size_t lP = acrescentar(cds, 3, "PERCENTUAL DE REPASSE", formatarMoeda(P, "0.00 %"));
+    framework::anotarCalculo(
+        cds, lP, "VALOR",
+        "Repasses ÷ receita arrecadada × 100, arredondado a centavos; os repasses entram sem "
+        "arredondar (zero quando um dos dois é zero)",
+        [&] {
+            return std::vector{framework::termo(cds, lT, "VALOR", {}, {}, true),
+                               framework::termo(cds, lR, "VALOR")};
+        });
 
     // Both negative would give a positive ratio: nothing transferred out of nothing collected
     // does not meet the index.

@@ -1,0 +1,188 @@
+// ensino-cli origem <N>: where one figure of a Quadro comes from — its operation, its terms (other
+// figures, each to be asked in turn) and its ledger parts down to the postings — computed and
+// explained in one snapshot, as JSON, CSV and/or a workbook.
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/comum.h"
+#include "cli/registro.h"
+#include "framework/calculo/origem.h"
+#include "framework/saidas/exportacao.h"
+#include "framework/saidas/origens.h"
+#include "framework/saidas/planilha.h"
+#include "quadros/catalogo.h"
+
+namespace ensino::cli {
+namespace {
+
+constexpr const char* kAjudaModelo =
+    R"(Mostra de onde vem um valor de um Quadro: a operação, os valores de que ele é feito e
+as parcelas do razão, com as regras e os lançamentos.
+
+Uso:
+  ensino-cli origem <N> (--banco <banco> | --ini <VORA.INI>)
+                        (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
+                        [--unidade 1|1000] --tabela <tabela> --linha <chave> --campo <CAMPO>
+                        [--json <arquivo>|-] [--csv <arquivo>] [--xlsx <arquivo>]
+
+Argumentos:
+  <N>                 número do Quadro no catálogo: {numeros}
+
+Opções:
+  --banco, --ini, --trimestre, --inicio, --fim, --unidade
+                      como em "ensino-cli quadro"
+  --tabela <tabela>   a tabela do Quadro, como o JSON do Quadro a nomeia ("cdsQ1"), ou uma
+                      tabela que o relatório não imprime e os valores leem
+  --linha <chave>     a linha: CAMPO=valor[,CAMPO=valor] ("QUADRO=1,SEQ=50"); um valor com
+                      vírgula, aspas ou brancos nas pontas vai entre aspas (SEQ=21,TITULO="a, b"),
+                      ou #n, a posição da linha na tabela (#1 a primeira)
+  --campo <CAMPO>     o campo do valor ("ACUMULADO")
+  --json <arquivo>    grava a origem em JSON; "-" escreve na saída padrão
+  --csv <arquivo>     grava parcelas, lançamentos e termos numa tabela CSV
+  --xlsx <arquivo>    grava a mesma tabela numa planilha (.xlsx)
+  -h, --help          mostra esta ajuda
+
+Sem --json, --csv nem --xlsx, o JSON vai para a saída padrão.
+
+Códigos de saída: 0 sucesso (um valor sem lançamentos também é uma resposta); 1 recusa ou
+falha (diário não lançado, erro do banco); 2 uso incorreto (tabela, linha ou campo que não
+existem: a mensagem lista as linhas candidatas).
+)";
+
+class FormatoAjuda : public CLI::Formatter {
+  public:
+    std::string make_help(const CLI::App*, std::string, CLI::AppFormatMode) const override {
+        std::string r = kAjudaModelo;
+        const std::string marca = "{numeros}";
+        r.replace(r.find(marca), marca.size(), quadros::numerosDoCatalogo());
+        return r;
+    }
+};
+
+struct OpcoesOrigem {
+    std::string numero, banco, ini, trimestre, inicio, fim, unidade = "1";
+    std::string tabela, linha, campo, json, csv, xlsx;
+    std::vector<std::string> sobras;
+};
+
+struct Pedido {
+    const quadros::QuadroDoCatalogo* quadro = nullptr;
+    PeriodoDaLinha periodo;
+};
+
+Pedido validar(const OpcoesOrigem& o) {
+    if (!o.sobras.empty()) {
+        const std::string& s = o.sobras.front();
+        throw ErroDeUso{s.rfind("-", 0) == 0 ? "Opção desconhecida: " + s
+                                             : "Argumento inesperado: " + s};
+    }
+    if (o.numero.empty())
+        throw ErroDeUso{"Informe o número do Quadro (" + quadros::numerosDoCatalogo() + ")."};
+    Pedido p;
+    p.quadro = quadros::localizarQuadro(o.numero);
+    if (!p.quadro)
+        throw ErroDeUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " +
+                        quadros::numerosDoCatalogo() + "."};
+    if (o.banco.empty() == o.ini.empty())
+        throw ErroDeUso{
+            "Informe o banco de dados com --banco <banco> ou --ini <VORA.INI> (um dos dois)."};
+    p.periodo = lerPeriodoDaLinha(o.trimestre, o.inicio, o.fim, o.unidade);
+    if (o.tabela.empty()) throw ErroDeUso{"Informe a tabela com --tabela <tabela>."};
+    if (o.linha.empty())
+        throw ErroDeUso{"Informe a linha com --linha CAMPO=valor[,CAMPO=valor] ou --linha #n."};
+    if (o.campo.empty()) throw ErroDeUso{"Informe o campo do valor com --campo <CAMPO>."};
+    if (o.csv == "-") throw ErroDeUso{"--csv pede o nome de um arquivo."};
+    if (o.xlsx == "-") throw ErroDeUso{"--xlsx pede o nome de um arquivo."};
+    for (const auto* a : {&o.csv, &o.xlsx})
+        for (const auto* b : {&o.json, &o.csv, &o.xlsx})
+            if (a != b && !a->empty() && *a == *b)
+                throw ErroDeUso{"--json, --csv e --xlsx não podem gravar no mesmo arquivo."};
+    return p;
+}
+
+void usoIncorreto(const std::string& mensagem, Execucao& execucao) {
+    std::cerr << "ensino-cli origem: " << mensagem << "\n"
+              << "Use \"ensino-cli origem --help\" para ver as opções.\n";
+    execucao.status = 2;
+}
+
+void executar(const OpcoesOrigem& o, Execucao& execucao) {
+    Pedido pedido;
+    try {
+        pedido = validar(o);
+    } catch (const ErroDeUso& e) {
+        usoIncorreto(e.mensagem, execucao);
+        return;
+    }
+    db::Conexao con = abrirBanco(o.banco, o.ini);
+    shell::TCadCli cliente = lerCliente(con);
+    const framework::Periodo periodo =
+        periodoDoPedido(cliente, pedido.periodo.trimestre, pedido.periodo.inicio,
+                        pedido.periodo.fim, pedido.periodo.divisor);
+    framework::QuadroExplicado explicado(con, pedido.quadro->calculo(), periodo);
+    framework::OrigemDeValor origem;
+    try {
+        origem = explicado.origem(o.tabela, o.linha, o.campo);
+    } catch (const framework::ChaveInvalida& e) {
+        usoIncorreto(e.what(), execucao);
+        return;
+    }
+    framework::LancamentosDasParcelas lancamentos;
+    lancamentos.modo = framework::LancamentosDasParcelas::Modo::Todos;
+    for (const auto& p : origem.origem.parcelas)
+        lancamentos.porParcela.push_back(explicado.lancamentos(p));
+
+    std::vector<std::string> gravados;
+    const bool nenhuma = o.json.empty() && o.csv.empty() && o.xlsx.empty();
+    if (nenhuma || o.json == "-") {
+        std::cout << framework::paraJson(origem, lancamentos).dump(2) << "\n";
+    } else if (!o.json.empty()) {
+        framework::gravarArquivo(o.json, framework::paraJson(origem, lancamentos).dump(2) + "\n");
+        gravados.push_back(o.json);
+    }
+    if (!o.csv.empty()) {
+        std::ostringstream csv;
+        framework::escreverCsv(framework::tabelaDaOrigem(origem, lancamentos), csv);
+        framework::gravarArquivo(o.csv, csv.str());
+        gravados.push_back(o.csv);
+    }
+    if (!o.xlsx.empty()) {
+        framework::gravarPlanilha(o.xlsx, {framework::folhaDaOrigem(origem, lancamentos)});
+        gravados.push_back(o.xlsx);
+    }
+    if (o.json != "-")
+        for (const auto& g : gravados) std::cout << "Gravado: " << g << "\n";
+    execucao.status = 0;
+}
+
+RegistroComando registro([](CLI::App& app, Execucao& execucao) {
+    auto* cmd = app.add_subcommand("origem", "Mostra de onde vem um valor de um Quadro");
+    cmd->formatter(std::make_shared<FormatoAjuda>());
+    cmd->allow_extras();
+    auto o = std::make_shared<OpcoesOrigem>();
+    cmd->add_option("numero", o->numero);
+    cmd->add_option("--banco", o->banco);
+    cmd->add_option("--ini", o->ini);
+    cmd->add_option("--trimestre", o->trimestre);
+    cmd->add_option("--inicio", o->inicio);
+    cmd->add_option("--fim", o->fim);
+    cmd->add_option("--unidade", o->unidade);
+    cmd->add_option("--tabela", o->tabela);
+    cmd->add_option("--linha", o->linha);
+    cmd->add_option("--campo", o->campo);
+    cmd->add_option("--json", o->json);
+    cmd->add_option("--csv", o->csv);
+    cmd->add_option("--xlsx", o->xlsx);
+    cmd->callback([o, cmd, &execucao] {
+        o->sobras = cmd->remaining();
+        executar(*o, execucao);
+    });
+});
+
+}  // namespace
+}  // namespace ensino::cli

@@ -1,0 +1,155 @@
+// Where a figure comes from. A ledger figure is made of parts: the ledger requests that fed it,
+// each with the group values its row took, the sign it entered with and its exact sum; its
+// postings are read only when asked. A calculated figure (a formula row, a total, a share, a
+// figure copied from another Quadro) names its operation in words and its terms, each a
+// reference to another figure whose own origin can be asked in turn.
+//
+// Origins are recorded while a Quadro computes, in the same snapshot as its figures, and only
+// when the print asks for them (`ContextoImpressao::registrarOrigens`): a table that does not
+// record them keeps nothing, and the annotations below cost a test of a flag.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/erros.h"
+#include "db/banco.h"
+#include "framework/calculo/calculo_quadro.h"
+#include "framework/calculo/contexto.h"
+#include "framework/calculo/razao.h"
+#include "framework/calculo/tabela_linhas.h"
+
+namespace ensino::framework {
+
+// One ledger request behind a figure, for one group.
+struct Parcela {
+    PedidoRazao pedido;
+    std::vector<std::optional<std::string>> grupo;  // the values of cabeca.grupos the row took
+    int sinal = 1;                                  // +1 or -1: how the part enters the figure
+    std::optional<db::Decimal> valor;               // the request's exact sum for that group
+};
+
+// A reference to another figure: its Quadro, table, row (by its key, `chaveDaLinha`), field
+// and value as that table holds it. Empty `quadro` and `tabela`: the figure's own table, whose
+// row is kept by position (`posicao`) and named once the table is complete.
+struct Termo {
+    std::string quadro;
+    std::string tabela;
+    std::string linha;
+    std::optional<std::size_t> posicao;
+    std::string campo;
+    Valor valor;
+    bool semArredondar = false;  // taken before its own rounding (the value it had unrounded)
+    std::string operacao;        // how it enters the operation, when it says: "+", "-", "×", "÷"
+};
+
+struct Origem {
+    std::string calculo;              // the operation in words
+    std::vector<Parcela> parcelas;    // ledger parts
+    std::vector<Termo> termos;        // other figures
+    std::vector<PedidoRazao> buscas;  // requests looked for that found nothing for this row
+    // How the parts add up: each part in the unit rounded before the sum (true), or the sum
+    // rounded once (false).
+    bool arredondaCadaParcela = false;
+};
+
+// ---------------------------------------------------------------------- the rule in words
+
+// A request's condition as a Brazilian accountant reads it, from its filter: "contas 6212x,
+// receitas 11120111x ou 11130311x, lançamentos até 31/12/2024, tipos de lançamento até 32".
+std::string regraEmPalavras(const Filtro& filtro);
+// The request in words: what it sums ("créditos menos débitos"), its condition and its groups.
+std::string regraEmPalavras(const PedidoRazao& pedido);
+
+// ---------------------------------------------------------------------- annotating figures
+
+// Annotates the origin `fazer` builds on a cell of `t`, only when `t` records origins (`fazer`
+// is not called otherwise). Annotate after writing the figure: a write forgets the origin.
+void anotar(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+            const std::function<Origem()>& fazer);
+// The origin annotated on a cell (empty when none).
+Origem origemDe(const TabelaLinhas& t, std::size_t linha, std::string_view campo);
+
+// The usual annotations: a figure of one ledger part (the sum in the unit, rounded to cents), a
+// figure whose request found nothing for its row, and one calculated from terms.
+void anotarParcela(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                   const PedidoRazao& pedido, const LinhaRazao& r, int sinal = 1);
+void anotarSemLancamentos(TabelaLinhas& t, std::size_t linha, std::string_view campo,
+                          const PedidoRazao& pedido);
+void anotarCalculo(TabelaLinhas& t, std::size_t linha, std::string_view campo, std::string calculo,
+                   const std::function<std::vector<Termo>()>& termos);
+
+// A part from a request and one of the rows it answered.
+Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal = 1);
+// A term: the field `campo` of row `pos` of `t`, known to users as table `tabela` of Quadro
+// `quadro` (both empty: the table being filled).
+Termo termo(const TabelaLinhas& t, std::size_t pos, std::string_view campo, std::string quadro = {},
+            std::string tabela = {}, bool semArredondar = false);
+// The terms of every row of `t` that `p` selects (browse order), as `termo`.
+std::vector<Termo> termos(const TabelaLinhas& t, const Predicado& p, std::string_view campo,
+                          std::string quadro = {}, std::string tabela = {});
+
+// ---------------------------------------------------------------------- naming rows
+
+// The key that names row `pos` of `t` among its rows: "CAMPO=valor[,CAMPO=valor]", from the
+// table's index fields and integer fields, then its text fields as far as needed to tell it
+// apart; a text with a comma, quote, equals sign or blank ends is quoted ("…", quotes doubled).
+// A row no key tells apart is named by its position in browse order: "#12" (from 1).
+std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos);
+
+// A row key or a field that names no figure: a usage error, the message listing the candidates.
+class ChaveInvalida : public base::ErroUsuario {
+  public:
+    using base::ErroUsuario::ErroUsuario;
+};
+
+// The row a key names (as `chaveDaLinha` writes it, values optionally quoted, or "#n").
+// Throws ChaveInvalida when it names none or several rows (listing the candidates with the
+// keys that tell them apart) or is malformed.
+std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave);
+
+// ---------------------------------------------------------------------- a computed Quadro
+// explained
+
+// A figure's origin with its address, its terms named in full.
+struct OrigemDeValor {
+    std::string quadro, tabela, linha, campo;
+    Valor valor;
+    Origem origem;
+};
+
+// A Quadro computed with the origin of every figure, its snapshot kept open so that a part's
+// postings are read from the ledger the figures were computed from. This is what a window that
+// explains a figure calls: `origem` for a cell (table by its name, printed or internal; row by
+// key, "#n" or position), `lancamentos` for one of its parts.
+class QuadroExplicado {
+  public:
+    // Ledger check, preparation and computation as calcularQuadro; `conexao` outlives it.
+    QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo,
+                    const ContextoImpressao::FabricaRazao& fabrica = {});
+    ~QuadroExplicado();
+    QuadroExplicado(const QuadroExplicado&) = delete;
+    QuadroExplicado& operator=(const QuadroExplicado&) = delete;
+
+    const QuadroCalculado& calculado() const { return calculado_; }
+    // A table by name: printed first, then internal ones. Throws ChaveInvalida naming them.
+    const TabelaLinhas& tabela(std::string_view nome) const;
+    // Throws ChaveInvalida (unknown table, row or field: the message lists the candidates).
+    OrigemDeValor origem(std::string_view tabela, std::string_view linha,
+                         std::string_view campo) const;
+    OrigemDeValor origem(std::string_view tabela, std::size_t posicao,
+                         std::string_view campo) const;
+    // The postings of a part, read now in the print's snapshot.
+    std::vector<LancamentoRazao> lancamentos(const Parcela& p);
+
+  private:
+    std::unique_ptr<ContextoImpressao> ctx_;
+    QuadroCalculado calculado_;
+};
+
+}  // namespace ensino::framework

@@ -1,0 +1,38 @@
+// The origin of a figure as data files: the JSON object a script walks, and one table (parts,
+// their postings, terms) for CSV and the workbook.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/calculo/origem.h"
+#include "framework/calculo/tabela_linhas.h"
+#include "framework/saidas/planilha.h"
+
+namespace ensino::framework {
+
+// How far an origin's parts go down: their postings (read for each part, in the order given),
+// only how many there are, or no posting at all (references only).
+struct LancamentosDasParcelas {
+    enum class Modo { Nenhum, Contagem, Todos } modo = Modo::Nenhum;
+    std::vector<std::vector<LancamentoRazao>> porParcela;  // one list per part
+};
+
+// {"quadro", "tabela", "linha", "campo", "valor", "calculo", "parcelas": [{"regra", "condicao",
+//  "grupo": {column: value}, "sinal", "valor", "lancamentos": [{columns..., "valor"}]}],
+//  "termos": [{"quadro", "tabela", "linha", "campo", "valor"}], "buscas": [{"regra",
+//  "condicao"}]}. "valor" of a figure as the Quadro's JSON prints it; a part's "valor" is its
+// exact sum in reais (Null: nothing summed), a posting's its contribution to that sum.
+nlohmann::ordered_json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l = {});
+// The origin without its address, for a figure inside a Quadro's JSON (references only).
+nlohmann::ordered_json referenciasJson(const Origem& o);
+
+// One table "origem": a line per part (TIPO "parcela"), then its postings ("lancamento"), then
+// a line per term ("termo") and per request that found nothing ("busca").
+TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);
+// The workbook sheet: the figure and its operation on top, then tabelaDaOrigem.
+FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);
+
+}  // namespace ensino::framework

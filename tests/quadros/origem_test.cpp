@@ -1,0 +1,118 @@
+// Where a figure comes from, on random ledgers and on the demo: every figure's origin adds up to
+// it, every term names a figure its Quadro holds, every part's postings add up to the part.
+#include "framework/calculo/origem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/calculo/arredonda.h"
+#include "framework/saidas/exportacao.h"
+#include "quadros/catalogo.h"
+#include "tests/apoio/apoio.h"
+#include "tests/apoio/diario_aleatorio.h"
+
+namespace ensino::framework {
+namespace {
+
+// The Quadros whose every figure carries its origin.
+const std::vector<std::string> kExplicados = {"1", "7"};
+
+// A figure as a number: a double, or a text in the report's format ("1.234,56", "25,00 %").
+std::optional<double> numero(const Valor& v) {
+    if (const double* d = std::get_if<double>(&v)) return *d;
+    if (const int* i = std::get_if<int>(&v)) return *i;
+    if (const std::string* s = std::get_if<std::string>(&v)) {
+        std::string t;
+        for (char c : *s)
+            if (c == ',')
+                t += '.';
+            else if (c != '.' && c != ' ' && c != '%')
+                t += c;
+        if (t.empty()) return std::nullopt;
+        return std::stod(t);
+    }
+    return std::nullopt;
+}
+
+double somaDosLancamentos(const std::vector<LancamentoRazao>& l) {
+    double s = 0;
+    for (const auto& x : l) s += emReal(x.valor);
+    return s;
+}
+
+class OrigemAleatoria : public ::testing::Test {
+  protected:
+    teste::PastaTemporaria pasta;
+};
+
+TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerms) {
+    for (unsigned semente : {21u, 22u}) {
+        db::Conexao con = teste::aleatorio::criarDiarioAleatorio(
+            pasta / ("o" + std::to_string(semente) + ".fdb"), semente, 500);
+        for (auto [trimestre, divisor] : {std::pair{4, 1}, {2, 1000}}) {
+            Periodo p = Periodo::trimestre(2024, trimestre);
+            p.vDivisor = divisor;
+            std::map<std::string, std::unique_ptr<QuadroExplicado>> explicados;
+            for (const auto& linha : quadros::catalogoQuadros())
+                explicados[linha.numero] =
+                    std::make_unique<QuadroExplicado>(con, linha.calculo(), p);
+            for (const auto& numeroQuadro : kExplicados) {
+                QuadroExplicado& ex = *explicados.at(numeroQuadro);
+                // Recording origins changes no figure.
+                EXPECT_EQ(paraJson(ex.calculado()).dump(),
+                          paraJson(calcularQuadro(
+                                       con, quadros::localizarQuadro(numeroQuadro)->calculo(), p))
+                              .dump());
+                std::vector<const TabelaLinhas*> tabelas;
+                for (const auto& t : ex.calculado().tabelas) tabelas.push_back(&t);
+                for (const auto& t : ex.calculado().internas) tabelas.push_back(&t);
+                for (const TabelaLinhas* t : tabelas)
+                    for (std::size_t pos : t->ordem())
+                        for (const auto& c : t->campos()) {
+                            if (c.tipo != TipoCampo::Real && c.nome != "VALOR") continue;
+                            if (t->nulo(pos, c.nome)) continue;
+                            const auto o = ex.origem(t->nome(), pos, c.nome);
+                            SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " +
+                                         numeroQuadro + " " + t->nome() + " " + o.linha + " " +
+                                         c.nome);
+                            ASSERT_FALSE(o.origem.calculo.empty()) << "valor sem origem";
+                            // The key names the same row.
+                            EXPECT_EQ(localizarLinha(*t, o.linha), pos);
+                            const auto valor = numero(o.valor);
+                            ASSERT_TRUE(valor);
+                            double partes = 0;
+                            for (const auto& parte : o.origem.parcelas) {
+                                const double exata = parte.valor ? emReal(*parte.valor) : 0.0;
+                                EXPECT_NEAR(somaDosLancamentos(ex.lancamentos(parte)), exata, 0.001)
+                                    << regraEmPalavras(parte.pedido);
+                                const double naUnidade = exata / divisor;
+                                partes += parte.sinal * (o.origem.arredondaCadaParcela
+                                                             ? Arredonda(2, naUnidade)
+                                                             : naUnidade);
+                            }
+                            if (o.origem.termos.empty()) {
+                                EXPECT_EQ(Arredonda(2, partes), *valor) << o.origem.calculo;
+                            }
+                            for (const auto& termo : o.origem.termos) {
+                                SCOPED_TRACE("termo " + termo.quadro + " " + termo.tabela + " " +
+                                             termo.linha + " " + termo.campo);
+                                ASSERT_TRUE(explicados.count(termo.quadro));
+                                const QuadroExplicado& dele = *explicados.at(termo.quadro);
+                                const TabelaLinhas& td = dele.tabela(termo.tabela);
+                                EXPECT_EQ(td.valor(localizarLinha(td, termo.linha), termo.campo),
+                                          termo.valor);
+                            }
+                        }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ensino::framework
