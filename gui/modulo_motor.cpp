@@ -45,7 +45,7 @@ void ModuloMotor::Visualizacao::mostrar(const report::Documento& documento) {
                 if (!endereco) return;
                 TfrmOrigem janela(m._Conn, *m.periodo(), m.TIPOQ2.empty() ? "O" : m.TIPOQ2,
                                   impresso, &preview);
-                janela.show();
+                // Computed before it shows: the wait window stands over the preview meanwhile.
                 janela.abrir(*endereco);
                 if (janela.atual()) janela.exec();
             });

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "base/erros.h"
+#include "base/texto.h"
 #include "framework/saidas/exportacao.h"
 #include "framework/saidas/origens.h"
 #include "framework/saidas/planilha.h"
@@ -116,9 +117,8 @@ std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado
     return e;
 }
 
-TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo,
-                       std::string tipoQ2, const framework::QuadroCalculado* impresso,
-                       QWidget* pai)
+TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, std::string tipoQ2,
+                       const framework::QuadroCalculado* impresso, QWidget* pai)
     : QDialog(pai),
       conexao_(conexao),
       periodo_(periodo),
@@ -145,8 +145,7 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo,
     voltar_ = botao("btnVoltar", QStringLiteral("&Voltar"), QStyle::SP_ArrowBack);
     avancar_ = botao("btnAvancar", QStringLiteral("A&vançar"), QStyle::SP_ArrowForward);
     barra->addSpacing(12);
-    auto* xlsx =
-        botao("btnXlsx", QStringLiteral("Exportar &XLSX…"), QStyle::SP_DialogSaveButton);
+    auto* xlsx = botao("btnXlsx", QStringLiteral("Exportar &XLSX…"), QStyle::SP_DialogSaveButton);
     auto* csv = botao("btnCsv", QStringLiteral("Exportar &CSV…"), QStyle::SP_DialogSaveButton);
     barra->addStretch();
     auto* fechar = botao("btnFechar", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
@@ -184,22 +183,22 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo,
     colTermos->addWidget(new QLabel(
         QStringLiteral("Termos (outros valores; clique duas vezes para ver a origem de cada um):"),
         caixaTermos));
-    termos_ = novaTabela({QStringLiteral("Operação"), QStringLiteral("Quadro"),
-                          QStringLiteral("Tabela"), QStringLiteral("Linha"),
-                          QStringLiteral("Campo"), QStringLiteral("Valor")},
-                         "tbTermos", caixaTermos);
+    termos_ =
+        novaTabela({QStringLiteral("Operação"), QStringLiteral("Quadro"), QStringLiteral("Tabela"),
+                    QStringLiteral("Linha"), QStringLiteral("Campo"), QStringLiteral("Valor")},
+                   "tbTermos", caixaTermos);
     colTermos->addWidget(termos_);
 
     auto* caixaParcelas = new QWidget(divisor);
     auto* colParcelas = new QVBoxLayout(caixaParcelas);
     colParcelas->setContentsMargins(0, 0, 0, 0);
-    colParcelas->addWidget(new QLabel(
-        QStringLiteral("Parcelas do razão (escolha uma para ver os seus lançamentos):"),
-        caixaParcelas));
-    parcelas_ = novaTabela({QStringLiteral("Sinal"), QStringLiteral("Valor"),
-                            QStringLiteral("Grupo"), QStringLiteral("Regra"),
-                            QStringLiteral("Condição")},
-                           "tbParcelas", caixaParcelas);
+    colParcelas->addWidget(
+        new QLabel(QStringLiteral("Parcelas do razão (escolha uma para ver os seus lançamentos):"),
+                   caixaParcelas));
+    parcelas_ =
+        novaTabela({QStringLiteral("Sinal"), QStringLiteral("Valor"), QStringLiteral("Grupo"),
+                    QStringLiteral("Regra"), QStringLiteral("Condição")},
+                   "tbParcelas", caixaParcelas);
     colParcelas->addWidget(parcelas_);
 
     auto* caixaLanc = new QWidget(divisor);
@@ -251,8 +250,7 @@ framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
     aguarde.janela()->repaint();
     emSegundoPlano(
         [&] {
-            novo = std::make_unique<framework::QuadroExplicado>(conexao_, q->calculo(), periodo_,
-                                                                tipoQ2_);
+            novo = std::make_unique<framework::QuadroExplicado>(conexao_, q->calculo(), periodo_);
         },
         QEventLoop::ExcludeUserInputEvents);
     return *explicados_.emplace(numero, std::move(novo)).first->second;
@@ -338,7 +336,10 @@ void TfrmOrigem::abrirTermo(int indice) {
     if (!atual_ || indice < 0 || indice >= static_cast<int>(atual_->origem.termos.size())) return;
     const auto& t = atual_->origem.termos[static_cast<std::size_t>(indice)];
     abrir({t.quadro.empty() ? atual_->quadro : t.quadro,
-           t.tabela.empty() ? atual_->tabela : t.tabela, t.linha, t.campo, {}});
+           t.tabela.empty() ? atual_->tabela : t.tabela,
+           t.linha,
+           t.campo,
+           {}});
 }
 
 void TfrmOrigem::mostrar() {
@@ -357,11 +358,13 @@ void TfrmOrigem::mostrar() {
     QString calculo = qs(o.origem.calculo);
     if (o.origem.parcelas.empty() && o.origem.termos.empty())
         calculo += (calculo.isEmpty() ? QString() : QStringLiteral("\n")) +
-                   QStringLiteral("Nenhum lançamento do razão atendeu às regras procuradas: o "
-                                  "valor é zero ou nulo.");
+                   QStringLiteral(
+                       "Nenhum lançamento do razão atendeu às regras procuradas: o "
+                       "valor é zero ou nulo.");
     if (o.origem.arredondaCadaParcela)
-        calculo += QStringLiteral("\nCada parcela é arredondada na unidade do relatório antes da "
-                                  "soma.");
+        calculo += QStringLiteral(
+            "\nCada parcela é arredondada na unidade do relatório antes da "
+            "soma.");
     calculo_->setText(calculo);
     if (valorImpresso_) {
         aviso_->setText(QStringLiteral("O razão mudou desde a impressão: o valor impresso era %1 "
@@ -412,8 +415,7 @@ void TfrmOrigem::mostrar() {
 void TfrmOrigem::mostrarLancamentos(int indice) {
     modeloLancamentos_->clear();
     totalLancamentos_->clear();
-    if (!atual_ || indice < 0 || indice >= static_cast<int>(atual_->origem.parcelas.size()))
-        return;
+    if (!atual_ || indice < 0 || indice >= static_cast<int>(atual_->origem.parcelas.size())) return;
     const auto& p = atual_->origem.parcelas[static_cast<std::size_t>(indice)];
     auto it = lidos_.find(indice);
     if (it == lidos_.end()) {
@@ -503,10 +505,12 @@ void TfrmOrigem::escolherArquivo(bool xlsx) {
     if (!atual_) return;
     const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString extensao = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
-    QString nome = qs("origem-quadro" + atual_->quadro + "-" + atual_->tabela + "-" + atual_->campo);
+    QString nome =
+        qs("origem-quadro" + atual_->quadro + "-" + atual_->tabela + "-" + atual_->campo);
     const QString arquivo = QFileDialog::getSaveFileName(
-        this, xlsx ? QStringLiteral("Exportar a origem em XLSX")
-                   : QStringLiteral("Exportar a origem em CSV"),
+        this,
+        xlsx ? QStringLiteral("Exportar a origem em XLSX")
+             : QStringLiteral("Exportar a origem em CSV"),
         pasta + QLatin1Char('/') + nome + extensao,
         xlsx ? QStringLiteral("Planilhas (*.xlsx)") : QStringLiteral("Arquivos CSV (*.csv)"));
     if (arquivo.isEmpty()) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/calculo/origem.h"
+#include "framework/saidas/origens.h"
 #include "report/documento.h"
 
 class QLabel;

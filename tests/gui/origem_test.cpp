@@ -5,15 +5,17 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRadioButton>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "framework/calculo/calculo_quadro.h"
@@ -76,10 +78,11 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     janela.show();
 
     // A ledger figure: its parts with their rules, and the postings of the first adding up to it.
-    const gui::EnderecoFigura figura{"1", "cdsQ1", framework::chaveDaLinha(t, pos), "ACUMULADO",
-                                     {}};
+    const gui::EnderecoFigura figura{
+        "1", "cdsQ1", framework::chaveDaLinha(t, pos), "ACUMULADO", {}};
     janela.abrir(figura);
-    ASSERT_NE(janela.atual(), nullptr) << (mensagens.empty() ? "" : mensagens[0].texto.toStdString());
+    ASSERT_NE(janela.atual(), nullptr)
+        << (mensagens.empty() ? "" : mensagens[0].texto.toStdString());
     EXPECT_DOUBLE_EQ(numero(janela.atual()->valor), numero(t.valor(pos, "ACUMULADO")));
     EXPECT_FALSE(janela.aviso()->isVisible());
     ASSERT_GT(janela.parcelas()->rowCount(), 0);
@@ -115,7 +118,8 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     EXPECT_GT(std::filesystem::file_size(saida / "origem.xlsx"), 1000u);
 
     // A report's sum over three printed rows: each row a term, opened in turn.
-    gui::EnderecoFigura soma3{"1", "cdsQ1", {}, "ACUMULADO", std::pair<std::size_t, std::size_t>{0, 3}};
+    gui::EnderecoFigura soma3{
+        "1", "cdsQ1", {}, "ACUMULADO", std::pair<std::size_t, std::size_t>{0, 3}};
     janela.abrir(soma3);
     ASSERT_EQ(janela.termos()->rowCount(), 3);
     double esperado = 0;
@@ -146,7 +150,8 @@ TEST_F(OrigemJanela, RazaoMudadoDesdeAImpressaoEChaveInexistente) {
     ASSERT_NE(janela.atual(), nullptr);
     EXPECT_DOUBLE_EQ(numero(janela.atual()->valor), agora);
     EXPECT_FALSE(janela.aviso()->isHidden());
-    EXPECT_TRUE(janela.aviso()->text().startsWith(QStringLiteral("O razão mudou desde a impressão")))
+    EXPECT_TRUE(
+        janela.aviso()->text().startsWith(QStringLiteral("O razão mudou desde a impressão")))
         << janela.aviso()->text().toStdString();
 
     gui::TfrmOrigem outra(base.conexao(), periodo, "O", &impresso);
@@ -167,9 +172,7 @@ TEST_F(OrigemJanela, DuploCliqueNaVisualizacaoAbreAOrigem) {
     teste::ResponderPerguntas perguntas;  // signatures and portal: No
     QString titulo, figura;
     bool abriu = false;
-    teste::AoAbrirModal ao([&](QWidget* w) {
-        auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
-        ASSERT_NE(preview, nullptr);
+    auto naVisualizacao = [&](gui::TfrmVisualizador* preview) {
         preview->definirZoom(1.0);
         // The first figure of the first page with an origin.
         const auto* modulo = dynamic_cast<gui::ModuloMotor*>(dlg.FDMQuadroReferencia());
@@ -178,7 +181,8 @@ TEST_F(OrigemJanela, DuploCliqueNaVisualizacaoAbreAOrigem) {
         for (const auto& item : doc.paginas.at(0).itens) {
             const auto* t = std::get_if<report::ItemTexto>(&item);
             if (!t || !t->vinculo || t->vinculo->campo != "ACUMULADO" ||
-                t->vinculo->tipo != report::Vinculo::Tipo::Campo || t->texto == "0,00")
+                t->vinculo->tipo != report::Vinculo::Tipo::Campo || t->texto.empty() ||
+                t->texto == "0,00")
                 continue;
             const double k = 96.0 / 25.4;
             ponto = QPoint(static_cast<int>((t->caixa.x + t->caixa.largura - 2) * k),
@@ -188,15 +192,24 @@ TEST_F(OrigemJanela, DuploCliqueNaVisualizacaoAbreAOrigem) {
             break;
         }
         ASSERT_FALSE(figura.isEmpty());
-        teste::AoAbrirModal naOrigem([&](QWidget* o) {
+        // The wait window of the computation opens first: wait on for the origin window.
+        std::function<void(QWidget*)> naOrigem = [&](QWidget* o) {
             auto* janela = qobject_cast<gui::TfrmOrigem*>(o);
-            ASSERT_NE(janela, nullptr);
+            if (!janela) {
+                teste::AoAbrirModal(naOrigem, 60000);
+                return;
+            }
             abriu = true;
             titulo = janela->findChild<QLabel*>(QStringLiteral("lbValor"))->text();
             janela->accept();
-        });
+        };
+        teste::AoAbrirModal(naOrigem, 60000);
         QTest::mouseDClick(preview->folha(), Qt::LeftButton, {}, ponto);
-        preview->accept();
+    };
+    teste::AoAbrirModal ao([&](QWidget* w) {
+        auto* preview = qobject_cast<gui::TfrmVisualizador*>(w);
+        if (preview) naVisualizacao(preview);
+        qobject_cast<QDialog*>(w)->accept();  // closed whatever failed above
     });
     dlg.btnImprimir()->click();
     ASSERT_TRUE(ao.abriu());
