@@ -43,6 +43,9 @@ e o manifesto pacote.json: cliente, exercício, período, unidade, data do últi
 diário, versão do programa, de cada Quadro os arquivos com o seu SHA-256, e os indicadores
 do período (também em indicadores.pdf): os mínimos constitucionais e do FUNDEB, cada um com
 o valor aplicado, o mínimo, se foi atingido e quanto falta, comparando valores em centavos.
+A verificação do trimestre (a de "ensino-cli verificar", nos mesmos dados) sai em
+verificacao.pdf e no objeto "verificacao" do manifesto; com --publicar, um achado impeditivo
+recusa a publicação (nada é gravado nem publicado).
 
 Banco de dados (um dos dois):
   --banco <banco>     arquivo do banco (embutido) ou servidor:caminho / servidor/porta:caminho
@@ -70,7 +73,8 @@ pasta fica gravada e nada é publicado.
 
 Códigos de saída: 0 sucesso; 1 falha (diário não lançado até o fim do trimestre, erro do
 banco, pasta existente, publicação recusada pelo banco); 2 uso incorreto; 4 publicação não
-permitida a este cliente ou usuário (nada é gravado nem publicado).
+permitida a este cliente ou usuário (nada é gravado nem publicado); 5 publicação recusada
+por achado impeditivo da verificação (nada é gravado nem publicado).
 )";
 
 class FormatoAjuda : public CLI::Formatter {
@@ -165,6 +169,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     ambiente.publicacao = &impressao.portal();
     ProgressoNoTerminal progresso;
     ambiente.progresso = &progresso;
+    ambiente.filtroPortal = cliente.FiltraDB("T", "AND");
     quadros::PedidoPacote p;
     p.trimestre = pedido.trimestre;
     p.pasta = pedido.pasta;
@@ -172,7 +177,14 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     p.publicar = o.publicar;
     std::cerr << "Pacote do " << pedido.trimestre << "º trimestre de " << periodo.vExercicio << ": "
               << quadros::quadrosDoPacote().size() << " Quadros\n";
-    const quadros::ResultadoPacote r = quadros::gerarPacote(con, periodo, p, ambiente);
+    quadros::ResultadoPacote r;
+    try {
+        r = quadros::gerarPacote(con, periodo, p, ambiente);
+    } catch (const quadros::VerificacaoImpeditiva& e) {
+        std::cerr << e.what() << "\n";
+        execucao.status = 5;
+        return;
+    }
     if (!r.gravado) {
         std::cerr << (r.publicacao == framework::ResultadoPublicacao::Incerto
                           ? "Pacote não gravado; a publicação pode ter chegado ao portal (veja "

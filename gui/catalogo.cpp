@@ -17,6 +17,7 @@
 #include "gui/pacote.h"
 #include "gui/quadro_geral.h"
 #include "gui/tratador_erros.h"
+#include "gui/verificacao.h"
 #include "quadros/catalogo.h"
 
 namespace ensino::gui {
@@ -96,8 +97,15 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     pacote_->setToolTip(QStringLiteral(
         "Gera o pacote do trimestre dos Quadros marcados (de todos, sem marca): PDF, JSON, CSV, "
         "planilha e indicadores numa pasta"));
+    verificar_ = new QToolButton(rodape);
+    verificar_->setObjectName(QStringLiteral("btnVerificar"));
+    verificar_->setText(QStringLiteral("Verificar trimestre…"));
+    verificar_->setToolTip(QStringLiteral(
+        "Verifica o trimestre antes da publicação: lançamentos fora do exercício, códigos sem "
+        "cadastro, despesas fora dos Quadros, mínimos em risco"));
     linha->addWidget(ajuda);
     linha->addWidget(link_, 1);
+    linha->addWidget(verificar_);
     linha->addWidget(pacote_);
     coluna->addWidget(rodape);
 
@@ -117,6 +125,8 @@ TFrmImprime::TFrmImprime(const Servicos& servicos, QWidget* pai)
     });
     connect(pacote_, &QToolButton::clicked, this,
             [this] { executarProtegido(this, [this] { btnPacoteClick(); }); });
+    connect(verificar_, &QToolButton::clicked, this,
+            [this] { verificarTrimestreNaJanela(this, servicos_); });
     connect(lista_, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { ListView1Click(item); });
     connect(link_, &QLabel::linkActivated, this, [this] {

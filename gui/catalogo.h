@@ -26,6 +26,7 @@ class TFrmImprime : public QWidget {
     QTreeWidget* ListView1() const { return lista_; }
     QLabel* rotuloLink() const { return link_; }
     QToolButton* btnPacote() const { return pacote_; }
+    QToolButton* btnVerificar() const { return verificar_; }
     // The numbers ("1", "5.1") of the Quadros whose boxes are checked, in catalogue order.
     std::vector<std::string> quadrosMarcados() const;
     // "Gerar pacote…": the checked Quadros, or all of them when none is checked.
@@ -47,6 +48,7 @@ class TFrmImprime : public QWidget {
     QTreeWidget* lista_;
     QLabel* link_;
     QToolButton* pacote_;
+    QToolButton* verificar_;
     QPointer<TFrmQuadroGeral> dialogo_;
     bool marcaAlternada_ = false;  // the user's click toggled a box: no dialog
 };

@@ -20,6 +20,7 @@
 #include "gui/mensagens.h"
 #include "gui/segundo_plano.h"
 #include "gui/tratador_erros.h"
+#include "gui/verificacao.h"
 #include "gui/visualizador.h"
 
 namespace ensino::gui {
@@ -147,6 +148,9 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
     TFrmPacote dialogo(servicos.exercicioCliente(), janela,
                        servicos.ultimoTrimestre ? servicos.ultimoTrimestre() : 1);
     if (dialogo.exec() != QDialog::Accepted) return {};
+    // The findings first: the package goes on only when the user says so.
+    if (!verificarAntesDoPacote(janela, servicos, dialogo.trimestre(), dialogo.divisor()))
+        return {};
     quadros::PedidoPacote pedido;
     pedido.trimestre = dialogo.trimestre();
     pedido.pasta = dialogo.pasta().toStdString();

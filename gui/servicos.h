@@ -12,6 +12,7 @@
 #include "diagnostics/mensagens.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
+#include "gui/origem.h"
 #include "quadros/pacote.h"
 #include "shell/contas_bancarias.h"
 
@@ -55,6 +56,9 @@ struct Servicos {
                                            quadros::ProgressoPacote& progresso,
                                            framework::Interacao& interacao)>
         gerarPacote;
+    // The verification of a trimester (quadros/verificacao.h) on the shared database: the
+    // package's Quadros in one snapshot and every check, in the unit `divisor`.
+    std::function<quadros::ResultadoVerificacao(int trimestre, int divisor)> verificarTrimestre;
     // Opens a folder in the platform's file manager; false when it could not.
     std::function<bool(const QString& pasta)> abrirPasta;
     // The signatures of the client's entity looked up once before a package: without them,
@@ -62,6 +66,11 @@ struct Servicos {
     std::function<void(framework::Interacao& interacao)> verificarAssinaturas;
     // The trimester (1-4) of the exercise's last posting; 1 when the ledger holds none.
     std::function<int()> ultimoTrimestre;
+    // Opens "De onde vem este valor?" for a figure of the Quadros of `periodo`, computed on the
+    // shared database (no print to compare with). Empty: figures lead nowhere.
+    std::function<void(QWidget* janela, const framework::Periodo& periodo,
+                       const EnderecoFigura& figura)>
+        explicarFigura;
 };
 
 }  // namespace ensino::gui

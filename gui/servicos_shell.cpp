@@ -75,7 +75,25 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         ambiente.interacao = &interacao;
         // The desktop's package publishes nothing (PedidoPacote::publicar stays false).
         if (portal) ambiente.assinaturas = &portal->assinaturas();
+        ambiente.filtroPortal = clienteAtual(dm).FiltraDB("T", "AND");
         return quadros::gerarPacote(dm.Conexao(), periodo, pedido, ambiente);
+    };
+    s.verificarTrimestre = [&dm](int trimestre, int divisor) {
+        const db::OperacaoServidor operacao;
+        auto& cliente = clienteAtual(dm);
+        const auto periodo = framework::Periodo::trimestre(
+            framework::exercicioDoCliente(cliente.Exercicio), trimestre, divisor);
+        quadros::OpcoesVerificacao opcoes;
+        opcoes.filtroPortal = cliente.FiltraDB("T", "AND");
+        opcoes.entidade = cliente.EMPRESA;
+        return quadros::verificarTrimestre(dm.Conexao(), periodo, trimestre, opcoes);
+    };
+    s.explicarFigura = [&dm](QWidget* janela, const framework::Periodo& periodo,
+                             const EnderecoFigura& figura) {
+        TfrmOrigem origem(dm.Conexao(), periodo, dm.TIPOQ2.empty() ? "O" : dm.TIPOQ2, nullptr,
+                          janela);
+        origem.abrir(figura);
+        if (origem.atual()) origem.exec();
     };
     s.abrirPasta = [](const QString& pasta) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));

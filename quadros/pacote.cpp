@@ -31,6 +31,7 @@ double segundosDesde(Relogio::time_point t) {
 
 constexpr const char* kManifesto = "pacote.json";
 constexpr const char* kPaginaIndicadores = "indicadores.pdf";
+constexpr const char* kPaginaVerificacao = "verificacao.pdf";
 
 // The folder being written, under a temporary name beside the target. It takes the target's
 // name before anything is published (never over what is there: of several packages to one
@@ -177,7 +178,8 @@ bool nomeDePlanilhaValido(const std::string& nome) {
     // Windows), and UTF-8, as the manifest that lists it is.
     return !nome.empty() && nome.find_first_of("/\\") == std::string::npos && nome != "." &&
            nome != ".." && db::utf8Valido(nome) && nome != kManifesto &&
-           nome != kPaginaIndicadores && nome.rfind("quadro-", 0) != 0;
+           nome != kPaginaIndicadores && nome != kPaginaVerificacao &&
+           nome.rfind("quadro-", 0) != 0;
 }
 
 std::vector<const QuadroDoCatalogo*> quadrosDoPacote() {
@@ -194,7 +196,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     if (!pedido.planilha.empty() && !nomeDePlanilhaValido(pedido.planilha))
         throw base::ErroUsuario(
             "Informe só o nome da planilha dentro da pasta do pacote (ex.: pacote.xlsx), "
-            "diferente de pacote.json, indicadores.pdf e dos arquivos dos Quadros.");
+            "diferente de pacote.json, indicadores.pdf, verificacao.pdf e dos arquivos dos "
+            "Quadros.");
     ResultadoPacote resultado;
     std::vector<QuadroDoPacote> quadros;
     std::vector<framework::CalculoQuadro> definicoes;
@@ -212,8 +215,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         resultado.quadros.push_back(q->numero);
         quadros.push_back({q, nullptr, {}});
     }
-    // Each Quadro, the indicators, the manifest.
-    const std::size_t passos = quadros.size() + 2;
+    // Each Quadro, the indicators, the verification, the manifest.
+    const std::size_t passos = quadros.size() + 3;
     std::size_t feitos = 0;
     auto avancar = [&](const std::string& passo) {
         ++feitos;
@@ -258,11 +261,28 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
                 std::to_string(quadros.size()) + "): " + q.linha->calculo().titulo + " - gravado");
     };
     auto inicio = Relogio::now();
-    const framework::QuadrosCalculados calculados =
-        framework::calcularQuadros(conexao, definicoes, periodo, aoCalcular, ambiente.fabrica);
-    resultado.tempos.emplace_back("cálculo", segundosDesde(inicio) - tempoPdf - tempoDados);
+    // The verification in the same snapshot, after the Quadros.
+    double tempoVerificacao = 0;
+    OpcoesVerificacao opcoesVerificacao{ambiente.filtroPortal, ambiente.cliente.EMPRESA};
+    auto trabalho =
+        trabalhoDeVerificacao(pedido.trimestre, opcoesVerificacao, resultado.verificacao);
+    trabalho.executar = [executar = trabalho.executar, &tempoVerificacao](
+                            framework::ContextoImpressao& ctx,
+                            const framework::QuadrosCalculados& calculados) {
+        const auto t = Relogio::now();
+        executar(ctx, calculados);
+        tempoVerificacao = segundosDesde(t);
+    };
+    const framework::QuadrosCalculados calculados = framework::calcularQuadros(
+        conexao, definicoes, periodo, aoCalcular, ambiente.fabrica, trabalho);
+    resultado.tempos.emplace_back("cálculo",
+                                  segundosDesde(inicio) - tempoPdf - tempoDados - tempoVerificacao);
     resultado.tempos.emplace_back("PDF dos Quadros", tempoPdf);
     resultado.tempos.emplace_back("JSON e CSV", tempoDados);
+    // What the verification found stops a publication before anything is published; the
+    // folder under construction goes with the exception.
+    if (pedido.publicar && resultado.verificacao.impeditivo())
+        throw VerificacaoImpeditiva(resultado.verificacao);
 
     // The minimums of the period, from the rows of the Quadros just written, on a page of
     // their own.
@@ -288,6 +308,17 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     }
     resultado.tempos.emplace_back("indicadores", segundosDesde(inicio));
     avancar("Indicadores - gravado");
+
+    // The verification's page, from the findings of the same snapshot.
+    inicio = Relogio::now();
+    {
+        DestinoPasta destino(pasta.caminho(), kPaginaVerificacao, outros);
+        imprimir(impressaoVerificacao(), destino, nullptr, std::nullopt,
+                 framework::QuadroCalculado{
+                     "Verificação", periodo, {tabelaVerificacao(resultado.verificacao)}});
+    }
+    resultado.tempos.emplace_back("verificação", tempoVerificacao + segundosDesde(inicio));
+    avancar("Verificação - gravada");
 
     // The workbook: a sheet per Quadro and the indicators.
     inicio = Relogio::now();
@@ -329,6 +360,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
                                 {"titulo", q.linha->calculo().titulo},
                                 {"arquivos", arquivosComResumo(pasta.caminho(), q.arquivos)}});
     m["indicadores"] = indicadoresJson(resultado.indicadores);
+    m["verificacao"] = verificacaoJson(resultado.verificacao);
     m["arquivos"] = arquivosComResumo(pasta.caminho(), outros);
     framework::gravarArquivo(pasta.caminho() / kManifesto, m.dump(2) + "\n");
     resultado.tempos.emplace_back("manifesto", segundosDesde(inicio));

@@ -26,6 +26,7 @@
 #include "framework/saidas/publicacao.h"
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
+#include "quadros/verificacao/verificacao.h"
 #include "report/documento.h"
 
 namespace ensino::quadros {
@@ -60,6 +61,8 @@ struct AmbientePacote {
     ProgressoPacote* progresso = nullptr;
     // The answerer of ledger requests; empty: the installation's (measurements replace it).
     framework::ContextoImpressao::FabricaRazao fabrica = {};
+    // The client's rows of the portal table, for the verification (entity: the client's).
+    std::string filtroPortal = {};
 };
 
 struct ResultadoPacote {
@@ -68,8 +71,9 @@ struct ResultadoPacote {
     std::vector<std::string> quadros;  // numbers, in catalogue order
     std::vector<Indicador> indicadores;
     std::shared_ptr<const report::Documento> paginaIndicadores;  // as printed, for a preview
+    ResultadoVerificacao verificacao;  // of the same snapshot (verificacao.pdf)
     // Seconds per stage, in order: computing (ledger check, preparation, the one ledger read,
-    // generators), PDFs, JSON and CSV, indicators, workbook, manifest, publication.
+    // generators), PDFs, JSON and CSV, indicators, verification, workbook, manifest, publication.
     std::vector<std::pair<std::string, double>> tempos;
 };
 
@@ -79,6 +83,9 @@ std::vector<const QuadroDoCatalogo*> quadrosDoPacote();
 // A workbook name the package accepts: a plain file name that is none of its other files.
 bool nomeDePlanilhaValido(const std::string& nome);
 
+// The trimester is verified in the package's snapshot (verificacao.pdf and the manifest's
+// "verificacao"); a publication is refused with VerificacaoImpeditiva while an impeditivo
+// finding stands, nothing written or published.
 // Refuses (base::ErroUsuario) a selection naming a Quadro the package cannot hold, a
 // target that exists or whose parent does not, a workbook
 // name that is not a plain file name or would overwrite another file of the package; throws as

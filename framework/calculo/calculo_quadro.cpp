@@ -227,7 +227,7 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
-    const ContextoImpressao::FabricaRazao& fabrica) {
+    const ContextoImpressao::FabricaRazao& fabrica, const TrabalhoNoInstantaneo& depois) {
     for (const auto& q : quadros)
         if (!q.disponivel())
             throw base::ErroUsuario("O Quadro " + q.numero +
@@ -247,11 +247,18 @@ QuadrosCalculados calcularQuadros(
             } catch (const base::ErroConversao&) {
             } catch (const db::ErroBanco&) {
             }
+        if (depois.ensaiar) try {
+                depois.ensaiar(c);
+            } catch (const base::ErroUsuario&) {
+            } catch (const base::ErroConversao&) {
+            } catch (const db::ErroBanco&) {
+            }
     });
     for (std::size_t i = 0; i < quadros.size(); ++i) {
         r.quadros.push_back(calcularEnsaiado(quadros[i], ctx));
         if (aoCalcular) aoCalcular(i, r.quadros.back());
     }
+    if (depois.executar) depois.executar(ctx, r);
     return r;
 }
 

@@ -125,14 +125,23 @@ struct QuadrosCalculados {
     std::optional<db::Data> ultimoLancamento;
 };
 
+// A caller's own work in the snapshot of several Quadros, after them: `ensaiar` (may be empty)
+// makes its ledger requests in the rehearsal, so that they join the one read of the ledger;
+// `executar` gets the context and the Quadros computed.
+struct TrabalhoNoInstantaneo {
+    std::function<void(ContextoImpressao&)> ensaiar;
+    std::function<void(ContextoImpressao&, const QuadrosCalculados&)> executar;
+};
+
 // Several Quadros in ONE read-only snapshot, so that every figure one takes from another agrees:
 // the ledger check once, every Quadro's preparation, one rehearsal of all their generators (the
 // ledger is read once for them all), then each Quadro in turn, each shared result computed once.
 // `aoCalcular` hears of each Quadro as soon as it is computed (its position and its tables).
+// `depois` runs last in the same snapshot.
 // Throws as calcularQuadro does; a Quadro that fails stops the whole computation.
 QuadrosCalculados calcularQuadros(
     db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
-    const ContextoImpressao::FabricaRazao& fabrica = {});
+    const ContextoImpressao::FabricaRazao& fabrica = {}, const TrabalhoNoInstantaneo& depois = {});
 
 }  // namespace ensino::framework

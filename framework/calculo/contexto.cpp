@@ -65,6 +65,7 @@ void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& g
     memoria_ = std::move(memoria);
     resultados_ = std::move(resultados);
     emCurso_.clear();
+    plano_ = plano;
     razao_->planejar(plano);
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/banco.h"
 #include "framework/calculo/periodo.h"
@@ -49,6 +50,8 @@ class ContextoImpressao {
     // (rows, results) is dropped. A rehearsal that fails is not an error: the real run
     // reports what went wrong, and requests the plan lacks are still answered.
     void ensaiar(const std::function<void(ContextoImpressao&)>& gerar);
+    // The requests of the last rehearsal (the print's plan): what the print reads of the ledger.
+    const std::vector<PedidoRazao>& plano() const { return plano_; }
     // The snapshot itself, for the few reads that are not ledger sums (catalogues, registers).
     db::Transacao& transacao() { return transacao_; }
 
@@ -110,6 +113,7 @@ class ContextoImpressao {
     db::Transacao transacao_;
     std::unique_ptr<Razao> razao_;
     std::unique_ptr<Razao> ensaio_;
+    std::vector<PedidoRazao> plano_;
     std::string tipoQ2_ = "O";
     bool registraOrigens_ = false;
     std::map<std::string, TabelaLinhas, std::less<>> memoria_;

@@ -475,4 +475,8 @@ std::vector<LancamentoRazao> QuadroExplicado::lancamentos(const Parcela& p) {
     return ctx_->razao().lancamentos(p.pedido, p.grupo);
 }
 
+std::string valorDeChave(const std::string& valor) {
+    return entreAspas(valor);
+}
+
 }  // namespace ensino::framework

@@ -214,6 +214,20 @@ void TEnsinoQ3::InsereLinha(int quadro, int seq, std::string_view titulo, const 
     }
 }
 
+const std::vector<std::string>& TEnsinoQ3::Tipicas() {
+    return kTipicas;
+}
+const std::vector<std::string>& TEnsinoQ3::Atipicas() {
+    return kAtipicas;
+}
+Coluna TEnsinoQ3::Subfuncao() {
+    return kSubfuncaoTexto;
+}
+TEnsinoQ3::Fragmentos TEnsinoQ3::Bloco(const Filtro& subfuncoes, const std::string& QUADRO,
+                                       const framework::Periodo& p) {
+    return bloco(subfuncoes, QUADRO, p);
+}
+
 void TEnsinoQ3::GeraQuadro(ContextoImpressao& ctx, TabelaLinhas& cds, const std::string& QUADRO) {
     cds.prepararCampos(campos());
     const auto& p = ctx.periodo();

@@ -9,9 +9,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/contexto.h"
+#include "framework/calculo/periodo.h"
 #include "framework/calculo/razao.h"
 #include "framework/calculo/tabela_linhas.h"
 
@@ -44,6 +46,17 @@ class TEnsinoQ3 {
     struct Fragmentos {
         framework::Filtro inicial, atualizada, empenhada, liquidada, paga;
     };
+
+    // The sub-functions the typical and the atypical blocks list.
+    static const std::vector<std::string>& Tipicas();
+    static const std::vector<std::string>& Atipicas();
+    // A posting's sub-function as the blocks compare it: its own, else its expense record's,
+    // else its commitment's earlier one, trimmed.
+    static framework::Coluna Subfuncao();
+    // The selections of a block of the sub-functions `subfuncoes` selects, as GeraQuadro reads
+    // each of its blocks (`QUADRO` as there).
+    static Fragmentos Bloco(const framework::Filtro& subfuncoes, const std::string& QUADRO,
+                            const framework::Periodo& p);
 
   private:
     // Blocks 1 to 4: appends a row per result of the initial allocation, then writes each later

@@ -17,6 +17,7 @@
 
 #include "gui/catalogo.h"
 #include "gui/pacote.h"
+#include "gui/verificacao.h"
 #include "gui/visualizador.h"
 #include "tests/gui/apoio_gui.h"
 #include "tests/gui/apoio_perguntas.h"
@@ -46,6 +47,9 @@ class PacoteJanela : public ::testing::Test {
                     d->cbTrimestre()->setCurrentIndex(1);
                     d->edPasta()->setText(QString::fromStdString(destino.string()));
                     d->btnGerar()->click();
+                } else if (auto* v = qobject_cast<gui::TFrmVerificacao*>(w)) {
+                    // The findings before the package: go on.
+                    v->btnContinuar()->click();
                 } else if (auto* p = qobject_cast<QProgressDialog*>(w)) {
                     if (aoProgredir) aoProgredir(p);
                 } else if (auto* m = qobject_cast<QMessageBox*>(w);
@@ -100,10 +104,11 @@ TEST_F(PacoteJanela, GeraOsQuadrosMarcadosAbreAPastaEMostraOsIndicadores) {
 
     std::set<std::string> arquivos;
     for (const auto& e : fs::directory_iterator(destino)) arquivos.insert(e.path().filename());
-    EXPECT_EQ(arquivos, (std::set<std::string>{
-                            "pacote.json", "pacote.xlsx", "indicadores.pdf", "quadro-1.pdf",
-                            "quadro-1.json", "quadro-1.csv", "quadro-6.pdf", "quadro-6.json",
-                            "quadro-6_cdsQ6A.csv", "quadro-6_cdsQ6B.csv", "quadro-6_cdsQ6C.csv"}));
+    EXPECT_EQ(arquivos,
+              (std::set<std::string>{
+                  "pacote.json", "pacote.xlsx", "indicadores.pdf", "verificacao.pdf",
+                  "quadro-1.pdf", "quadro-1.json", "quadro-1.csv", "quadro-6.pdf", "quadro-6.json",
+                  "quadro-6_cdsQ6A.csv", "quadro-6_cdsQ6B.csv", "quadro-6_cdsQ6C.csv"}));
     EXPECT_NE(teste::lerArquivo(destino / "pacote.json").find("\"fim\": \"30/06/2024\""),
               std::string::npos);
     EXPECT_EQ(abertas, (std::vector<QString>{QString::fromStdString(destino.string())}));

@@ -219,9 +219,10 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
                                         "Período: 01/04/2024  até  30/06/2024", " " + t + " ",
                                         std::stod(tamanho[1]) > std::stod(tamanho[2]));
     }
-    ASSERT_EQ(m["arquivos"].size(), 2u);
+    ASSERT_EQ(m["arquivos"].size(), 3u);
     EXPECT_EQ(m["arquivos"][0]["arquivo"], "indicadores.pdf");
-    EXPECT_EQ(m["arquivos"][1]["arquivo"], "trimestre.xlsx");
+    EXPECT_EQ(m["arquivos"][1]["arquivo"], "verificacao.pdf");
+    EXPECT_EQ(m["arquivos"][2]["arquivo"], "trimestre.xlsx");
     for (const auto& a : m["arquivos"]) {
         listados.insert(a["arquivo"].get<std::string>());
         EXPECT_EQ(teste::executar({"/usr/bin/sha256sum", (destino / a["arquivo"]).string()})
@@ -366,7 +367,7 @@ TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
             return feitos < 3;  // cancelled after the third Quadro
         }
     } progresso;
-    progresso.esperados = disponiveis().size() + 2;
+    progresso.esperados = disponiveis().size() + 3;
     ambiente.progresso = &progresso;
     PedidoPacote pedido;
     pedido.trimestre = 1;
