@@ -6,11 +6,15 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 
 #include "db/banco.h"
+#include "db/paralelo.h"
 
 namespace ensino::bench {
 
@@ -55,6 +59,44 @@ inline std::vector<std::string> indicesDoDiario(db::Conexao& con) {
 inline void indicesAtivos(db::Conexao& con, const std::vector<std::string>& indices, bool ativos) {
     for (const auto& i : indices)
         con.executar(fmt::format("ALTER INDEX {} {}", i, ativos ? "ACTIVE" : "INACTIVE"));
+}
+
+// Peak resident memory of the process so far, in MiB.
+inline double picoMemoriaMiB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// The partitions a run measures ("1,2,padrao": "padrao" is the installation's setting as it is).
+inline std::vector<std::string> listaDePartes(const std::string& s) {
+    std::vector<std::string> r;
+    std::size_t inicio = 0;
+    while (inicio <= s.size()) {
+        std::size_t fim = s.find(',', inicio);
+        if (fim == std::string::npos) fim = s.size();
+        if (fim > inicio) r.push_back(s.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
+    return r;
+}
+
+// Reads the ledger with `partes` partitions from now on (ENSINO_LEITURA_PARALELA).
+inline void usarPartes(const std::string& partes, const char* original) {
+    if (partes != "padrao")
+        setenv("ENSINO_LEITURA_PARALELA", partes.c_str(), 1);
+    else if (original)
+        setenv("ENSINO_LEITURA_PARALELA", original, 1);
+    else
+        unsetenv("ENSINO_LEITURA_PARALELA");
+}
+
+// The machine and the engine the run measures.
+inline std::string descricaoDoMotor(const db::Conexao& con) {
+    return fmt::format("{} núcleos; motor {}", std::thread::hardware_concurrency(),
+                       db::ehRemoto(con.parametros().banco)
+                           ? "servidor (modo lido na primeira impressão)"
+                           : "embutido " + db::modoDoMotorEmbutido());
 }
 
 // A benchmark's main(): its exceptions as a message and status 1.

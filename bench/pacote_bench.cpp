@@ -3,12 +3,13 @@
 // same run.
 //
 //   pacote_bench --banco <VORA2024.FDB> [--trimestre 4] [--repeticoes 3] [--sem-indices]
-//                [--somar-no-banco]
+//                [--somar-no-banco] [--partes 1,2,padrao]
 //
 // Prints the median time of each stage and of the whole package, and its ratio to the median
 // full scan. --sem-indices switches off the ledger's secondary indexes for the run (and back on
 // at the end): run it on a copy. --somar-no-banco has the ledger pass summed by the database
-// (GROUP BY) instead of as the postings arrive.
+// (GROUP BY) instead of as the postings arrive. --partes measures the package with each number
+// of partitions listed (ENSINO_LEITURA_PARALELA; "padrao" is the setting as it is).
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -38,6 +39,7 @@ int executar(int argc, char** argv) {
     std::string banco;
     int trimestre = 4, repeticoes = 3;
     bool semIndices = false, somarNoBanco = false;
+    std::vector<std::string> partes{"padrao"};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--banco" && i + 1 < argc)
@@ -50,12 +52,14 @@ int executar(int argc, char** argv) {
             semIndices = true;
         else if (a == "--somar-no-banco")
             somarNoBanco = true;
+        else if (a == "--partes" && i + 1 < argc)
+            partes = bench::listaDePartes(argv[++i]);
         else
             banco.clear(), i = argc;
     }
-    if (banco.empty()) {
+    if (banco.empty() || partes.empty()) {
         std::cerr << "Uso: pacote_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
-                     "[--sem-indices] [--somar-no-banco]\n";
+                     "[--sem-indices] [--somar-no-banco] [--partes 1,2,padrao]\n";
         return 2;
     }
     db::Conexao con = shell::abrirConexao(banco);
@@ -78,25 +82,61 @@ int executar(int argc, char** argv) {
     if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
     const fs::path pasta = modelo;
 
-    bench::varreduraCompleta(con);  // warm the page cache for both
-    std::vector<double> varreduras, totais;
-    std::vector<std::string> etapas;
-    std::map<std::string, std::vector<double>> porEtapa;
-    try {
-        for (int r = 0; r < repeticoes; ++r) {
-            varreduras.push_back(bench::varreduraCompleta(con));
-            quadros::PedidoPacote pedido;
-            pedido.trimestre = trimestre;
-            pedido.pasta = pasta / ("pacote-" + std::to_string(r));
-            pedido.planilha = "pacote.xlsx";
-            const auto inicio = bench::Relogio::now();
-            const auto resultado = quadros::gerarPacote(con, periodo, pedido, ambiente);
-            totais.push_back(bench::segundosDesde(inicio));
-            for (const auto& [etapa, s] : resultado.tempos) {
-                if (r == 0) etapas.push_back(etapa);
-                porEtapa[etapa].push_back(s);
+    const char* original = std::getenv("ENSINO_LEITURA_PARALELA");
+    const std::string guardado = original ? original : "";
+    fmt::print("{}\n", bench::descricaoDoMotor(con));
+    auto medirCom = [&](const std::string& k) {
+        bench::usarPartes(k, original ? guardado.c_str() : nullptr);
+        bench::varreduraCompleta(con);  // warm the page cache for both
+        std::vector<double> varreduras, totais;
+        std::vector<std::string> etapas;
+        std::map<std::string, std::vector<double>> porEtapa;
+        {
+            for (int r = 0; r < repeticoes; ++r) {
+                varreduras.push_back(bench::varreduraCompleta(con));
+                quadros::PedidoPacote pedido;
+                pedido.trimestre = trimestre;
+                pedido.pasta = pasta / ("pacote-" + k + "-" + std::to_string(r));
+                pedido.planilha = "pacote.xlsx";
+                const auto inicio = bench::Relogio::now();
+                const auto resultado = quadros::gerarPacote(con, periodo, pedido, ambiente);
+                totais.push_back(bench::segundosDesde(inicio));
+                for (const auto& [etapa, s] : resultado.tempos) {
+                    if (r == 0) etapas.push_back(etapa);
+                    porEtapa[etapa].push_back(s);
+                }
             }
         }
+
+        int64_t lancamentos = 0;
+        {
+            auto t = con.iniciar();
+            db::Comando c(t, "SELECT COUNT(*) FROM CONDIA_TCE");
+            c.executar();
+            c.proxima();
+            lancamentos = c.inteiro(0).value_or(0);
+        }
+        const double varredura = bench::mediana(varreduras), total = bench::mediana(totais);
+        fmt::print("Banco: {} ({} lançamentos), {} trimestre, {} repetições, {}\n", banco,
+                   lancamentos, trimestre, repeticoes,
+                   semIndices ? "sem índices secundários" : "com os índices do razão");
+        fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", varredura);
+        fmt::print(
+            "Uma leitura (última repetição): {} passada(s) pelo razão, {} catálogo(s), {} "
+            "consulta(s) "
+            "avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em memória {:.3f} s\n",
+            medidas->leiturasDoDiario, medidas->leiturasDeCatalogo, medidas->consultasAvulsas,
+            medidas->linhasLidas, medidas->segundosLendo, medidas->segundosSomando);
+        for (const auto& e : etapas)
+            fmt::print("  {:<18} mediana {:.3f} s\n", e, bench::mediana(porEtapa[e]));
+        fmt::print("Pacote inteiro: mediana {:.3f} s = {:.2f} x a varredura\n", total,
+                   total / varredura);
+        fmt::print("Leitura do razão com K = {}: {} parte(s){}; pico do processo {:.0f} MiB\n\n", k,
+                   medidas->partes, medidas->partes > 1 ? ", " + medidas->modoDoMotor : "",
+                   bench::picoMemoriaMiB());
+    };
+    try {
+        for (const auto& k : partes) medirCom(k);
     } catch (...) {
         if (semIndices) bench::indicesAtivos(con, indices, true);
         fs::remove_all(pasta);
@@ -104,29 +144,7 @@ int executar(int argc, char** argv) {
     }
     if (semIndices) bench::indicesAtivos(con, indices, true);
     fs::remove_all(pasta);
-
-    int64_t lancamentos = 0;
-    {
-        auto t = con.iniciar();
-        db::Comando c(t, "SELECT COUNT(*) FROM CONDIA_TCE");
-        c.executar();
-        c.proxima();
-        lancamentos = c.inteiro(0).value_or(0);
-    }
-    const double varredura = bench::mediana(varreduras), total = bench::mediana(totais);
-    fmt::print("Banco: {} ({} lançamentos), {} trimestre, {} repetições, {}\n", banco, lancamentos,
-               trimestre, repeticoes,
-               semIndices ? "sem índices secundários" : "com os índices do razão");
-    fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", varredura);
-    fmt::print(
-        "Uma leitura (última repetição): {} passada(s) pelo razão, {} catálogo(s), {} consulta(s) "
-        "avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em memória {:.3f} s\n",
-        medidas->leiturasDoDiario, medidas->leiturasDeCatalogo, medidas->consultasAvulsas,
-        medidas->linhasLidas, medidas->segundosLendo, medidas->segundosSomando);
-    for (const auto& e : etapas)
-        fmt::print("  {:<18} mediana {:.3f} s\n", e, bench::mediana(porEtapa[e]));
-    fmt::print("Pacote inteiro: mediana {:.3f} s = {:.2f} x a varredura\n", total,
-               total / varredura);
+    bench::usarPartes("padrao", original ? guardado.c_str() : nullptr);
     return 0;
 }
 

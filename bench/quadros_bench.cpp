@@ -3,7 +3,7 @@
 //
 //   quadros_bench --banco <VORA2024.FDB> [--quadros 1,2] [--repeticoes 5] [--trimestre 4]
 //                 [--comparar-sql] [--comparar-agregacao] [--sem-indices | --comparar-indices]
-//                 [--comparar-juncao]
+//                 [--comparar-juncao] [--partes 1,2,padrao]
 //
 // Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
 // For each Quadro (default: every one this version computes) prints what one print reads with
@@ -13,6 +13,8 @@
 // the postings arrive. --comparar-sql also measures one statement per request (ENSINO_RAZAO=sql)
 // and lists the slowest statements; --comparar-juncao adds those statements written as
 // join-then-sum.
+// --partes measures the one-read print with each number of partitions listed
+// (ENSINO_LEITURA_PARALELA; "padrao" is the setting as it is), printing how each print read.
 // --sem-indices switches off every secondary index of the ledger for the whole run;
 // --comparar-indices measures with them and then without. Both alter the database (the indexes
 // are switched back on at the end): run them on a copy.
@@ -25,8 +27,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 #include "bench/medicao.h"
 #include "db/banco.h"
@@ -146,15 +146,10 @@ Resultado medir(db::Conexao& con, const framework::CalculoQuadro& def, const fra
     return {mediana(v), mediana(q)};
 }
 
-// The ledger's secondary indexes (not those of its constraints).
-// Peak resident memory of the process so far, in MiB.
-double picoMemoriaMiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0;
-}
+using bench::picoMemoriaMiB;
 
 struct Opcoes {
+    std::vector<std::string> partes{"padrao"};
     int repeticoes = 5;
     bool compararSql = false, compararJuncao = false, compararAgregacao = false;
 };
@@ -174,10 +169,21 @@ void medirQuadro(db::Conexao& con, const framework::CalculoQuadro& def,
                medidas->segundosSomando);
     if (std::getenv("ENSINO_BENCH_SQL")) fmt::print("  {}\n", medidas->sqlDaLeitura);
 
-    auto r = medir(con, def, periodo, o.repeticoes, Respondedor::UmaLeitura);
-    fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", r.varredura);
-    fmt::print("Quadro {} com uma leitura: mediana {:.3f} s, razão {:.2f}\n", def.numero, r.quadro,
-               r.quadro / r.varredura);
+    const char* original = std::getenv("ENSINO_LEITURA_PARALELA");
+    const std::string guardado = original ? original : "";
+    for (const auto& k : o.partes) {
+        bench::usarPartes(k, original ? guardado.c_str() : nullptr);
+        auto m = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
+        calcular(con, def, periodo, Respondedor::UmaLeitura, nullptr, m);
+        auto r = medir(con, def, periodo, o.repeticoes, Respondedor::UmaLeitura);
+        fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", r.varredura);
+        fmt::print(
+            "Quadro {} com uma leitura, K = {} (lido em {} parte(s){}): mediana {:.3f} s, razão "
+            "{:.2f}; pico do processo {:.0f} MiB\n",
+            def.numero, k, m->partes, m->partes > 1 ? ", " + m->modoDoMotor : "", r.quadro,
+            r.quadro / r.varredura, picoMemoriaMiB());
+    }
+    bench::usarPartes("padrao", original ? guardado.c_str() : nullptr);
 
     if (o.compararAgregacao) {
         auto banco = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
@@ -238,13 +244,16 @@ int executar(int argc, char** argv) {
             o.compararAgregacao = true;
         else if (a == "--sem-indices")
             semIndices = true;
+        else if (a == "--partes" && i + 1 < argc)
+            o.partes = bench::listaDePartes(argv[++i]);
         else
             banco.clear(), i = argc;
     }
-    if (banco.empty()) {
+    if (banco.empty() || o.partes.empty()) {
         std::cerr << "Uso: quadros_bench --banco <banco> [--quadros 1,2] [--repeticoes N] "
                      "[--trimestre 1-4] [--comparar-sql] [--comparar-agregacao] "
-                     "[--sem-indices | --comparar-indices] [--comparar-juncao]\n";
+                     "[--sem-indices | --comparar-indices] [--comparar-juncao] "
+                     "[--partes 1,2,padrao]\n";
         return 2;
     }
 
@@ -279,9 +288,9 @@ int executar(int argc, char** argv) {
         c.proxima();
         lancamentos = c.inteiro(0).value_or(0);
     }
-    fmt::print("Banco: {}\nLançamentos: {}\nPeríodo: {} a {}, {} repetições\n\n", banco,
+    fmt::print("Banco: {}\nLançamentos: {}\nPeríodo: {} a {}, {} repetições\n{}\n\n", banco,
                lancamentos, periodo.dataInicial.ddmmaaaa(), periodo.dataFinal.ddmmaaaa(),
-               o.repeticoes);
+               o.repeticoes, bench::descricaoDoMotor(con));
     const auto indices = indicesDoDiario(con);
     auto rodada = [&](const char* titulo) {
         fmt::print("#### {}\n\n", titulo);

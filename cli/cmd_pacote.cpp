@@ -13,6 +13,7 @@
 #include "db/banco.h"
 #include "framework/saidas/publicacao.h"
 #include "quadros/pacote.h"
+#include "shell/minimos.h"
 
 namespace ensino::cli {
 namespace {
@@ -167,6 +168,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
     ambiente.interacao = &impressao.interacao();
     ambiente.assinaturas = impressao.assinaturas();
     ambiente.publicacao = &impressao.portal();
+    ambiente.minimoRecursosProprios = shell::minimoRecursosProprios(shell::configuracaoCli(o.ini));
     ProgressoNoTerminal progresso;
     ambiente.progresso = &progresso;
     ambiente.filtroPortal = cliente.FiltraDB("T", "AND");

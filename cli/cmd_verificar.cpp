@@ -12,6 +12,7 @@
 #include "quadros/verificacao/verificacao.h"
 #include "report/formato.h"
 #include "report/render.h"
+#include "shell/minimos.h"
 
 namespace ensino::cli {
 namespace {
@@ -122,6 +123,7 @@ void executar(const OpcoesVerificar& o, Execucao& execucao) {
     quadros::OpcoesVerificacao opcoes;
     opcoes.filtroPortal = cliente.FiltraDB("T", "AND");
     opcoes.entidade = cliente.Empresa();
+    opcoes.minimoRecursosProprios = shell::minimoRecursosProprios(shell::configuracaoCli(o.ini));
     const quadros::ResultadoVerificacao r =
         quadros::verificarTrimestre(con, periodo, trimestre, opcoes);
 

@@ -1,8 +1,10 @@
 // Firebird classic API behind RAII types. Every call's status vector is checked; failures become
 // ErroBanco with the full interpreted message, the isc codes and the SQLSTATE.
+#include <firebird/Interface.h>
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,7 @@
 
 #include "base/texto.h"
 #include "db/banco.h"
+#include "db/paralelo.h"
 #include "db/soquetes.h"
 
 namespace ensino::db {
@@ -162,18 +165,24 @@ class PortaoMotor {
         static PortaoMotor p;
         return p;
     }
+    // Counted with atomics: the threads of one print, each fetching its own rows, do not take
+    // turns on a lock for every row.
     void entrar(bool local) {
         if (profundidade_++ > 0) return;  // a call inside a call (a blob inside a statement)
-        std::unique_lock l(m_);
-        cv_.wait(l, [this] { return !fechado_; });
-        ++(local ? emCurso_ : emCursoServidor_);
-        usado_ = usado_ || local;
+        std::atomic<int>& n = local ? emCurso_ : emCursoServidor_;
+        ++n;
+        if (fechado_) {
+            // Closed: no new call starts; the thread waits for ever.
+            if (--n == 0) avisar();
+            std::unique_lock l(m_);
+            cv_.wait(l, [this] { return !fechado_; });
+        }
+        if (local && !usado_) usado_ = true;
     }
     void sair(bool local) {
         if (--profundidade_ > 0) return;
-        std::lock_guard l(m_);
-        --(local ? emCurso_ : emCursoServidor_);
-        cv_.notify_all();
+        std::atomic<int>& n = local ? emCurso_ : emCursoServidor_;
+        if (--n == 0 && fechado_) avisar();
     }
     bool fecharEEsperar(int segundos) {
         std::unique_lock l(m_);
@@ -182,19 +191,20 @@ class PortaoMotor {
     }
     // The embedded engine was called, and no server call is under way that its shut-down would
     // wait for.
-    bool podeDesligarMotor() {
-        std::lock_guard l(m_);
-        return usado_ && emCursoServidor_ == 0;
-    }
+    bool podeDesligarMotor() { return usado_ && emCursoServidor_ == 0; }
 
   private:
+    void avisar() {
+        std::lock_guard l(m_);
+        cv_.notify_all();
+    }
     static thread_local int profundidade_;
     std::mutex m_;
     std::condition_variable cv_;
-    int emCurso_ = 0;  // local calls
-    int emCursoServidor_ = 0;
-    bool usado_ = false;  // some call went to the embedded engine
-    bool fechado_ = false;
+    std::atomic<int> emCurso_{0};  // local calls
+    std::atomic<int> emCursoServidor_{0};
+    std::atomic<bool> usado_{false};  // some call went to the embedded engine
+    std::atomic<bool> fechado_{false};
 };
 
 thread_local int PortaoMotor::profundidade_ = 0;
@@ -294,8 +304,50 @@ class Status {
         if (falhou()) lancar();
     }
 
+    // The object API's errors, whole arguments only while they fit.
+    void copiar(const intptr_t* v) {
+        std::size_t n = 0;
+        while (v[n] != isc_arg_end) {
+            const std::size_t arg = v[n] == isc_arg_cstring ? 3 : 2;
+            if (n + arg >= ISC_STATUS_LENGTH) break;
+            for (std::size_t i = 0; i < arg; ++i) vetor_[n + i] = static_cast<ISC_STATUS>(v[n + i]);
+            n += arg;
+        }
+        vetor_[n] = isc_arg_end;
+    }
+
   private:
     ISC_STATUS vetor_[ISC_STATUS_LENGTH] = {};
+};
+
+Firebird::IMaster* mestre() {
+    static Firebird::IMaster* const m = Firebird::fb_get_master_interface();
+    return m;
+}
+
+// A status of the object API, whose failures become the same ErroBanco as the classic calls'.
+class StatusObjeto {
+  public:
+    StatusObjeto() : s_(mestre()->getStatus()), w_(s_) {}
+    ~StatusObjeto() { s_->dispose(); }
+    StatusObjeto(const StatusObjeto&) = delete;
+    StatusObjeto& operator=(const StatusObjeto&) = delete;
+
+    Firebird::CheckStatusWrapper* w() { return &w_; }
+    bool falhou() const { return (s_->getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    [[noreturn]] void lancar() const {
+        Status st;
+        st.copiar(s_->getErrors());
+        st.lancar();
+    }
+    void verificar() const {
+        if (falhou()) lancar();
+    }
+    void limpar() { w_.init(); }
+
+  private:
+    Firebird::IStatus* s_;
+    Firebird::CheckStatusWrapper w_;
 };
 
 [[noreturn]] void erroLocal(const std::string& mensagem) {
@@ -340,6 +392,7 @@ void nomesDeArquivoEmUtf8() {
 }
 
 std::string montarDpb(const ParametrosConexao& p, bool criar) {
+    prepararMotorEmbutido();
     nomesDeArquivoEmUtf8();
     std::string dpb(1, static_cast<char>(isc_dpb_version1));
     // The file name travels as the UTF-8 it is, whatever the connection's character set: a
@@ -360,6 +413,12 @@ std::string montarDpb(const ParametrosConexao& p, bool criar) {
         dpb += static_cast<char>(4);
         const uint32_t espera = static_cast<uint32_t>(p.esperaServidorSegundos);
         dpb.append(reinterpret_cast<const char*>(&espera), 4);
+    }
+    if (p.paginasCache > 0) {
+        dpb += static_cast<char>(isc_dpb_num_buffers);
+        dpb += static_cast<char>(4);
+        const uint32_t paginas = static_cast<uint32_t>(p.paginasCache);
+        dpb.append(reinterpret_cast<const char*>(&paginas), 4);
     }
     if (p.escritaForcada) {
         dpb += static_cast<char>(isc_dpb_force_write);
@@ -420,6 +479,7 @@ isc_db_handle* handleDe(const Conexao& c) {
 
 struct Conexao::Impl {
     isc_db_handle handle = 0;
+    Firebird::IAttachment* att = nullptr;  // attached through the object API
 };
 
 Conexao::Conexao() = default;
@@ -453,6 +513,7 @@ Conexao Conexao::criar(ParametrosConexao p) {
     const GuardaEspera guarda(c.p_);
     isc_create_database(st.v(), 0, caminho.c_str(), &c.impl_->handle,
                         static_cast<short>(dpb.size()), dpb.data(), 0);
+    motorCarregado();
     if (st.falhou()) {
         c.impl_.reset();
         st.lancar();
@@ -469,8 +530,29 @@ void Conexao::abrir() {
     Status st;
     const GuardaEspera guarda(p_);
     const auto inicio = std::chrono::steady_clock::now();
-    isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle, static_cast<short>(dpb.size()),
-                        dpb.data());
+    StatusObjeto so;  // outlives `st`'s use: its texts are the errors' own
+    if (p_.interfaces) {
+        // Attached through the object API, with a classic handle of the same attachment for
+        // everything else.
+        Firebird::IProvider* prov = mestre()->getDispatcher();
+        impl->att = prov->attachDatabase(so.w(), caminho.c_str(), static_cast<unsigned>(dpb.size()),
+                                         reinterpret_cast<const unsigned char*>(dpb.data()));
+        prov->release();
+        if (so.falhou()) st.copiar(so.w()->getErrors());
+        if (!st.falhou()) {
+            fb_get_database_handle(st.v(), &impl->handle, impl->att);
+            if (st.falhou()) {
+                StatusObjeto d;
+                impl->att->detach(d.w());
+                if (d.falhou()) impl->att->release();
+                impl->att = nullptr;
+            }
+        }
+    } else {
+        isc_attach_database(st.v(), 0, caminho.c_str(), &impl->handle,
+                            static_cast<short>(dpb.size()), dpb.data());
+    }
+    motorCarregado();
     if (st.falhou()) {
         try {
             st.lancar();
@@ -490,7 +572,18 @@ void Conexao::abrir() {
 }
 
 void Conexao::fechar() {
-    if (impl_ && impl_->handle) {
+    if (impl_ && impl_->att) {
+        StatusObjeto so;
+        GuardaEspera guarda(&impl_->handle, p_);
+        impl_->att->detach(so.w());
+        if (so.falhou()) {
+            Status st2;
+            fb_cancel_operation(st2.v(), &impl_->handle, fb_cancel_abort);
+            impl_->att->release();
+        }
+        impl_->att = nullptr;
+        impl_->handle = 0;
+    } else if (impl_ && impl_->handle) {
         Status st;
         GuardaEspera guarda(&impl_->handle, p_);
         isc_detach_database(st.v(), &impl_->handle);
@@ -512,12 +605,21 @@ void* Conexao::handleInterno() const {
     return &impl_->handle;
 }
 
+void* Conexao::interfaceInterna() const {
+    return impl_ ? impl_->att : nullptr;
+}
+
 Transacao Conexao::iniciar(Isolamento iso) {
     return Transacao(*this, iso);
 }
 
 Transacao Conexao::iniciar(Isolamento iso, int esperaBloqueioSegundos) {
     return Transacao(*this, iso, esperaBloqueioSegundos);
+}
+
+Transacao Conexao::reservarParaLeitura(std::string_view tabela) {
+    if (tabela.empty() || tabela.size() > 63) erroLocal("Tabela a reservar inválida");
+    return Transacao(*this, Isolamento::InstantaneoSomenteLeitura, 0, tabela);
 }
 
 void Conexao::executar(std::string_view sql, const std::vector<Parametro>& params) {
@@ -539,16 +641,26 @@ void Conexao::apagarBanco() {
 
 struct Transacao::Impl {
     isc_tr_handle handle = 0;
+    Firebird::ITransaction* tra = nullptr;  // started through the object API
 };
 
 Transacao::Transacao() = default;
 
-Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos) : con_(&c), iso_(iso) {
+Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos,
+                     std::string_view reserva)
+    : con_(&c), iso_(iso) {
     std::string tpb =
         iso == Isolamento::LeituraConfirmada
             ? std::string{isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
                           isc_tpb_rec_version, isc_tpb_wait}
-            : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+            : std::string{isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency,
+                          static_cast<char>(reserva.empty() ? isc_tpb_wait : isc_tpb_nowait)};
+    if (!reserva.empty()) {
+        tpb += static_cast<char>(isc_tpb_lock_read);
+        tpb += static_cast<char>(reserva.size());
+        tpb.append(reserva);
+        tpb += static_cast<char>(isc_tpb_protected);
+    }
     if (esperaBloqueioSegundos > 0) {
         const uint32_t segundos = static_cast<uint32_t>(esperaBloqueioSegundos);
         tpb += static_cast<char>(isc_tpb_lock_timeout);
@@ -558,6 +670,21 @@ Transacao::Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos) : c
     auto impl = std::make_unique<Impl>();
     Status st;
     GuardaEspera guarda(handleDe(c), c.parametros());
+    if (auto* att = static_cast<Firebird::IAttachment*>(c.interfaceInterna())) {
+        StatusObjeto so;
+        impl->tra = att->startTransaction(so.w(), static_cast<unsigned>(tpb.size()),
+                                          reinterpret_cast<const unsigned char*>(tpb.data()));
+        so.verificar();
+        fb_get_transaction_handle(st.v(), &impl->handle, impl->tra);
+        if (st.falhou()) {
+            StatusObjeto d;
+            impl->tra->rollback(d.w());
+            if (d.falhou()) impl->tra->release();
+            st.lancar();
+        }
+        impl_ = std::move(impl);
+        return;
+    }
     isc_start_transaction(st.v(), &impl->handle, 1, static_cast<isc_db_handle*>(c.handleInterno()),
                           static_cast<short>(tpb.size()), tpb.data());
     st.verificar();
@@ -572,7 +699,7 @@ Transacao::~Transacao() {
 }
 
 Transacao::Transacao(Transacao&& o) noexcept
-    : con_(o.con_), iso_(o.iso_), impl_(std::move(o.impl_)) {}
+    : con_(o.con_), iso_(o.iso_), impl_(std::move(o.impl_)), paralela_(std::move(o.paralela_)) {}
 
 Transacao& Transacao::operator=(Transacao&& o) noexcept {
     if (this != &o) {
@@ -583,6 +710,7 @@ Transacao& Transacao::operator=(Transacao&& o) noexcept {
         con_ = o.con_;
         iso_ = o.iso_;
         impl_ = std::move(o.impl_);
+        paralela_ = std::move(o.paralela_);
     }
     return *this;
 }
@@ -596,10 +724,21 @@ void* Transacao::handleInterno() const {
     return &impl_->handle;
 }
 
+void* Transacao::interfaceInterna() const {
+    return ativa() ? impl_->tra : nullptr;
+}
+
 void Transacao::commit() {
     if (!ativa()) erroLocal("Transação encerrada");
     Status st;
     GuardaEspera guarda(handleDe(*con_), con_->parametros());
+    if (impl_->tra) {
+        StatusObjeto so;
+        impl_->tra->commit(so.w());
+        so.verificar();
+        impl_.reset();
+        return;
+    }
     isc_commit_transaction(st.v(), &impl_->handle);
     st.verificar();
     impl_.reset();
@@ -609,6 +748,14 @@ void Transacao::rollback() {
     if (!ativa()) return;
     Status st;
     GuardaEspera guarda(handleDe(*con_), con_->parametros());
+    if (impl_->tra) {
+        StatusObjeto so;
+        impl_->tra->rollback(so.w());
+        if (so.falhou()) impl_->tra->release();  // a dead connection: drop it anyway
+        impl_.reset();
+        so.verificar();
+        return;
+    }
     isc_rollback_transaction(st.v(), &impl_->handle);
     impl_.reset();
     st.verificar();
@@ -637,6 +784,12 @@ struct Comando::Impl {
     std::vector<std::vector<char>> bufSaida;
     std::vector<short> indSaida;
     std::vector<std::string> nomes;
+    // A query with no parameters on an attachment of the object API: rows fetched into one
+    // message buffer, which the output descriptors point into.
+    Firebird::IStatement* objeto = nullptr;
+    Firebird::IMessageMetadata* metadados = nullptr;
+    Firebird::IResultSet* cursor = nullptr;
+    std::vector<unsigned char> mensagem;
 
     isc_db_handle* db() const { return static_cast<isc_db_handle*>(tr->conexao().handleInterno()); }
     // The bound on the server calls of this statement.
@@ -650,6 +803,71 @@ struct Comando::Impl {
             Status st;
             isc_dsql_free_statement(st.v(), &stmt, DSQL_drop);
         }
+        fecharCursor();
+        if (metadados) metadados->release();
+        if (objeto) {
+            StatusObjeto so;
+            objeto->free(so.w());
+            if (so.falhou()) objeto->release();
+        }
+    }
+
+    void fecharCursor() {
+        if (!cursor) return;
+        StatusObjeto so;
+        cursor->close(so.w());
+        if (so.falhou()) cursor->release();
+        cursor = nullptr;
+    }
+
+    // Prepares through the object API when the transaction was started through it; true when
+    // the statement is a query with no parameters, which is then fetched so.
+    bool prepararObjeto(const std::string& texto) {
+        auto* att = static_cast<Firebird::IAttachment*>(tr->conexao().interfaceInterna());
+        auto* tra = static_cast<Firebird::ITransaction*>(tr->interfaceInterna());
+        if (!att || !tra) return false;
+        StatusObjeto so;
+        Firebird::IStatement* s = att->prepare(so.w(), tra, 0, texto.c_str(), kDialeto,
+                                               Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        so.verificar();
+        Firebird::IMessageMetadata* in = s->getInputMetadata(so.w());
+        const unsigned entradas = so.falhou() ? 1 : in->getCount(so.w());
+        if (in) in->release();
+        const unsigned tipoObj = s->getType(so.w());
+        if (so.falhou() || entradas > 0 || tipoObj != isc_info_sql_stmt_select) {
+            so.limpar();
+            s->free(so.w());
+            if (so.falhou()) s->release();
+            return false;
+        }
+        objeto = s;
+        tipo = static_cast<int>(tipoObj);
+        metadados = s->getOutputMetadata(so.w());
+        so.verificar();
+        const unsigned n = metadados->getCount(so.w());
+        mensagem.assign(metadados->getMessageLength(so.w()), 0);
+        saida = novoSqlda(static_cast<int>(n));
+        saida->sqld = static_cast<ISC_SHORT>(n);
+        entrada = novoSqlda(1);
+        nomes.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            XSQLVAR& v = saida->sqlvar[i];
+            const unsigned t = metadados->getType(so.w(), i);
+            v.sqltype = static_cast<ISC_SHORT>(t | 1);
+            v.sqlscale = static_cast<ISC_SHORT>(metadados->getScale(so.w(), i));
+            v.sqllen = static_cast<ISC_SHORT>(metadados->getLength(so.w(), i));
+            v.sqlsubtype = static_cast<ISC_SHORT>(t == SQL_TEXT || t == SQL_VARYING
+                                                      ? metadados->getCharSet(so.w(), i)
+                                                      : metadados->getSubType(so.w(), i));
+            v.sqldata = reinterpret_cast<char*>(mensagem.data() + metadados->getOffset(so.w(), i));
+            v.sqlind =
+                reinterpret_cast<short*>(mensagem.data() + metadados->getNullOffset(so.w(), i));
+            const char* apelido = metadados->getAlias(so.w(), i);
+            so.verificar();
+            const std::string a = apelido ? apelido : "";
+            nomes.push_back(utf8Valido(a) ? a : win1252ParaUtf8(a));
+        }
+        return true;
     }
 
     const XSQLVAR& coluna(int i) const {
@@ -660,7 +878,8 @@ struct Comando::Impl {
 
     bool nulo(int i) const {
         const XSQLVAR& v = coluna(i);
-        return (v.sqltype & 1) && *v.sqlind == -1;
+        // The object API's flag is any value but 0.
+        return (v.sqltype & 1) && (objeto ? *v.sqlind != 0 : *v.sqlind == -1);
     }
 
     Bytes lerBlob(const XSQLVAR& v) const {
@@ -836,10 +1055,11 @@ Comando::Comando(Transacao& t, std::string_view sql) : impl_(std::make_unique<Im
     impl_->tr = &t;
     Status st;
     const GuardaEspera g = impl_->guarda();
+    std::string texto = utf8ParaWin1252(sql);
+    if (impl_->prepararObjeto(texto)) return;
     isc_dsql_allocate_statement(st.v(), impl_->db(), &impl_->stmt);
     st.verificar();
     impl_->saida = novoSqlda(20);
-    std::string texto = utf8ParaWin1252(sql);
     isc_dsql_prepare(st.v(), impl_->trh(), &impl_->stmt, 0, texto.c_str(), kDialeto,
                      impl_->saida.get());
     st.verificar();
@@ -895,6 +1115,18 @@ int Comando::quantidadeParametros() const {
 void Comando::executar() {
     Status st;
     const GuardaEspera g = impl_->guarda();
+    if (impl_->objeto) {
+        impl_->fecharCursor();
+        impl_->linhaAtual = false;
+        impl_->cursorAberto = false;
+        StatusObjeto so;
+        impl_->cursor = impl_->objeto->openCursor(
+            so.w(), static_cast<Firebird::ITransaction*>(impl_->tr->interfaceInterna()), nullptr,
+            nullptr, impl_->metadados, 0);
+        so.verificar();
+        impl_->cursorAberto = true;
+        return;
+    }
     if (impl_->cursorAberto) {
         isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
         impl_->cursorAberto = false;
@@ -925,8 +1157,21 @@ bool Comando::proxima() {
         impl_->linhaAtual = false;
         return false;
     }
-    Status st;
     const GuardaEspera g = impl_->guarda();
+    if (impl_->objeto) {
+        StatusObjeto so;
+        const int r = impl_->cursor->fetchNext(so.w(), impl_->mensagem.data());
+        if (r == Firebird::IStatus::RESULT_NO_DATA) {
+            impl_->fecharCursor();
+            impl_->cursorAberto = false;
+            impl_->linhaAtual = false;
+            return false;
+        }
+        so.verificar();
+        impl_->linhaAtual = true;
+        return true;
+    }
+    Status st;
     ISC_STATUS r = isc_dsql_fetch(st.v(), &impl_->stmt, kDialeto, impl_->saida.get());
     if (r == 100) {
         isc_dsql_free_statement(st.v(), &impl_->stmt, DSQL_close);
@@ -940,6 +1185,7 @@ bool Comando::proxima() {
 }
 
 long Comando::linhasAfetadas() const {
+    if (impl_->objeto) return 0;  // a query changes no row
     char itens[] = {isc_info_sql_records};
     char resp[64] = {};
     Status st;
@@ -1236,6 +1482,7 @@ bool encerrarChamadasLocais(int segundos) {
 // ---------------------------------------------------------------- services
 
 std::string versaoServidor(const ParametrosConexao& p) {
+    prepararMotorEmbutido();
     std::string servico = "service_mgr";
     if (ehRemoto(p.banco)) {
         auto dois = p.banco.find(':');
@@ -1262,6 +1509,7 @@ std::string versaoServidor(const ParametrosConexao& p) {
     const GuardaEspera guarda(p);
     isc_service_attach(st.v(), 0, servico.c_str(), &svc, static_cast<unsigned short>(spb.size()),
                        spb.data());
+    motorCarregado();
     st.verificar();
     char pedido[] = {isc_info_svc_server_version};
     char resp[512] = {};

@@ -105,6 +105,12 @@ struct ParametrosConexao {
     std::optional<bool> escritaForcada;
     // Server connections only: the longest wait for an answer, in seconds (connecting included).
     int esperaServidorSegundos = kEsperaServidorPadrao;
+    // Attach through the object API: a statement with no parameters then fetches its rows into
+    // one message buffer, cheaper per row, and several threads fetch at once (the ledger pass).
+    bool interfaces = false;
+    // The attachment's own page cache, in pages (0: the engine's setting). Under the Classic
+    // engine each attachment keeps its own: the partitions of a print keep theirs small.
+    int paginasCache = 0;
 };
 
 // True when the database string names a server (host:path or host/port:path).
@@ -118,6 +124,7 @@ enum class Isolamento {
 
 class Transacao;
 class Comando;
+struct LeituraParalela;  // db/paralelo.h
 
 class Conexao {
   public:
@@ -142,6 +149,10 @@ class Conexao {
     // A writer that waits at most `esperaBloqueioSegundos` for a row another transaction holds,
     // then fails with a lock conflict (without it, a writer waits as long as the holder lives).
     Transacao iniciar(Isolamento iso, int esperaBloqueioSegundos);
+    // A read-only transaction reserving `tabela` for protected read, with no wait: it fails at
+    // once (a lock conflict) while another transaction has written the table, and until it ends
+    // no other transaction writes it. `tabela` is the program's own name, never outside input.
+    Transacao reservarParaLeitura(std::string_view tabela);
 
     // Runs one statement in its own read-committed transaction and commits it.
     void executar(std::string_view sql, const std::vector<Parametro>& params = {});
@@ -149,7 +160,8 @@ class Conexao {
     // Drops the database file (connection must be open); the connection is closed afterwards.
     void apagarBanco();
 
-    void* handleInterno() const;  // for the db layer's own use
+    void* handleInterno() const;     // for the db layer's own use
+    void* interfaceInterna() const;  // the object API's attachment, null when not attached so
 
   private:
     ParametrosConexao p_;
@@ -176,14 +188,22 @@ class Transacao {
     void executar(std::string_view sql, const std::vector<Parametro>& params = {});
 
     void* handleInterno() const;
+    void* interfaceInterna() const;  // the object API's transaction, null when not started so
+
+    // The snapshots started with this one that see the very same database, on attachments of
+    // their own (db/paralelo.h); null when the print reads with this one alone.
+    const std::shared_ptr<LeituraParalela>& paralela() const { return paralela_; }
+    void definirParalela(std::shared_ptr<LeituraParalela> p) { paralela_ = std::move(p); }
 
   private:
     friend class Conexao;
-    Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos = 0);
+    Transacao(Conexao& c, Isolamento iso, int esperaBloqueioSegundos = 0,
+              std::string_view reserva = {});
     Conexao* con_ = nullptr;
     Isolamento iso_ = Isolamento::LeituraConfirmada;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::shared_ptr<LeituraParalela> paralela_;
 };
 
 // The kind of a result column, as far as comparing and ordering its values goes.

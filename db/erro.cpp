@@ -70,9 +70,9 @@ std::string ErroBanco::causa() const {
     if (tem(isc_io_error)) {
         // The engine names the operation that failed; its texts are not translated.
         if (contem("\"lock\" operation"))
-            return "O banco está em uso por outro programa: com acesso embutido (sem servidor) só "
-                   "um programa pode abrir o arquivo de cada vez; para vários programas ou "
-                   "usuários ao mesmo tempo, use um servidor Firebird.";
+            return "O banco está em uso por outro programa, que o abriu só para si (acesso "
+                   "embutido exclusivo): feche esse programa, ou use um servidor Firebird para "
+                   "vários programas ou usuários ao mesmo tempo.";
         if (contem("less than expected"))
             return "O arquivo do banco está incompleto (truncado ou danificado).";
         if (contem("No such file")) return "O arquivo do banco não existe.";

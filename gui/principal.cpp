@@ -22,6 +22,7 @@
 #include "gui/catalogo.h"
 #include "gui/estilo.h"
 #include "gui/mensagens.h"
+#include "gui/painel.h"
 #include "gui/quadro_geral.h"
 #include "gui/segundo_plano.h"
 #include "gui/tratador_erros.h"
@@ -153,6 +154,15 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
     btnAnexos_->setIconSize(QSize(40, 40));
     btnAnexos_->setStyleSheet(kEstiloBotaoClaro);
     colunaGrupo->addWidget(btnAnexos_, 0, Qt::AlignHCenter);
+    btnPainel_ = new QToolButton(esquerda);
+    btnPainel_->setObjectName(QStringLiteral("btnPainel"));
+    btnPainel_->setText(QStringLiteral("&Painel do\nexercício"));
+    btnPainel_->setAutoRaise(true);
+    btnPainel_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    btnPainel_->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    btnPainel_->setIconSize(QSize(40, 40));
+    btnPainel_->setStyleSheet(kEstiloBotaoClaro);
+    colunaGrupo->addWidget(btnPainel_, 0, Qt::AlignHCenter);
     colunaGrupo->addStretch();
     meio->addWidget(esquerda);
 
@@ -186,6 +196,13 @@ TFrmPrincipalEnsino::TFrmPrincipalEnsino(const Servicos& servicos, QWidget* pai)
         executarProtegido(this, [this] {
             TfrmParamentros dlg(servicos_, this);
             dlg.exec();
+        });
+    });
+    connect(btnPainel_, &QToolButton::clicked, this, [this] {
+        executarProtegido(this, [this] {
+            auto* painel = new TFrmPainelExercicio(servicos_, this);
+            painel->setAttribute(Qt::WA_DeleteOnClose);
+            painel->show();
         });
     });
     connect(acAssina_, &QAction::triggered, this, [this] {

@@ -26,6 +26,8 @@ class TFrmPrincipalEnsino : public QMainWindow {
     QLabel* painelStatus(int i) const { return paineis_[i]; }
     QAction* acaoQuadro2() const { return acQuadro2_; }
     QAction* AcDefineAssina() const { return acAssina_; }
+    // "Painel do exercício" in the group bar, under "&Demonstrativos".
+    QToolButton* btnPainel() const { return btnPainel_; }
     // The catalogue window while it is open.
     TFrmImprime* catalogo() const;
     // " - Planilha Ensino - Versão " + the client's exercise year.
@@ -46,6 +48,7 @@ class TFrmPrincipalEnsino : public QMainWindow {
     QLabel* paineis_[5];
     QAction* acQuadro2_;
     QAction* acAssina_;
+    QToolButton* btnPainel_;
     QString sufixoVersao_;
 };
 

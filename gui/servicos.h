@@ -13,6 +13,7 @@
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
 #include "gui/origem.h"
+#include "quadros/evolucao/evolucao.h"
 #include "quadros/pacote.h"
 #include "shell/contas_bancarias.h"
 
@@ -64,6 +65,9 @@ struct Servicos {
     // The signatures of the client's entity looked up once before a package: without them,
     // "Definir Assinaturas?" (Yes opens the settings). Empty: nothing asked.
     std::function<void(framework::Interacao& interacao)> verificarAssinaturas;
+    // The exercise's evolution (quadros/evolucao): every indicator at every month end up to the
+    // last month posted, with the installation's own-resources minimum.
+    std::function<quadros::Evolucao()> calcularEvolucao;
     // The trimester (1-4) of the exercise's last posting; 1 when the ledger holds none.
     std::function<int()> ultimoTrimestre;
     // Opens "De onde vem este valor?" for a figure of the Quadros of `periodo`, computed on the

@@ -14,6 +14,7 @@
 #include "quadros/catalogo.h"
 #include "quadros/quadro4/quadro4.h"
 #include "shell/contas_bancarias.h"
+#include "shell/minimos.h"
 #include "shell/sessao.h"
 
 namespace ensino::gui {
@@ -73,6 +74,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
             framework::exercicioDoCliente(ambiente.cliente.MEXER), pedido.trimestre, divisor);
         ambiente.progresso = &progresso;
         ambiente.interacao = &interacao;
+        ambiente.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
         // The desktop's package publishes nothing (PedidoPacote::publicar stays false).
         if (portal) ambiente.assinaturas = &portal->assinaturas();
         ambiente.filtroPortal = clienteAtual(dm).FiltraDB("T", "AND");
@@ -86,6 +88,7 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         quadros::OpcoesVerificacao opcoes;
         opcoes.filtroPortal = cliente.FiltraDB("T", "AND");
         opcoes.entidade = cliente.EMPRESA;
+        opcoes.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
         return quadros::verificarTrimestre(dm.Conexao(), periodo, trimestre, opcoes);
     };
     s.explicarFigura = [&dm](QWidget* janela, const framework::Periodo& periodo,
@@ -101,6 +104,13 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
     s.abrirNavegador = [](const QUrl& endereco) { return QDesktopServices::openUrl(endereco); };
     s.verificarAssinaturas = [&dm, portal](framework::Interacao& interacao) {
         framework::VerificaAssinatura(portal->assinaturas(), clienteAtual(dm).EMPRESA, interacao);
+    };
+    s.calcularEvolucao = [&dm] {
+        const db::OperacaoServidor operacao;
+        quadros::PedidoEvolucao p;
+        p.exercicio = framework::exercicioDoCliente(clienteAtual(dm).Exercicio);
+        p.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
+        return quadros::calcularEvolucao(dm.Conexao(), p);
     };
     s.ultimoTrimestre = [&dm] {
         const int exercicio = framework::exercicioDoCliente(clienteAtual(dm).Exercicio);

@@ -162,12 +162,20 @@ nlohmann::ordered_json indicadoresJson(const std::vector<Indicador>& indicadores
                        {"base", i.base},
                        {"fonteBase", i.fonteBase},
                        {"percentualMinimo", i.percentualMinimo},
+                       {"fonteMinimo", i.fonteMinimo},
                        {"minimo", i.minimo},
                        {"percentual", opcional(i.percentual)},
                        {"atingido", i.atingido},
                        {"falta", i.falta},
                        {"diferivel", opcional(i.diferivel)},
                        {"observacao", i.observacao}};
+    for (const auto& i : indicadores)
+        if (i.empenhado)
+            r[i.codigo]["empenhado"] = {{"valor", i.empenhado->valor},
+                                        {"percentual", opcional(i.empenhado->percentual)},
+                                        {"minimo", i.empenhado->minimo},
+                                        {"atingido", i.empenhado->atingido},
+                                        {"falta", i.empenhado->falta}};
     return r;
 }
 
@@ -263,7 +271,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     auto inicio = Relogio::now();
     // The verification in the same snapshot, after the Quadros.
     double tempoVerificacao = 0;
-    OpcoesVerificacao opcoesVerificacao{ambiente.filtroPortal, ambiente.cliente.EMPRESA};
+    OpcoesVerificacao opcoesVerificacao{ambiente.filtroPortal, ambiente.cliente.EMPRESA,
+                                        ambiente.minimoRecursosProprios};
     auto trabalho =
         trabalhoDeVerificacao(pedido.trimestre, opcoesVerificacao, resultado.verificacao);
     trabalho.executar = [executar = trabalho.executar, &tempoVerificacao](
@@ -288,10 +297,12 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
     // their own.
     inicio = Relogio::now();
     std::vector<fs::path> outros;
-    resultado.indicadores = calcularIndicadores(calculados.quadros);
+    resultado.indicadores =
+        calcularIndicadores(calculados.quadros, ambiente.minimoRecursosProprios);
     const framework::QuadroCalculado tabela{
         "Indicadores", periodo, {tabelaIndicadores(resultado.indicadores)}};
-    const framework::DefinicaoImpressao paginaIndicadores = impressaoIndicadores();
+    const framework::DefinicaoImpressao paginaIndicadores =
+        impressaoIndicadores(ambiente.minimoRecursosProprios);
     {
         // The page is kept as printed, for a preview.
         class DestinoIndicadores : public DestinoPasta {

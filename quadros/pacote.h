@@ -59,6 +59,8 @@ struct AmbientePacote {
     framework::PublicacaoConjunta* publicacao = nullptr;
     // Told of each step; null: nobody listens.
     ProgressoPacote* progresso = nullptr;
+    // The minimum of the own-resources indicator (the installation's VORA.INI setting).
+    shell::MinimoConfigurado minimoRecursosProprios = {};
     // The answerer of ledger requests; empty: the installation's (measurements replace it).
     framework::ContextoImpressao::FabricaRazao fabrica = {};
     // The client's rows of the portal table, for the verification (entity: the client's).

@@ -55,7 +55,10 @@ enum class TipoElemento {
     Imagem,        // an image kept in proportion, centred in its box
     NumeroPagina,  // "Página {n} de {m}": page number and page count
     SubRelatorio,  // a report of its own data, placed in the band; grows and pushes down
+    Grafico,       // a line chart of rows (report/grafico.h)
 };
+
+struct DefinicaoGrafico;
 
 struct SubRelatorio;
 
@@ -116,6 +119,9 @@ struct Elemento {
 
     // SubRelatorio.
     SubRelatorioPtr sub;
+
+    // Grafico: shared, never changed.
+    std::shared_ptr<const DefinicaoGrafico> grafico;
 
     Elemento& nomeado(std::string n) {
         nome = std::move(n);

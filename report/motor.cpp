@@ -1,11 +1,13 @@
 #include "report/motor.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
 
+#include "report/grafico.h"
 #include "report/imagem.h"
 #include "report/paginacao.h"
 
@@ -181,6 +183,7 @@ class Montador {
     }
 
     std::string textoDe(const Elemento& el, const Escopo& e, std::optional<Vinculo>& vinculo);
+    GraficoDesenhado graficoDe(const Elemento& el, const Escopo& e);
     double gerarElemento(const Elemento& el, double y, const Escopo& e, Conteudo& saida);
     Conteudo gerarElementos(const std::vector<Elemento*>& els, double y0, double alturaMinima,
                             const Escopo& e);
@@ -233,6 +236,38 @@ std::string Montador::textoDe(const Elemento& el, const Escopo& e,
     }
 }
 
+// A chart's rows: its own data source, else the band's group (all rows outside a group).
+GraficoDesenhado Montador::graficoDe(const Elemento& el, const Escopo& e) {
+    const DefinicaoGrafico& d = *el.grafico;
+    const FonteDados* dados = el.dados.empty() ? e.dados : &fonte(el.dados);
+    const std::string nomeFonte = el.dados.empty() && e.corpo ? e.corpo->dados : el.dados;
+    GraficoDesenhado g;
+    g.eixoValores = d.eixoValores;
+    g.formatoValores = d.formatoValores;
+    g.minimoEixo = d.minimoEixo;
+    if (!dados) return g;
+    Faixa f{0, dados->linhas()};
+    if (el.dados.empty() && e.grupoDaBanda >= 0 && e.grupos &&
+        static_cast<std::size_t>(e.grupoDaBanda) < e.grupos->size())
+        f = (*e.grupos)[static_cast<std::size_t>(e.grupoDaBanda)];
+    const std::size_t cat = indice(*dados, d.categorias, nomeFonte);
+    for (std::size_t l = f.inicio; l < f.fim; ++l)
+        g.categorias.push_back(texto(dados->valor(l, cat)));
+    for (const auto& s : d.series) {
+        SerieDesenhada sd{s.legenda, {}, s.cor, s.tracejada, s.espessura, s.barras};
+        const std::size_t c = indice(*dados, s.campo, nomeFonte);
+        for (std::size_t l = f.inicio; l < f.fim; ++l)
+            sd.valores.push_back(numero(dados->valor(l, c)));
+        if (!s.campoLegenda.empty() && f.fim > f.inicio)
+            sd.legenda = texto(dados->valor(f.inicio, indice(*dados, s.campoLegenda, nomeFonte)));
+        const bool vazia = std::none_of(sd.valores.begin(), sd.valores.end(),
+                                        [](const auto& v) { return v.has_value(); });
+        if (vazia && sd.legenda.empty()) continue;
+        g.series.push_back(std::move(sd));
+    }
+    return g;
+}
+
 // Lays one element at height y of its block; returns the height it takes (more than its
 // box when its text wraps).
 double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Conteudo& saida) {
@@ -267,6 +302,14 @@ double Montador::gerarElemento(const Elemento& el, double y, const Escopo& e, Co
         }
         case TipoElemento::SubRelatorio:
             return 0;
+        case TipoElemento::Grafico:
+            if (el.grafico) {
+                auto itens =
+                    desenharGrafico(graficoDe(el, e), {x, y, el.caixa.largura, el.caixa.altura},
+                                    medidor_, opcoes_.separadores);
+                std::move(itens.begin(), itens.end(), std::back_inserter(saida.itens));
+            }
+            return el.caixa.altura;
         default:
             break;
     }

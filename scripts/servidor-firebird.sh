@@ -28,6 +28,10 @@ iniciar)
   cp -L "$raiz_sistema/firebird.conf" "$pasta/raiz/firebird.conf"
   printf '\nRemoteBindAddress = 127.0.0.1\nRemoteServicePort = %s\nSecurityDatabase = %s\n' \
     "$porta" "$pasta/raiz/security3.fdb" >>"$pasta/raiz/firebird.conf"
+  # ENSINO_MODO_FIREBIRD=Classic (or SuperClassic) runs the server in that mode.
+  if [ -n "${ENSINO_MODO_FIREBIRD:-}" ]; then
+    printf 'ServerMode = %s\n' "$ENSINO_MODO_FIREBIRD" >>"$pasta/raiz/firebird.conf"
+  fi
   if ss -ltn 2>/dev/null | grep -q "127.0.0.1:$porta "; then
     echo "porta $porta já em uso; usando o servidor que a ocupa" >&2
   else

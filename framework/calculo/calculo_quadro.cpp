@@ -224,14 +224,67 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro
     return calcularNoContexto(quadro, ctx);
 }
 
-QuadrosCalculados calcularQuadros(
-    db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
-    const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
-    const ContextoImpressao::FabricaRazao& fabrica, const TrabalhoNoInstantaneo& depois) {
+namespace {
+
+void exigirDisponiveis(const std::vector<CalculoQuadro>& quadros) {
     for (const auto& q : quadros)
         if (!q.disponivel())
             throw base::ErroUsuario("O Quadro " + q.numero +
                                     " ainda não está disponível nesta versão.");
+}
+
+// Every Quadro's requests for the context's current period recorded in its rehearsal.
+void ensaiarTodos(const std::vector<CalculoQuadro>& quadros, ContextoImpressao& c) {
+    // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
+    for (const auto& q : quadros) try {
+            ensaiarQuadro(q, c);
+        } catch (const base::ErroUsuario&) {  // the real run reports what went wrong
+        } catch (const base::ErroConversao&) {
+        } catch (const db::ErroBanco&) {
+        }
+}
+
+}  // namespace
+
+QuadrosNosPeriodos calcularQuadrosNosPeriodos(const std::vector<CalculoQuadro>& quadros,
+                                              db::Conexao& conexao,
+                                              const std::vector<Periodo>& periodos,
+                                              const ContextoImpressao::FabricaRazao& fabrica) {
+    if (periodos.empty()) throw std::logic_error("Cálculo sem período");
+    exigirDisponiveis(quadros);
+    const Periodo* ultimo = &periodos.front();
+    for (const auto& p : periodos) {
+        verificarPeriodo(p.vExercicio, p.dataInicial, p.dataFinal);
+        if (p.vExercicio != periodos.front().vExercicio)
+            throw std::logic_error("Períodos de exercícios diferentes");
+        if (ultimo->dataFinal < p.dataFinal) ultimo = &p;
+    }
+    verificarDiario(conexao, *ultimo);
+    prepararQuadros(conexao, quadros);
+    ContextoImpressao ctx(conexao, *ultimo, fabrica);
+    QuadrosNosPeriodos r;
+    r.ultimoLancamento = ultimoLancamentoDesde(
+        ctx.transacao(), exercicioDoCliente(ultimo->vExercicio), ultimo->dataFinal);
+    ctx.ensaiar([&](ContextoImpressao& c) {
+        for (const auto& p : periodos) {
+            c.trocarPeriodo(p);
+            ensaiarTodos(quadros, c);
+        }
+    });
+    for (const auto& p : periodos) {
+        ctx.trocarPeriodo(p);
+        auto& calculados = r.porPeriodo.emplace_back();
+        for (const auto& q : quadros) calculados.push_back(calcularEnsaiado(q, ctx));
+    }
+    r.consultas = ctx.razao().consultas();
+    return r;
+}
+
+QuadrosCalculados calcularQuadros(
+    db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros, const Periodo& periodo,
+    const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular,
+    const ContextoImpressao::FabricaRazao& fabrica, const TrabalhoNoInstantaneo& depois) {
+    exigirDisponiveis(quadros);
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     verificarDiario(conexao, periodo);
     prepararQuadros(conexao, quadros);
@@ -240,16 +293,10 @@ QuadrosCalculados calcularQuadros(
     r.ultimoLancamento = ultimoLancamentoDesde(
         ctx.transacao(), exercicioDoCliente(periodo.vExercicio), periodo.dataFinal);
     ctx.ensaiar([&](ContextoImpressao& c) {
-        // A Quadro whose rehearsal fails still leaves the others' requests in the plan.
-        for (const auto& q : quadros) try {
-                ensaiarQuadro(q, c);
-            } catch (const base::ErroUsuario&) {  // the real run reports what went wrong
-            } catch (const base::ErroConversao&) {
-            } catch (const db::ErroBanco&) {
-            }
+        ensaiarTodos(quadros, c);
         if (depois.ensaiar) try {
                 depois.ensaiar(c);
-            } catch (const base::ErroUsuario&) {
+            } catch (const base::ErroUsuario&) {  // the real run reports what went wrong
             } catch (const base::ErroConversao&) {
             } catch (const db::ErroBanco&) {
             }

@@ -144,4 +144,19 @@ QuadrosCalculados calcularQuadros(
     const std::function<void(std::size_t, const QuadroCalculado&)>& aoCalcular = {},
     const ContextoImpressao::FabricaRazao& fabrica = {}, const TrabalhoNoInstantaneo& depois = {});
 
+// The same Quadros for several periods of one exercise (the month ends of a year), in ONE
+// read-only snapshot: the ledger check once, for the latest end; every preparation once; one
+// rehearsal of every period's generators, so that the answerer plans their requests together
+// (requests that differ only by their date bound are one read of the ledger, banded by date);
+// then each period in turn. Throws as calcularQuadros does; `periodos` must not be empty.
+struct QuadrosNosPeriodos {
+    std::vector<std::vector<QuadroCalculado>> porPeriodo;  // per period, in the order asked
+    std::optional<db::Data> ultimoLancamento;
+    int consultas = 0;  // statements the answerer sent to the database
+};
+QuadrosNosPeriodos calcularQuadrosNosPeriodos(const std::vector<CalculoQuadro>& quadros,
+                                              db::Conexao& conexao,
+                                              const std::vector<Periodo>& periodos,
+                                              const ContextoImpressao::FabricaRazao& fabrica = {});
+
 }  // namespace ensino::framework

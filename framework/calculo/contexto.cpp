@@ -1,20 +1,70 @@
 #include "framework/calculo/contexto.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "base/erros.h"
 #include "base/texto.h"
+#include "db/paralelo.h"
 #include "framework/calculo/razao_memoria.h"
 
 namespace ensino::framework {
 
+namespace {
+
+bool porComandos() {
+    const char* v = std::getenv("ENSINO_RAZAO");
+    return v && std::string_view(v) == "sql";
+}
+
+// The print's snapshot, with partners that read the ledger's partitions when the answerer is
+// one that reads it once (the statements of ENSINO_RAZAO=sql read it each by itself).
+// Against a server the partitions are read only when the setting asks for them: each partner is
+// an attachment (under Classic, a process) of the server started for the print, which on the
+// machines measured cost more than the partitions saved.
+db::Transacao instantaneoDaImpressao(db::Conexao& conexao, bool umaLeitura, std::string& modo) {
+    const bool servidor = db::ehRemoto(conexao.parametros().banco);
+    const int partes = !umaLeitura || (servidor && !std::getenv("ENSINO_LEITURA_PARALELA"))
+                           ? 1
+                           : ContextoImpressao::partesDaLeitura();
+    auto r = db::iniciarInstantaneo(conexao, partes, "CONDIA_TCE");
+    modo = std::move(r.motivo);
+    if (const char* d = std::getenv("ENSINO_DEPURACAO"); d && *d)
+        std::clog << "leitura do razão: " << modo << std::endl;
+    return std::move(r.transacao);
+}
+
+}  // namespace
+
 ContextoImpressao::ContextoImpressao(db::Conexao& conexao, Periodo periodo,
                                      const FabricaRazao& fabrica)
     : periodo_(std::move(periodo)),
-      transacao_(conexao.iniciar(db::Isolamento::InstantaneoSomenteLeitura)),
+      transacao_(instantaneoDaImpressao(conexao, fabrica || !porComandos(), modoDaLeitura_)),
       razao_((fabrica ? fabrica : fabricaPadrao())(transacao_)) {
     if (!razao_) throw std::logic_error("Fábrica de razão sem resultado");
+}
+
+int ContextoImpressao::partesDaLeitura() {
+    const char* v = std::getenv("ENSINO_LEITURA_PARALELA");
+    const std::string escolha = v ? v : "";
+    if (escolha.empty()) {
+        const int nucleos = static_cast<int>(std::thread::hardware_concurrency());
+        return std::clamp(nucleos - 1, 1, 12);
+    }
+    int n = 0;
+    const bool numero =
+        escolha.size() <= 2 &&
+        std::all_of(escolha.begin(), escolha.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (numero) n = std::stoi(escolha);
+    if (!numero || n < 1 || n > 12)
+        throw base::ErroUsuario(
+            "A configuração ENSINO_LEITURA_PARALELA aceita um número de 1 a 12 (1 lê o razão "
+            "num só comando); valor encontrado: \"" +
+            escolha + "\".");
+    return n;
 }
 
 ContextoImpressao::FabricaRazao ContextoImpressao::fabricaPadrao() {
@@ -67,6 +117,13 @@ void ContextoImpressao::ensaiar(const std::function<void(ContextoImpressao&)>& g
     emCurso_.clear();
     plano_ = plano;
     razao_->planejar(plano);
+}
+
+void ContextoImpressao::trocarPeriodo(Periodo periodo) {
+    if (!emCurso_.empty()) throw std::logic_error("Troca de período durante um gerador");
+    periodo_ = std::move(periodo);
+    memoria_.clear();
+    resultados_.clear();
 }
 
 // The snapshot only read: rolling it back on destruction is all that is left to do.

@@ -38,11 +38,23 @@ class ContextoImpressao {
     // one statement per request (RazaoSql) when the setting ENSINO_RAZAO is "sql". Any other
     // value of the setting is refused with a message.
     static FabricaRazao fabricaPadrao();
+    // How many attachments read the ledger of a print at once: the setting
+    // ENSINO_LEITURA_PARALELA (1 to 12; 1 is the one statement), by default the number of cores
+    // less one, at most 12; against a server, 1 unless set. Any other value of the setting is
+    // refused with a message.
+    static int partesDaLeitura();
+    // Which way this print reads its ledger and why (a debug line, never the user's).
+    const std::string& modoDaLeitura() const { return modoDaLeitura_; }
     ~ContextoImpressao();
     ContextoImpressao(const ContextoImpressao&) = delete;
     ContextoImpressao& operator=(const ContextoImpressao&) = delete;
 
     const Periodo& periodo() const { return periodo_; }
+    // Moves the print to another period of the same snapshot (the month ends of one year's
+    // evolution): the rows and results kept for the previous period are dropped; the snapshot,
+    // the answerer and its plan stay. Allowed inside a rehearsal, which then plans every period's
+    // requests together.
+    void trocarPeriodo(Periodo periodo);
     Razao& razao() { return ensaio_ ? *ensaio_ : *razao_; }
 
     // Runs `gerar` as a rehearsal: every ledger request is answered with no rows and only
@@ -110,6 +122,7 @@ class ContextoImpressao {
     };
 
     Periodo periodo_;
+    std::string modoDaLeitura_;
     db::Transacao transacao_;
     std::unique_ptr<Razao> razao_;
     std::unique_ptr<Razao> ensaio_;

@@ -101,6 +101,20 @@ struct Uso {
     std::string condicao(const std::string& coluna) const;
 };
 
+// The amounts of the pass's rows as they arrive, exact: debits and credits per row of the pass.
+struct Somas {
+    std::vector<std::optional<int64_t>> debitos, creditos;
+    int escala = 2;
+    bool escalaLida = false;
+    int64_t lancamentos = 0;  // postings summed
+
+    // Adds the amounts in statement columns `k` and `k` + 1 to row `linha` (first met when
+    // `nova`), which stands for `quantos` postings.
+    void somar(const db::Comando& c, int k, std::size_t linha, bool nova, int64_t quantos);
+    // Adds another's row `de` to row `linha` (first met when `nova`).
+    void juntar(const Somas& outra, std::size_t de, std::size_t linha, bool nova);
+};
+
 // Upper and lower bounds of the plain ledger columns.
 using Limites = std::map<std::string, std::pair<std::optional<int64_t>, std::optional<int64_t>>>;
 
@@ -170,6 +184,12 @@ struct RazaoEmUmaLeitura::Estado {
     TabelaLida lerCatalogo(const DefinicaoJuncao& d, const std::set<std::string>& nomes);
     void escolherRegistrosNaLeitura();
     void ler();
+    // The pass as one statement on the print's snapshot, or by the partitions its partners
+    // read at once (razao_paralela.cpp), each summed as its rows arrive and merged here.
+    void lerDiario(const std::string& sql, const std::vector<std::string>& lidas,
+                   std::vector<leitura::Fonte> fontes, bool temCondicao, int k);
+    void lerEmPartes(const std::string& sql, const std::vector<std::string>& lidas,
+                     const std::vector<leitura::Fonte>& fontes, bool temCondicao);
 
     // ---- the evaluation (razao_avaliacao.cpp)
     const Valores& valores(leitura::Universo& u, Termo e);

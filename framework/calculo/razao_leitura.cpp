@@ -74,7 +74,65 @@ void lerTabela(db::Comando& cmd, const std::vector<std::string>& nomes, TabelaLi
     }
 }
 
+void Somas::somar(const db::Comando& c, int k, std::size_t linha, bool nova, int64_t quantos) {
+    lancamentos += quantos;
+    if (nova) {
+        debitos.emplace_back();
+        creditos.emplace_back();
+    }
+    for (int soma = 0; soma < 2; ++soma) {
+        auto v = c.decimal(k + soma);
+        if (!v) continue;
+        if (!escalaLida) {
+            escala = v->escala;
+            escalaLida = true;
+        }
+        auto& total = (soma == 0 ? debitos : creditos)[linha];
+        total = total.value_or(0) + v->valor;
+    }
+}
+
+void Somas::juntar(const Somas& outra, std::size_t de, std::size_t linha, bool nova) {
+    if (nova) {
+        debitos.emplace_back();
+        creditos.emplace_back();
+    }
+    if (!escalaLida && outra.escalaLida) {
+        escala = outra.escala;
+        escalaLida = true;
+    }
+    for (int soma = 0; soma < 2; ++soma) {
+        const auto& v = (soma == 0 ? outra.debitos : outra.creditos)[de];
+        if (!v) continue;
+        auto& total = (soma == 0 ? debitos : creditos)[linha];
+        total = total.value_or(0) + *v;
+    }
+}
+
 }  // namespace leitura
+
+void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
+                                          const std::vector<std::string>& lidas,
+                                          std::vector<Fonte> fontes, bool temCondicao, int k) {
+    Somas somas;
+    if (!somarNoBanco && t->paralela()) {
+        lerEmPartes(sql, lidas, fontes, temCondicao);
+        return;
+    }
+    db::Comando cmd(*t, sql);
+    cmd.executar();
+    ++medidas.leiturasDoDiario;
+    lerTabela(
+        cmd, lidas, diario,
+        [&](db::Comando& c, std::size_t linha, bool nova) {
+            somas.somar(c, k, linha, nova, somarNoBanco ? c.inteiro(k + 2).value_or(0) : 1);
+        },
+        !somarNoBanco, std::move(fontes));
+    if (somas.lancamentos == 0) diario.linhas = 0;
+    debitos = somas.lancamentos == 0 ? decltype(debitos){} : std::move(somas.debitos);
+    creditos = somas.lancamentos == 0 ? decltype(creditos){} : std::move(somas.creditos);
+    escala = somas.escalaLida ? somas.escala : escala;
+}
 
 std::optional<std::string> RazaoEmUmaLeitura::Estado::Registro::valor(
     const Valores& v, const std::optional<std::string>& chave) const {
@@ -228,36 +286,7 @@ void RazaoEmUmaLeitura::Estado::ler() {
     if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
 
     medidas.sqlDaLeitura = sql;
-    db::Comando cmd(*t, sql);
-    cmd.executar();
-    ++medidas.leiturasDoDiario;
-    bool escalaLida = false;
-    int64_t lancamentos = 0;
-    lerTabela(
-        cmd, lidas, diario,
-        [&](db::Comando& c, std::size_t linha, bool nova) {
-            lancamentos += somarNoBanco ? c.inteiro(static_cast<int>(k) + 2).value_or(0) : 1;
-            if (nova) {
-                debitos.emplace_back();
-                creditos.emplace_back();
-            }
-            for (int soma = 0; soma < 2; ++soma) {
-                auto v = c.decimal(static_cast<int>(k) + soma);
-                if (!v) continue;
-                if (!escalaLida) {
-                    escala = v->escala;
-                    escalaLida = true;
-                }
-                auto& total = (soma == 0 ? debitos : creditos)[linha];
-                total = total.value_or(0) + v->valor;
-            }
-        },
-        !somarNoBanco, std::move(fontes));
-    if (lancamentos == 0) {
-        diario.linhas = 0;
-        debitos.clear();
-        creditos.clear();
-    }
+    lerDiario(sql, lidas, std::move(fontes), !onde.empty(), static_cast<int>(k));
     for (const auto& [c, v] : constantes) {
         Valores& col = diario.colunas[c];
         col.dic = std::make_shared<Dicionario>();

@@ -49,6 +49,8 @@ class RazaoEmUmaLeitura final : public Razao {
         int leiturasDeCatalogo = 0;     // catalogue tables read
         int consultasAvulsas = 0;       // requests outside the plan, each by its own statement
         std::size_t linhasLidas = 0;    // rows of the ledger pass (distinct key combinations)
+        int partes = 1;                 // attachments that read the pass at once
+        std::string modoDoMotor;        // the engine's mode when partitioned ("Classic")
         std::size_t linhasMaximas = 0;  // largest set of joined rows held at once
         double segundosLendo = 0;       // the ledger pass and the catalogues
         double segundosSomando = 0;     // the answers from memory

@@ -194,19 +194,22 @@ RelatorioContinuo montarContinuo(const DefinicaoImpressao& definicao, const Quad
         if (e.visivel && e.tipo == report::TipoElemento::Rotulo && !e.texto.empty())
             c.rodape += (c.rodape.empty() ? "" : " ") + e.texto;
     r.rodapePagina = {};
-    // One page as long as the report: what starts a new page on paper follows on.
+    // One page as long as the report: what starts a new page on paper follows on. A chart's
+    // texts are no cells of the grid: the sheet leaves charts out.
     std::function<void(report::Corpo&)> semQuebras = [&](report::Corpo& corpo) {
         for (auto& g : corpo.grupos) {
             g.novaPagina = false;
             g.manterJunto = false;
         }
-        for (auto* b : {&corpo.titulo, &corpo.detalhe, &corpo.resumo})
-            for (auto& e : b->elementos)
+        auto elementos = [&](report::Banda& b) {
+            for (auto& e : b.elementos) {
                 if (e.sub) semQuebras(e.sub->corpo);
+                if (e.tipo == report::TipoElemento::Grafico) e.visivel = false;
+            }
+        };
+        for (auto* b : {&corpo.titulo, &corpo.detalhe, &corpo.resumo}) elementos(*b);
         for (auto& g : corpo.grupos)
-            for (auto* b : {&g.cabecalho, &g.rodape})
-                for (auto& e : b->elementos)
-                    if (e.sub) semQuebras(e.sub->corpo);
+            for (auto* b : {&g.cabecalho, &g.rodape}) elementos(*b);
     };
     semQuebras(r.corpo);
     c.paisagem = r.pagina.orientacao() == report::Orientacao::Paisagem;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <variant>
 
 #include "base/arquivos.h"
@@ -182,6 +183,7 @@ class Pasta {
                 texto(linha, static_cast<lxw_col_t>(c), campos[c].nome, titulo_);
             ++linha;
             if (!congelar) congelar = linha;
+            if (&t == &f.tabelas.front()) graficos(ws, f, t, linha);
             for (std::size_t pos : t.ordem()) {
                 for (std::size_t c = 0; c < campos.size(); ++c) {
                     const auto col = static_cast<lxw_col_t>(c);
@@ -215,6 +217,38 @@ class Pasta {
     }
 
   private:
+    // The sheet's charts over the first table, whose rows start at `primeira`.
+    void graficos(lxw_worksheet* ws, const FolhaPlanilha& f, const TabelaLinhas& t,
+                  lxw_row_t primeira) {
+        if (f.graficos.empty() || t.ordem().empty()) return;
+        const auto ultima = static_cast<lxw_row_t>(primeira + t.ordem().size() - 1);
+        auto coluna = [&](const std::string& nome) {
+            const auto& campos = t.campos();
+            for (std::size_t c = 0; c < campos.size(); ++c)
+                if (campos[c].nome == nome) return static_cast<lxw_col_t>(c);
+            throw std::logic_error("Gráfico com campo inexistente: " + nome);
+        };
+        const auto aDireita = static_cast<lxw_col_t>(t.campos().size() + 1);
+        lxw_row_t topo = 0;
+        for (const auto& g : f.graficos) {
+            lxw_chart* chart = workbook_add_chart(wb_, LXW_CHART_LINE);
+            if (chart == nullptr) falha("gráfico \"" + g.titulo + "\"");
+            const lxw_col_t cat = coluna(g.categorias);
+            for (const auto& serie : g.series) {
+                const lxw_col_t c = coluna(serie.campo);
+                lxw_chart_series* s = chart_add_series(chart, nullptr, nullptr);
+                chart_series_set_categories(s, f.nome.c_str(), primeira, cat, ultima, cat);
+                chart_series_set_values(s, f.nome.c_str(), primeira, c, ultima, c);
+                chart_series_set_name(s, serie.nome.c_str());
+            }
+            chart_title_set_name(chart, g.titulo.c_str());
+            chart_axis_set_name(chart->y_axis, g.eixoValores.c_str());
+            chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+            verificar(worksheet_insert_chart(ws, topo, aDireita, chart));
+            topo += 16;
+        }
+    }
+
     // The report's sheet: its cells, columns, and the page set-up of the printed report (A4, its
     // orientation, one page wide, the header rows on every page, the footer line and page n of m).
     void grade(lxw_worksheet* ws, const GradeRelatorio& g) {

@@ -42,6 +42,18 @@ struct GradeRelatorio {
     std::string rodape;  // printed at the foot of every page, left of the page number
 };
 
+// A native line chart of a data sheet, placed right of its tables: one series per field of the
+// sheet's first table (by name), over its rows, the categories from field `categorias`.
+struct GraficoPlanilha {
+    std::string titulo;
+    std::string categorias;
+    struct Serie {
+        std::string campo, nome;  // nome: the legend's
+    };
+    std::vector<Serie> series;
+    std::string eixoValores;  // caption of the value axis
+};
+
 // One sheet: caption lines on top, then each table (its name, a header row of field names, its
 // rows in browse order, a blank row), then the figures printed outside the tables.
 struct FolhaPlanilha {
@@ -51,6 +63,7 @@ struct FolhaPlanilha {
     std::vector<ValorNomeado> valores = {};
     // Set: the sheet is this report's layout instead of the tables.
     std::optional<GradeRelatorio> relatorio = {};
+    std::vector<GraficoPlanilha> graficos = {};
 };
 
 // Sheet names: the report's "Quadro <numero>" (or "Indicadores"), its data "<that> - dados".

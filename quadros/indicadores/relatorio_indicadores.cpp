@@ -1,6 +1,7 @@
 // The indicators page: one block per indicator — the amount applied, the percentage as the
 // Quadros print it, the minimum, whether it is met and what is missing — with the Quadro rows
 // each figure comes from and, where they read otherwise, the Quadro's own rounded reading.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "quadros/catalogo.h"
 #include "quadros/indicadores/indicadores.h"
 #include "report/definicao.h"
+#include "report/grafico.h"
 
 namespace ensino::quadros {
 
@@ -43,13 +45,24 @@ report::Relatorio RelatorioIndicadores() {
     c.linhaLayout = std::string(kTituloIndicadores) + " ";
     report::Relatorio r = framework::layoutComum(c);
 
+    // Above the table, the indicators at a glance: each amount against its own minimum.
+    auto grafico = std::make_shared<report::DefinicaoGrafico>();
+    grafico->categorias = "ROTULO";
+    grafico->eixoValores = "Valor aplicado em % do mínimo de cada indicador (100 % = mínimo)";
+    grafico->formatoValores = "#,0 %";
+    grafico->minimoEixo = 100;
+    grafico->series = {
+        {"PERCENTUAL_DO_MINIMO", "Aplicado (% do mínimo)", "", {31, 88, 160}, false, 0.5, true},
+        {"CEM", "Mínimo (100 %)", "", {200, 60, 40}, false, 0.35, false}};
+    constexpr double g = 38;  // the chart's height; the captions come under it
     auto& t = r.corpo.titulo;
-    t.altura = 7;
-    t.com(report::rotulo("Indicador", {kEsquerda, 1.5, 88, 4}, fonteCorpo(8, true)));
+    t.altura = 7 + g;
+    t.com(report::grafico({kEsquerda, 0.5, kDireita - kEsquerda, g - 1.5}, grafico));
+    t.com(report::rotulo("Indicador", {kEsquerda, g + 1.5, 88, 4}, fonteCorpo(8, true)));
     for (const auto& col : kColunas)
-        t.com(report::rotulo(col.titulo, {col.x, 1.5, col.largura, 4}, fonteCorpo(8, true),
+        t.com(report::rotulo(col.titulo, {col.x, g + 1.5, col.largura, 4}, fonteCorpo(8, true),
                              *col.formato ? Alinhamento::Direita : Alinhamento::Centro));
-    t.com(report::linhaHorizontal(kEsquerda, kDireita, 6.2, 0.3));
+    t.com(report::linhaHorizontal(kEsquerda, kDireita, g + 6.2, 0.3));
 
     auto& d = r.corpo.detalhe;
     d.altura = 17;
@@ -66,23 +79,25 @@ report::Relatorio RelatorioIndicadores() {
         .com(report::campo("ORIGEM_BASE", {texto, 9, 176.4 + 30 - 34 - texto, 3.5}, fonteCorpo(7)))
         .com(report::campo("BASE", {176.4, 9, 30, 3.5}, fonteCorpo(7), Alinhamento::Direita,
                            kMoeda));
-    auto observacao = report::campo("OBSERVACAO", {recuo, 12.5, kDireita - recuo, 3.5},
-                                    fonteCorpo(7, false, true));
+    auto observacao =
+        report::campo("NOTAS", {recuo, 12.5, kDireita - recuo, 3.5}, fonteCorpo(7, false, true));
     observacao.quebraLinhas = true;
     d.com(observacao).com(report::linhaHorizontal(kEsquerda, kDireita, 16.8, 0.1));
+
     return r;
 }
 
 }  // namespace
 
-framework::DefinicaoImpressao impressaoIndicadores() {
+framework::DefinicaoImpressao impressaoIndicadores(
+    const shell::MinimoConfigurado& recursosProprios) {
     framework::DefinicaoImpressao d;
     d.quadro.numero = "Indicadores";
     d.quadro.titulo = "INDICADORES DO PERÍODO - APLICAÇÕES MÍNIMAS";
     d.quadro.sigla = "INDICADORES_ENSINO";
     d.quadro.anexo = "Indicadores";
     // The Quadros the indicators read, computed in the print's snapshot (each generator once).
-    d.quadro.gerar = [](framework::ContextoImpressao& ctx) {
+    d.quadro.gerar = [recursosProprios](framework::ContextoImpressao& ctx) {
         std::vector<framework::QuadroCalculado> fontes;
         for (const char* n : {"1", "5", "6", "7"}) {
             const auto* linha = localizarQuadro(n);
@@ -92,7 +107,8 @@ framework::DefinicaoImpressao impressaoIndicadores() {
             if (q->valores) c.valores = q->valores(ctx);
             fontes.push_back(std::move(c));
         }
-        return std::vector<framework::TabelaLinhas>{tabelaIndicadores(calcularIndicadores(fontes))};
+        return std::vector<framework::TabelaLinhas>{
+            tabelaIndicadores(calcularIndicadores(fontes, recursosProprios))};
     };
     d.layout = RelatorioIndicadores;
     return d;

@@ -77,7 +77,7 @@ ResultadoVerificacao verificarNoInstantaneo(ContextoImpressao& ctx,
     r.trimestre = trimestre;
     r.periodo = ctx.periodo();
     const auto& qs = calculados.quadros;
-    r.indicadores = calcularIndicadores(qs);
+    r.indicadores = calcularIndicadores(qs, opcoes.minimoRecursosProprios);
     verificarDiario(ctx, r);
     const Catalogos cat = lerCatalogos(ctx.transacao(), r);
     receitasSemCadastro(qs, r);

@@ -20,6 +20,7 @@
 #include "framework/calculo/periodo.h"
 #include "framework/impressao/modulo_relatorio.h"
 #include "quadros/indicadores/indicadores.h"
+#include "shell/minimos.h"
 
 namespace ensino::quadros {
 
@@ -81,6 +82,8 @@ struct OpcoesVerificacao {
     std::string filtroPortal;
     // The client's entity code in the portal table (`VORA_EMPRESA`).
     std::string entidade;
+    // The own-resources minimum as the installation sets it (VORA.INI), with its source.
+    shell::MinimoConfigurado minimoRecursosProprios = {};
 };
 
 // Every check on the Quadros `calculados` computed in `ctx` for `trimestre` and on the

@@ -317,7 +317,7 @@ void minimos(ResultadoVerificacao& r) {
         a.figuras = {figuraDaFonte(i.fonteValor), figuraDaFonte(i.fonteBase)};
         a.mensagem = i.titulo + ": aplicado " + reais(r.periodo.vDivisor, i.valor) +
                      " de uma base de " + reais(r.periodo.vDivisor, i.base) + "; o mínimo de " +
-                     std::to_string(i.percentualMinimo) + " % pede " +
+                     std::to_string(i.percentualMinimo) + " % (" + i.fonteMinimo + ") pede " +
                      reais(r.periodo.vDivisor, i.minimo) + " e faltam " +
                      reais(r.periodo.vDivisor, i.falta) +
                      " até o período. Não atingir o mínimo está entre as primeiras causas de "

@@ -47,9 +47,11 @@ bool podeIniciarServidor() {
     return getuid() == 0 && fs::exists("/usr/sbin/firebird");
 }
 
-ServidorProprio::ServidorProprio() : porta_(portaLivre()) {
-    const auto s = executar({"/bin/bash", script(), "iniciar", pasta_.caminho().string()},
-                            {{"ENSINO_PORTA_FIREBIRD", std::to_string(porta_)}});
+ServidorProprio::ServidorProprio(const std::string& modo) : porta_(portaLivre()) {
+    Ambiente env{{"ENSINO_PORTA_FIREBIRD", std::to_string(porta_)}};
+    env.push_back(modo.empty() ? std::pair<std::string, std::string>{"-ENSINO_MODO_FIREBIRD", ""}
+                               : std::pair<std::string, std::string>{"ENSINO_MODO_FIREBIRD", modo});
+    const auto s = executar({"/bin/bash", script(), "iniciar", pasta_.caminho().string()}, env);
     if (s.status != 0) throw std::runtime_error("servidor não iniciou: " + s.err);
     senha_ = valor(s.out, "ISC_PASSWORD='");
     usuario_ = valor(s.out, "ISC_USER='");

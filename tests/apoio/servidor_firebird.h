@@ -13,7 +13,9 @@ namespace ensino::teste {
 
 class ServidorProprio {
   public:
-    ServidorProprio();  // throws std::runtime_error when the server does not start
+    // Throws std::runtime_error when the server does not start. `modo`: the server's
+    // ServerMode ("Classic", "SuperClassic"); empty, the installation's (SuperServer).
+    explicit ServidorProprio(const std::string& modo = {});
     ~ServidorProprio();
     ServidorProprio(const ServidorProprio&) = delete;
     ServidorProprio& operator=(const ServidorProprio&) = delete;

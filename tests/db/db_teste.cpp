@@ -1,6 +1,7 @@
 // The db layer against real embedded databases created in temporary folders.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "db/banco.h"
@@ -87,6 +88,84 @@ TEST_F(BancoTeste, TiposNulosTextosEBlobs) {
     ASSERT_TRUE(tam.proxima());
     EXPECT_EQ(*tam.inteiro("C"), 8);
     EXPECT_EQ(*tam.inteiro("O"), 8);
+}
+
+// An attachment of the object API fetches queries into its message buffer: every value reads
+// as the classic calls read it; statements with parameters, commits and errors work the same.
+TEST_F(BancoTeste, ApiDeObjetosLeComoAClassica) {
+    con.executar(
+        "INSERT INTO T (ID, VALOR, NOME, SIGLA, DIA, MOMENTO, TEXTO, BIN, REAL_, PEQUENO, GRANDE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {int64_t{1}, Decimal{-8000, 2}, std::string("DEDUÇÕES"), std::string("AB"),
+         Data{2024, 2, 29}, DataHora{{2024, 3, 31}, 23, 59, 58, 1234},
+         BlobParam{Bytes{'a', 0xC3, 0xA7, 'b'}, true}, BlobParam{Bytes{0, 1, 0xFF}, false}, 12.5,
+         int64_t{-7}, int64_t{9000000000LL}});
+    auto p = con.parametros();
+    p.interfaces = true;
+    p.paginasCache = 64;
+    Conexao obj(p);
+    ASSERT_NE(obj.interfaceInterna(), nullptr);
+    {
+        auto t = obj.iniciar();
+        t.executar("INSERT INTO T (ID) VALUES (?)", {int64_t{2}});
+        t.commit();
+    }
+    auto tc = con.iniciar(Isolamento::InstantaneoSomenteLeitura);
+    auto to = obj.iniciar(Isolamento::InstantaneoSomenteLeitura);
+    const std::string sql =
+        "SELECT T.*, SIGLA || '-' AS J, CAST(NULL AS INTEGER) AS N FROM T ORDER BY ID";
+    Comando c(tc, sql), o(to, sql);
+    c.executar();
+    o.executar();
+    ASSERT_EQ(o.colunas(), c.colunas());
+    int linhas = 0;
+    while (c.proxima()) {
+        ASSERT_TRUE(o.proxima());
+        ++linhas;
+        for (int i = 0; i < c.colunas(); ++i) {
+            SCOPED_TRACE(c.nomeColuna(i));
+            EXPECT_EQ(o.nomeColuna(i), c.nomeColuna(i));
+            EXPECT_EQ(o.tipo(i), c.tipo(i));
+            EXPECT_EQ(o.nulo(i), c.nulo(i));
+            EXPECT_EQ(o.texto(i), c.texto(i));
+            if (c.nomeColuna(i) != "TEXTO" && c.nomeColuna(i) != "BIN") {
+                EXPECT_EQ(o.valorBruto(i), c.valorBruto(i));
+            }
+        }
+    }
+    EXPECT_EQ(linhas, 2);
+    EXPECT_FALSE(o.proxima());
+    o.executar();  // the cursor opens again
+    EXPECT_TRUE(o.proxima());
+    try {
+        Comando(to, "SELECT FROM T");
+        FAIL() << "comando inválido aceito";
+    } catch (const ErroBanco& e) {
+        EXPECT_EQ(e.sqlcode(), -104);
+    }
+}
+
+// The reservation for protected read is refused at once while another transaction has written
+// the table, and taken when none has.
+TEST_F(BancoTeste, ReservaParaLeituraSemEspera) {
+    Conexao outra(con.parametros());
+    {
+        auto r = con.reservarParaLeitura("T");
+        EXPECT_TRUE(r.ativa());
+        r.commit();
+    }
+    auto escrita = outra.iniciar();
+    escrita.executar("INSERT INTO T (ID) VALUES (?)", {int64_t{9}});
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        con.reservarParaLeitura("T");
+        FAIL() << "reserva aceita com uma escrita aberta";
+    } catch (const ErroBanco& e) {
+        EXPECT_TRUE(e.conflitoDeBloqueio()) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+    escrita.rollback();
+    EXPECT_NO_THROW(con.reservarParaLeitura("T").commit());
 }
 
 TEST_F(BancoTeste, ParametroComApostrofosESqlContinuaDado) {

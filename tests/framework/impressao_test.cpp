@@ -354,6 +354,33 @@ TEST_F(Impressao, TheInstallationChoosesTheLedgerAnswerer) {
     }
 }
 
+// How many attachments read a print's ledger: the setting, from 1 to 12, else a message.
+TEST_F(Impressao, TheInstallationChoosesHowManyPartsReadTheLedger) {
+    struct Restaura {
+        ~Restaura() { unsetenv("ENSINO_LEITURA_PARALELA"); }
+    } restaura;
+    unsetenv("ENSINO_LEITURA_PARALELA");
+    const int padrao = ContextoImpressao::partesDaLeitura();
+    EXPECT_GE(padrao, 1);
+    EXPECT_LE(padrao, 12);
+    for (const char* v : {"1", "7", "12"}) {
+        setenv("ENSINO_LEITURA_PARALELA", v, 1);
+        EXPECT_EQ(ContextoImpressao::partesDaLeitura(), std::stoi(v));
+    }
+    for (const char* v : {"0", "13", "-2", "3 ", "dois", "123"}) {
+        setenv("ENSINO_LEITURA_PARALELA", v, 1);
+        try {
+            ContextoImpressao ctx(con, Periodo::trimestre(2024, 1));
+            ADD_FAILURE() << "valor aceito: " << v;
+        } catch (const base::ErroUsuario& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "A configuração ENSINO_LEITURA_PARALELA aceita um número de 1 a 12 (1 lê o "
+                      "razão num só comando); valor encontrado: \"" +
+                          std::string(v) + "\".");
+        }
+    }
+}
+
 TEST_F(Impressao, CalcularRefusesBeforePreparingAndPreparesBeforeTheSnapshot) {
     CalculoQuadro q;
     q.numero = "9";

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "db/paralelo.h"
 #include "demo/esquema.h"
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/contexto.h"
@@ -266,6 +271,162 @@ TEST_F(DiarioAleatorio, EveryQuadroGivesTheSameRowsWithEitherAnswerer) {
             }
         }
     }
+}
+
+// Partitions read at once, whatever the ledger's size, with the set-up hook cleared after.
+class LeituraEmPartes {
+  public:
+    explicit LeituraEmPartes(const char* partes) {
+        setenv("ENSINO_LEITURA_PARALELA", partes, 1);
+        db::definirPonteirosMinimos(0);
+    }
+    ~LeituraEmPartes() {
+        unsetenv("ENSINO_LEITURA_PARALELA");
+        db::definirPonteirosMinimos(db::kPonteirosMinimos);
+        db::definirGanchoDoInicio({});
+    }
+};
+
+// The partitions together give the postings of the one statement: every Quadro, answered from
+// the partitioned pass and checked request by request against the statements, in the same
+// snapshot.
+TEST_F(DiarioAleatorio, ThePartitionsTogetherGiveTheRowsOfTheOneStatement) {
+    ASSERT_EQ(db::modoDoMotorEmbutido(), "Classic");
+    const LeituraEmPartes partes("3");
+    for (unsigned semente : {21u, 22u}) {
+        criar(semente, 700);
+        for (const auto& linha : quadros::catalogoQuadros()) {
+            const auto& def = linha.calculo();
+            if (!def.disponivel()) continue;
+            SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero);
+            Periodo p = Periodo::trimestre(2024, 4);
+            auto porSql = calcularQuadro(
+                con, def, p, [](db::Transacao& t) { return std::make_unique<RazaoSql>(t); });
+            auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+            auto emPartes = calcularQuadro(con, def, p, [&](db::Transacao& t) {
+                return std::make_unique<RazaoConferida>(t, medidas);
+            });
+            EXPECT_EQ(primeiraDiferenca(paraJson(emPartes).dump(1), paraJson(porSql).dump(1)), "");
+            EXPECT_EQ(medidas->partes, 3);
+            EXPECT_EQ(medidas->modoDoMotor, "Classic");
+        }
+    }
+}
+
+// A print that cannot have its partners reads with the one statement, the same figures: another
+// attachment connected, or (with none) a write of the ledger open that refuses the reservation.
+// The writer loses nothing.
+TEST_F(DiarioAleatorio, WithoutPartnersThePrintReadsWithOneStatement) {
+    const LeituraEmPartes partes("3");
+    criar(31, 300);
+    const auto& def = quadros::catalogoQuadros().front().calculo();
+    const Periodo p = Periodo::trimestre(2024, 4);
+    auto referencia = [&] {
+        return paraJson(
+                   calcularQuadro(con, def, p,
+                                  [](db::Transacao& t) { return std::make_unique<RazaoSql>(t); }))
+            .dump(1);
+    };
+    auto modo = [&] {
+        ContextoImpressao ctx(con, p);
+        return ctx.modoDaLeitura();
+    };
+    EXPECT_NE(modo().find("3 partes"), std::string::npos) << modo();
+    const std::string antes = referencia();
+    {
+        db::Conexao outra(con.parametros());
+        EXPECT_NE(modo().find("outra conexão"), std::string::npos) << modo();
+    }
+    {
+        // Neither the administrator nor the owner: the monitoring tables hide the others.
+        auto alheio = con.parametros();
+        alheio.usuario = "FULANO";
+        db::Conexao fulano(alheio);
+        ContextoImpressao ctx(fulano, p);
+        EXPECT_NE(ctx.modoDaLeitura().find("não vê as outras"), std::string::npos)
+            << ctx.modoDaLeitura();
+    }
+    auto escrita = con.iniciar();
+    escrita.executar(
+        "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) VALUES ('6212', 1, 0, "
+        "'01.01.2024', 1, 1)");
+    EXPECT_NE(modo().find("reserva recusada"), std::string::npos) << modo();
+    auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+    auto r = calcularQuadro(con, def, p, [&](db::Transacao& t) {
+        return std::make_unique<RazaoConferida>(t, medidas);
+    });
+    EXPECT_EQ(medidas->partes, 1);
+    EXPECT_EQ(paraJson(r).dump(1), antes);  // the open write is no one's but its own
+    EXPECT_NO_THROW(escrita.commit());
+}
+
+// A posting another attachment commits while the partners start is seen by all of them or by
+// none: the writer waits for the reservation, and commits after every snapshot began.
+TEST_F(DiarioAleatorio, APostingCommittedDuringTheStartIsSeenByAllOrNone) {
+    const LeituraEmPartes partes("3");
+    criar(32, 300);
+    std::atomic<bool> gravado{false};
+    std::thread escritor;
+    db::definirGanchoDoInicio([&] {
+        escritor = std::thread([&, params = con.parametros()] {
+            db::Conexao outra(params);
+            auto t = outra.iniciar();
+            t.executar(
+                "INSERT INTO CONDIA_TCE (BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG) VALUES "
+                "('6212', "
+                "'171151', 0, 123456, '01.01.2024', 1, 1)");
+            t.commit();
+            gravado = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_FALSE(gravado.load());  // held off by the reservation
+    });
+    // Each request of the print is checked against its own statement in the print's snapshot:
+    // a partition that saw the posting while the snapshot did not would differ.
+    auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+    for (const auto& linha : quadros::catalogoQuadros()) {
+        const auto& def = linha.calculo();
+        if (!def.disponivel()) continue;
+        calcularQuadro(con, def, Periodo::trimestre(2024, 4), [&](db::Transacao& t) {
+            return std::make_unique<RazaoConferida>(t, medidas);
+        });
+        break;
+    }
+    db::definirGanchoDoInicio({});
+    escritor.join();
+    EXPECT_TRUE(gravado.load());
+    EXPECT_EQ(medidas->partes, 3);
+}
+
+// A second program writing the ledger with no-wait transactions throughout a series of prints
+// has every write succeed.
+TEST_F(DiarioAleatorio, ANoWaitWriterNeverFailsDuringPrints) {
+    const LeituraEmPartes partes("3");
+    criar(33, 200);
+    std::atomic<bool> fim{false};
+    std::atomic<int> gravacoes{0}, falhas{0};
+    std::thread escritor([&, params = con.parametros()] {
+        db::Conexao outra(params);
+        while (!fim) {
+            try {
+                auto t = outra.iniciar(db::Isolamento::LeituraConfirmada, 0);
+                t.executar(
+                    "INSERT INTO CONDIA_TCE (BALCO, DEBIT, CREDI, DATAE, IE, UG) VALUES ('6212', "
+                    "1, "
+                    "0, '01.01.2024', 1, 1)");
+                t.commit();
+                ++gravacoes;
+            } catch (const db::ErroBanco&) {
+                ++falhas;
+            }
+        }
+    });
+    const auto& def = quadros::catalogoQuadros().front().calculo();
+    for (int i = 0; i < 5; ++i) calcularQuadro(con, def, Periodo::trimestre(2024, 4));
+    fim = true;
+    escritor.join();
+    EXPECT_GT(gravacoes.load(), 0);
+    EXPECT_EQ(falhas.load(), 0);
 }
 
 }  // namespace

@@ -252,8 +252,12 @@ TEST_F(PaginasDemo, IndicadoresComAsFontesComoOsQuadrosImprimemDentroDoQuadro) {
         {"pacote", "--banco", banco.string(), "--trimestre", "4", "--pasta", destino.string()});
     ASSERT_EQ(s.status, 0) << s.err;
     const auto pdf = destino / "indicadores.pdf";
-    const auto ps = teste::paginasPdf(pdf);
-    ASSERT_EQ(ps.size(), 1u);
+    // The chart above the table takes the room the signatures had on the first page: they go
+    // to the second with the last indicators.
+    const auto paginas = teste::paginasPdf(pdf);
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_NE(paginas[0].find("Aplicado (% do mínimo)"), std::string::npos) << paginas[0];
+    const std::vector<std::string> ps = {paginas[0] + paginas[1]};
     for (const char* t : {"Aplicado: Quadro 6 — Despesas Líquidas, linhas Ensino Fundamental + "
                           "Educação Infantil + Retenção ao FUNDEB, coluna Despesa Liquidada",
                           "Base: Quadro 1 — Total de Receitas, coluna Arrecadação até o Período",

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -208,6 +209,52 @@ TEST(CliAcentos, DemoEQuadroNumaPastaComAcentos) {
     EXPECT_NE(q.out.find("\"cdsQ8\""), std::string::npos) << q.out;
 }
 
+// Two programs on one embedded file: while this one holds the file open, writing to it, a script
+// prints from it, and a second copy of the script at the same time.
+TEST(CliEmbutido, DoisProgramasNoMesmoArquivo) {
+    PastaTemporaria pasta;
+    const std::string banco = (pasta / "VORA2024.FDB").string();
+    auto c = teste::criarBancoCliente(banco);
+    teste::criarDiario(c);
+    teste::lancar(c, {"62120101", "171151", "0", "10", {2024, 3, 10}});
+    auto escrita = c.iniciar();
+    escrita.executar("UPDATE CADCLI SET CLNT1 = CLNT1");
+    const std::vector<std::string> quadro = {"quadro",      "1", "--banco", banco,
+                                             "--trimestre", "1", "--json",  "-"};
+    teste::Processo outro(
+        {ENSINO_CLI_PATH, "quadro", "1", "--banco", banco, "--trimestre", "1", "--json", "-"});
+    auto s = teste::executarCli(quadro);
+    EXPECT_EQ(s.status, 0) << s.err;
+    EXPECT_NE(s.out.find("\"cdsQ1\""), std::string::npos) << s.out;
+    auto o = outro.esperarNoMaximo(300);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->status, 0) << o->err;
+    EXPECT_EQ(o->out, s.out);
+    escrita.commit();
+}
+
+// The embedded engine's configuration root of a program killed before it removed its own is
+// removed by the next program; that of a program still running is not.
+TEST(CliEmbutido, RaizDeUmProgramaQueMorreuERemovida) {
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const fs::path orfa = "/tmp/ensino-motor-" + std::to_string(morto) + "-teste";
+    const fs::path viva = "/tmp/ensino-motor-" + std::to_string(getpid()) + "-teste";
+    for (const auto& p : {orfa, viva}) {
+        fs::create_directory(p);
+        std::ofstream(p / "firebird.conf") << "ServerMode = Classic\n";
+    }
+    PastaTemporaria pasta;
+    std::ofstream(pasta / "lixo.fdb") << std::string(20000, 'x');  // the engine opens it
+    auto s = teste::executarCli(
+        {"quadro", "1", "--banco", (pasta / "lixo.fdb").string(), "--trimestre", "1"});
+    EXPECT_EQ(s.status, 1) << s.err;
+    EXPECT_FALSE(fs::exists(orfa));
+    EXPECT_TRUE(fs::exists(viva / "firebird.conf"));
+    fs::remove_all(viva);
+}
+
 // VORA_DB picks the client record for every command, with or without the rest of the session:
 // a value that is not an entity number, or one the database has no client for, is refused before
 // anything is computed or written.
@@ -329,7 +376,7 @@ TEST(CliMensagens, CausaEmPortuguesNumaLinhaPropria) {
          {"File size is less than expected", "O arquivo do banco está incompleto"}},
         {{"--banco", emUso},
          {"Database already opened",
-          "O banco está em uso por outro programa: com acesso embutido"}},
+          "O banco está em uso por outro programa, que o abriu só para si"}},
         {{"--banco", "127.0.0.1/" + std::to_string(porta) + ":/srv/vora/VORA2024.FDB"},
          {"FALHA DE CONEXÃO. TENTE NOVAMENTE!!", "Unable to complete network request",
           "O servidor recusou a conexão"}},
