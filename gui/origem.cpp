@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 #include "base/erros.h"
@@ -90,6 +91,53 @@ QTableWidgetItem* celula(const QString& texto, bool numero = false) {
 }
 
 }  // namespace
+
+std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::string& valores) {
+    std::vector<std::string> r;
+    const auto a = valores.find(" a ");
+    int de = 0, ate = 0;
+    if (a != std::string::npos && std::sscanf(valores.c_str(), "%d a %d", &de, &ate) == 2 &&
+        de <= ate && ate - de < 1000) {
+        for (int v = de; v <= ate; ++v) r.push_back(campo + "=" + std::to_string(v));
+        return r;
+    }
+    std::size_t inicio = 0;
+    while (inicio <= valores.size()) {
+        auto fim = valores.find(" + ", inicio);
+        if (fim == std::string::npos) fim = valores.size();
+        r.push_back(campo + "=" + framework::valorDeChave(valores.substr(inicio, fim - inicio)));
+        inicio = fim + 3;
+    }
+    return r;
+}
+
+std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
+    // "Quadro N, tabela, CAMPO valores (legenda), CAMPO": the caption may hold ", " itself.
+    std::vector<std::string> partes(1);
+    int nivel = 0;
+    for (std::size_t i = 0; i < fonte.size(); ++i) {
+        const char c = fonte[i];
+        nivel += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (nivel == 0 && c == ',' && i + 1 < fonte.size() && fonte[i + 1] == ' ') {
+            partes.emplace_back();
+            ++i;
+            continue;
+        }
+        partes.back() += c;
+    }
+    if (partes.size() != 4 || partes[0].rfind("Quadro ", 0) != 0) return std::nullopt;
+    std::string linha = partes[2];
+    if (const auto p = linha.find(" ("); p != std::string::npos) linha.erase(p);
+    const auto espaco = linha.find(' ');
+    if (espaco == std::string::npos) return std::nullopt;
+    EnderecoFigura e{partes[0].substr(7), partes[1], {}, partes[3]};
+    e.linhas = chavesDasLinhas(linha.substr(0, espaco), linha.substr(espaco + 1));
+    if (e.linhas.size() == 1) {
+        e.linha = e.linhas.front();
+        e.linhas.clear();
+    }
+    return e;
+}
 
 std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado& impresso,
                                                 const report::Vinculo& v) {
@@ -263,6 +311,28 @@ OrigemDeValor TfrmOrigem::calcular(const EnderecoFigura& e) {
     if (impresso_ && e.quadro == impresso_->numero)
         for (const auto& t : impresso_->tabelas)
             if (base::semBrancosFinais(t.nome()) == e.tabela) impressa = &t;
+    if (!e.linhas.empty()) {
+        // Rows named by their keys, summed (an indicator's figure): each row a term.
+        const framework::TabelaLinhas& t = x.tabela(e.tabela);
+        OrigemDeValor o;
+        o.quadro = e.quadro;
+        o.tabela = e.tabela;
+        o.campo = e.campo;
+        double total = 0;
+        std::string nomes;
+        for (const auto& chave : e.linhas) {
+            framework::Termo termo = framework::termo(t, framework::localizarLinha(t, chave),
+                                                      e.campo, e.quadro, e.tabela);
+            termo.operacao = "+";
+            total += numeroDe(termo.valor).value_or(0);
+            nomes += (nomes.empty() ? "" : " + ") + chave;
+            o.origem.termos.push_back(std::move(termo));
+        }
+        o.linha = nomes;
+        o.valor = total;
+        o.origem.calculo = "Soma do campo " + e.campo + " das linhas " + nomes + ".";
+        return o;
+    }
     if (!e.soma) {
         OrigemDeValor o = x.origem(e.tabela, e.linha, e.campo);
         if (impressa) {

@@ -26,13 +26,24 @@ class QToolButton;
 
 namespace ensino::gui {
 
-// A figure to explain: a cell of a Quadro's table (row by its key or "#n"), or a report's sum of
-// a field over rows of a printed table (positions in its browse order).
+// A figure to explain: a cell of a Quadro's table (row by its key or "#n"), a report's sum of a
+// field over rows of a printed table (positions in its browse order), or the sum of a field over
+// rows named by their keys (an indicator's "linhas 30 a 32").
 struct EnderecoFigura {
     std::string quadro, tabela, linha, campo;
-    std::optional<std::pair<std::size_t, std::size_t>> soma;  // rows [inicio, fim)
+    std::optional<std::pair<std::size_t, std::size_t>> soma = {};  // rows [inicio, fim)
+    std::vector<std::string> linhas = {};                          // keys of the rows summed
     bool operator==(const EnderecoFigura&) const = default;
 };
+
+// The keys of the rows a key field's value names: "30 + 31 + 32", "1 a 10" or one value
+// ("ORDEM", "1 a 3" gives "ORDEM=1", "ORDEM=2", "ORDEM=3").
+std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::string& valores);
+
+// The figure a source of the indicators names ("Quadro 6, cdsQ6C, ORDEM 30 + 31 + 32 (DESPESAS
+// LÍQUIDAS), LIQUIDADO"); nullopt for a figure printed outside the tables
+// ("Quadro 5, PP_VAAT_ARRECADADO (…)").
+std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte);
 
 // The figure a link of a print's page stands for; nullopt for a caption or a label that is no
 // figure of the Quadro's tables. `impresso` is the print's computed Quadro.

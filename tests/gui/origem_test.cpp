@@ -192,18 +192,13 @@ TEST_F(OrigemJanela, DuploCliqueNaVisualizacaoAbreAOrigem) {
             break;
         }
         ASSERT_FALSE(figura.isEmpty());
-        // The wait window of the computation opens first: wait on for the origin window.
-        std::function<void(QWidget*)> naOrigem = [&](QWidget* o) {
-            auto* janela = qobject_cast<gui::TfrmOrigem*>(o);
-            if (!janela) {
-                teste::AoAbrirModal(naOrigem, 60000);
-                return;
-            }
-            abriu = true;
-            titulo = janela->findChild<QLabel*>(QStringLiteral("lbValor"))->text();
-            janela->accept();
-        };
-        teste::AoAbrirModal(naOrigem, 60000);
+        teste::aoAbrirModalQue(
+            [](QWidget* o) { return qobject_cast<gui::TfrmOrigem*>(o) != nullptr; },
+            [&](QWidget* o) {
+                abriu = true;
+                titulo = o->findChild<QLabel*>(QStringLiteral("lbValor"))->text();
+                qobject_cast<QDialog*>(o)->accept();
+            });
         QTest::mouseDClick(preview->folha(), Qt::LeftButton, {}, ponto);
     };
     teste::AoAbrirModal ao([&](QWidget* w) {
