@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "gui/mensagens.h"
+#include "gui/origem.h"
 #include "gui/segundo_plano.h"
 #include "gui/visualizador.h"
 
@@ -18,7 +19,7 @@ ModuloMotor::ModuloMotor(const quadros::QuadroDoCatalogo& quadro, QWidget* janel
       tipoQ2_(tipoQ2),
       publicacao_(publicacao ? std::make_optional<PublicacaoAvisada>(*publicacao) : std::nullopt),
       interacao_(janela, std::move(abrirAssinaturas)),
-      visualizacao_(QString::fromStdString(quadro.calculo().titulo), janela, interacao_),
+      visualizacao_(QString::fromStdString(quadro.calculo().titulo), janela, interacao_, *this),
       modulo_(std::make_unique<framework::ModuloRelatorio>(
           quadro.impressao, std::move(conexao), std::move(cliente),
           framework::AmbienteImpressao{interacao_, visualizacao_, assinaturas,
@@ -32,6 +33,23 @@ void ModuloMotor::Visualizacao::entregar(const report::Documento& documento) {
 
 void ModuloMotor::Visualizacao::mostrar(const report::Documento& documento) {
     TfrmVisualizador preview(documento, titulo_, janela_);
+    // A figure of the page leads to its origin, computed again in a snapshot of its own.
+    framework::ModuloRelatorio& m = dono_.motor();
+    if (const framework::QuadroCalculado* impresso = m.quadro(); impresso && m.periodo()) {
+        preview.definirOrigens(
+            [impresso](const report::Vinculo& v) {
+                return enderecoDoVinculo(*impresso, v).has_value();
+            },
+            [&m, impresso, &preview](int, const report::Vinculo& v) {
+                const auto endereco = enderecoDoVinculo(*impresso, v);
+                if (!endereco) return;
+                TfrmOrigem janela(m._Conn, *m.periodo(), m.TIPOQ2.empty() ? "O" : m.TIPOQ2,
+                                  impresso, &preview);
+                // Computed before it shows: the wait window stands over the preview meanwhile.
+                janela.abrir(*endereco);
+                if (janela.atual()) janela.exec();
+            });
+    }
     // Maximised; the whole work area also where no window manager maximises.
     if (QScreen* tela = janela_ ? janela_->screen() : QGuiApplication::primaryScreen())
         preview.setGeometry(tela->availableGeometry());

@@ -40,8 +40,8 @@ class ModuloMotor : public ModuloQuadro {
     // The print lands on screen: the preview, from which the user prints or saves a PDF.
     class Visualizacao : public framework::Destino {
       public:
-        Visualizacao(QString titulo, QWidget* janela, InteracaoQt& interacao)
-            : titulo_(std::move(titulo)), janela_(janela), interacao_(interacao) {}
+        Visualizacao(QString titulo, QWidget* janela, InteracaoQt& interacao, ModuloMotor& dono)
+            : titulo_(std::move(titulo)), janela_(janela), interacao_(interacao), dono_(dono) {}
         void mostrarEspera() override { interacao_.mostrarEspera(); }
         void esconderEspera() override { interacao_.esconderEspera(); }
         // Called from the engine's thread: the preview opens on the interface thread.
@@ -52,6 +52,7 @@ class ModuloMotor : public ModuloQuadro {
         QString titulo_;
         QWidget* janela_;
         InteracaoQt& interacao_;
+        ModuloMotor& dono_;  // its print's tables and connection explain the figures
     };
 
     // The portal's publication, noting whether this print stored its report.

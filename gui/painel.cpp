@@ -11,7 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/erros.h"
+#include "gui/origem.h"
 #include "gui/segundo_plano.h"
+#include "gui/tratador_erros.h"
 #include "gui/visualizador.h"
 #include "report/fontes.h"
 #include "report/formato.h"
@@ -46,7 +49,8 @@ QImage imagemDoGrafico(const report::GraficoDesenhado& g, double largura, double
     return imagemDaPagina(doc, 0, dpi);
 }
 
-TFrmPainelExercicio::TFrmPainelExercicio(const Servicos& servicos, QWidget* pai) : QDialog(pai) {
+TFrmPainelExercicio::TFrmPainelExercicio(const Servicos& servicos, QWidget* pai)
+    : QDialog(pai), servicos_(servicos) {
     setObjectName(QStringLiteral("FrmPainelExercicio"));
     setWindowTitle(QStringLiteral("Painel do exercício"));
     // Off the interface thread, the user's input held back while it reads the ledger.
@@ -129,6 +133,10 @@ TFrmPainelExercicio::TFrmPainelExercicio(const Servicos& servicos, QWidget* pai)
     coluna->addLayout(graficos);
 
     connect(mes_, &QComboBox::currentIndexChanged, this, [this](int i) { mostrarMes(i); });
+    connect(this, &TFrmPainelExercicio::origemPedida, this,
+            [this](const QString& codigo, const QString& figura, const QDate& fim) {
+                executarProtegido(this, [&] { abrirOrigem(codigo, figura, fim); });
+            });
     mes_->setCurrentIndex(mes_->count() - 1);
     mostrarMes(mes_->count() - 1);
     desenharGraficos();
@@ -192,6 +200,32 @@ QStringList TFrmPainelExercicio::textosDoCartao(int i) const {
 
 QToolButton* TFrmPainelExercicio::valorDoCartao(int i) const {
     return cartoes_.at(static_cast<std::size_t>(i)).valor;
+}
+
+void TFrmPainelExercicio::abrirOrigem(const QString& codigo, const QString& figura,
+                                      const QDate& fim) {
+    if (!servicos_.explicarFigura) return;
+    const db::Data data{fim.year(), fim.month(), fim.day()};
+    for (const auto& ei : evolucao_.indicadores) {
+        if (QString::fromStdString(ei.codigo) != codigo) continue;
+        for (std::size_t m = 0; m < evolucao_.fins.size() && m < ei.meses.size(); ++m) {
+            if (!(evolucao_.fins[m] == data)) continue;
+            const auto& x = ei.meses[m];
+            const std::string& fonte = figura == QLatin1String("base") ? x.fonteBase : x.fonteValor;
+            const auto endereco = enderecoDaFonte(fonte);
+            if (!endereco)
+                throw base::ErroUsuario("Este valor (" + fonte +
+                                        ") não é uma linha das tabelas do Quadro: a janela de "
+                                        "origem não o pode abrir.");
+            framework::Periodo periodo;
+            periodo.vExercicio = std::to_string(evolucao_.exercicio);
+            periodo.dataInicial = {evolucao_.exercicio, 1, 1};
+            periodo.dataFinal = data;
+            periodo.vDivisor = evolucao_.divisor;
+            servicos_.explicarFigura(this, periodo, *endereco);
+            return;
+        }
+    }
 }
 
 }  // namespace ensino::gui

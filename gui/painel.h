@@ -42,6 +42,9 @@ class TFrmPainelExercicio : public QDialog {
 
     void mostrarMes(int indice);  // 0 = January
     void escolherIndicador(int i);
+    // The origin of a card's figure ("valor" or "base") for the month ending on `fim`, in the
+    // program's origin window (Servicos::explicarFigura); said when it cannot be opened.
+    void abrirOrigem(const QString& codigo, const QString& figura, const QDate& fim);
 
   Q_SIGNALS:
     // The figure of a card was clicked: the indicator's code ("recursosProprios25"), which figure
@@ -63,6 +66,7 @@ class TFrmPainelExercicio : public QDialog {
     };
     void desenharGraficos();
 
+    const Servicos& servicos_;
     quadros::Evolucao evolucao_;
     QComboBox* mes_;
     std::vector<Cartao> cartoes_;

@@ -12,6 +12,7 @@
 #include "diagnostics/mensagens.h"
 #include "gui/interacao_qt.h"
 #include "gui/modulo_quadro.h"
+#include "gui/origem.h"
 #include "quadros/evolucao/evolucao.h"
 #include "quadros/pacote.h"
 #include "shell/contas_bancarias.h"
@@ -69,6 +70,11 @@ struct Servicos {
     std::function<quadros::Evolucao()> calcularEvolucao;
     // The trimester (1-4) of the exercise's last posting; 1 when the ledger holds none.
     std::function<int()> ultimoTrimestre;
+    // Opens "De onde vem este valor?" for a figure of the Quadros of `periodo`, computed on the
+    // shared database (no print to compare with). Empty: figures lead nowhere.
+    std::function<void(QWidget* janela, const framework::Periodo& periodo,
+                       const EnderecoFigura& figura)>
+        explicarFigura;
 };
 
 }  // namespace ensino::gui

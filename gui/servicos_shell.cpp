@@ -91,6 +91,13 @@ Servicos servicosDoShell(shell::DadosCompartilhados& dm, const std::vector<std::
         opcoes.minimoRecursosProprios = shell::minimoRecursosProprios(dm.configuracao());
         return quadros::verificarTrimestre(dm.Conexao(), periodo, trimestre, opcoes);
     };
+    s.explicarFigura = [&dm](QWidget* janela, const framework::Periodo& periodo,
+                             const EnderecoFigura& figura) {
+        TfrmOrigem origem(dm.Conexao(), periodo, dm.TIPOQ2.empty() ? "O" : dm.TIPOQ2, nullptr,
+                          janela);
+        origem.abrir(figura);
+        if (origem.atual()) origem.exec();
+    };
     s.abrirPasta = [](const QString& pasta) {
         return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
     };

@@ -212,6 +212,38 @@ void TFrmVerificacao::abrirFigura(QTreeWidgetItem* item) {
     if (aoEscolherFigura) aoEscolherFigura(f);
 }
 
+EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& f) {
+    EnderecoFigura e{f.quadro, f.tabela, {}, f.campo};
+    // One key field may name several rows ("ORDEM 30 + 31 + 32"): their sum.
+    if (f.linha.size() == 1) {
+        e.linhas = chavesDasLinhas(f.linha[0].first, f.linha[0].second);
+        if (e.linhas.size() == 1) {
+            e.linha = e.linhas.front();
+            e.linhas.clear();
+        }
+        return e;
+    }
+    for (const auto& [campo, valor] : f.linha) {
+        if (!e.linha.empty()) e.linha += ',';
+        e.linha += campo + '=' + framework::valorDeChave(valor);
+    }
+    return e;
+}
+
+namespace {
+
+// A finding's figure opens its origin, computed for the verified period.
+void ligarOrigens(TFrmVerificacao& janela, const Servicos& servicos) {
+    if (!servicos.explicarFigura) return;
+    janela.aoEscolherFigura = [&janela, &servicos](const quadros::ReferenciaFigura& f) {
+        executarProtegido(&janela, [&] {
+            servicos.explicarFigura(&janela, janela.resultado().periodo, enderecoDaFigura(f));
+        });
+    };
+}
+
+}  // namespace
+
 void verificarTrimestreNaJanela(QWidget* janela, const Servicos& servicos) {
     if (!servicos.verificarTrimestre) return;
     TFrmEscolheVerificacao escolha(janela,
@@ -220,6 +252,7 @@ void verificarTrimestreNaJanela(QWidget* janela, const Servicos& servicos) {
     const auto r = verificar(janela, servicos, escolha.trimestre(), escolha.divisor());
     if (!r) return;
     TFrmVerificacao janelaAchados(*r, false, janela);
+    ligarOrigens(janelaAchados, servicos);
     janelaAchados.exec();
 }
 
@@ -228,6 +261,7 @@ bool verificarAntesDoPacote(QWidget* janela, const Servicos& servicos, int trime
     const auto r = verificar(janela, servicos, trimestre, divisor);
     if (!r) return false;
     TFrmVerificacao janelaAchados(*r, true, janela);
+    ligarOrigens(janelaAchados, servicos);
     return janelaAchados.exec() == QDialog::Accepted;
 }
 

@@ -582,4 +582,8 @@ std::vector<std::vector<LancamentoRazao>> QuadroExplicado::lancamentos(
     return ctx_->razao().lancamentos(r);
 }
 
+std::string valorDeChave(const std::string& valor) {
+    return entreAspas(valor);
+}
+
 }  // namespace ensino::framework

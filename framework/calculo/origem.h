@@ -122,6 +122,10 @@ std::vector<Termo> termos(const TabelaLinhas& t, const Predicado& p, std::string
 // A row no key tells apart is named by its position in browse order: "#12" (from 1).
 std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos);
 
+// A value as a row key writes it: quoted ("…", quotes doubled) when it is empty, has blanks at
+// its ends or holds a comma, a quote or an equals sign.
+std::string valorDeChave(const std::string& valor);
+
 // A row key or a field that names no figure: a usage error, the message listing the candidates.
 class ChaveInvalida : public base::ErroUsuario {
   public:

@@ -51,6 +51,24 @@ AoAbrirModal::AoAbrirModal(std::function<void(QWidget*)> acao, int limiteMs) {
     relogio_ = relogio;
 }
 
+std::shared_ptr<bool> aoAbrirModalQue(std::function<bool(QWidget*)> aceita,
+                                      std::function<void(QWidget*)> acao, int limiteMs) {
+    auto feito = std::make_shared<bool>(false);
+    auto vigia = std::make_shared<std::function<void(QWidget*)>>();
+    *vigia = [=](QWidget* w) {
+        if (!aceita(w)) {
+            AoAbrirModal(*vigia, limiteMs);  // the watch goes on after this one
+            return;
+        }
+        *feito = true;
+        acao(w);
+        // Ends the cycle of the function holding itself, once it is no longer running.
+        QTimer::singleShot(0, qApp, [vigia] { *vigia = nullptr; });
+    };
+    AoAbrirModal(*vigia, limiteMs);
+    return feito;
+}
+
 void AoAbrirModal::cancelar() {
     if (relogio_) {
         relogio_->stop();

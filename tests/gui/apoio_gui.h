@@ -33,6 +33,11 @@ class AoAbrirModal {
     QPointer<QTimer> relogio_;
 };
 
+// Runs `acao` on the next modal window `aceita` takes, passing over the others that open first
+// (a wait window); true in the result once it ran.
+std::shared_ptr<bool> aoAbrirModalQue(std::function<bool(QWidget*)> aceita,
+                                      std::function<void(QWidget*)> acao, int limiteMs = 60000);
+
 // Reads a message box's text and presses its OK button (the HTML dialog's too).
 struct CaixaLida {
     QString titulo;

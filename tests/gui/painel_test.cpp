@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "gui/origem.h"
 #include "gui/painel.h"
 #include "gui/principal.h"
 #include "report/formato.h"
@@ -66,7 +67,20 @@ TEST(PainelExercicio, CartoesDoMesEscolhidoGraficosEOrigemDosValores) {
 
     QSignalSpy origem(painel, &gui::TFrmPainelExercicio::origemPedida);
     painel->cbMes()->setCurrentIndex(4);
+    // The figure opens its origin: the sum of the Quadro's rows the indicator reads, for May.
+    QString figura, valor;
+    const auto abriu = teste::aoAbrirModalQue(
+        [](QWidget* w) { return qobject_cast<gui::TfrmOrigem*>(w) != nullptr; },
+        [&](QWidget* w) {
+            figura = w->findChild<QLabel*>(QStringLiteral("lbFigura"))->text();
+            valor = w->findChild<QLabel*>(QStringLiteral("lbValor"))->text();
+            qobject_cast<QDialog*>(w)->accept();
+        });
     painel->valorDoCartao(1)->click();
+    EXPECT_TRUE(*abriu);
+    EXPECT_TRUE(figura.startsWith(QStringLiteral("Quadro 5 — tabela cdsQ5C")))
+        << figura.toStdString();
+    EXPECT_EQ(QStringLiteral("R$ ") + valor, reais(e.indicadores[1].meses[4].valor));
     ASSERT_EQ(origem.count(), 1);
     EXPECT_EQ(origem[0][0].toString(), QStringLiteral("fundebProfissionais70"));
     EXPECT_EQ(origem[0][1].toString(), QStringLiteral("valor"));

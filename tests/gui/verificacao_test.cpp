@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "gui/catalogo.h"
+#include "gui/origem.h"
 #include "gui/pacote.h"
 #include "gui/verificacao.h"
 #include "gui/visualizador.h"
@@ -74,6 +75,7 @@ TEST_F(VerificacaoJanela, MostraOsAchadosNaCorDaGravidadeEEntregaAFigura) {
     catalogo.show();
     EXPECT_EQ(catalogo.btnVerificar()->text(), QStringLiteral("Verificar trimestre…"));
     std::optional<quadros::ReferenciaFigura> escolhida;
+    QString tituloOrigem;
     int linhas = -1;
     responder(1, [&](gui::TFrmVerificacao* v) {
         const auto& r = v->resultado();
@@ -95,6 +97,15 @@ TEST_F(VerificacaoJanela, MostraOsAchadosNaCorDaGravidadeEEntregaAFigura) {
         EXPECT_EQ(primeiro->text(0), QStringLiteral("alerta"));
         EXPECT_EQ(primeiro->text(1), QStringLiteral("MINIMO_NAO_ATINGIDO"));
         ASSERT_GT(primeiro->childCount(), 0);
+        // As the program wires it, the figure opens its origin window.
+        const auto origem = teste::aoAbrirModalQue(
+            [](QWidget* w) { return qobject_cast<gui::TfrmOrigem*>(w) != nullptr; },
+            [&](QWidget* w) {
+                tituloOrigem = w->findChild<QLabel*>(QStringLiteral("lbFigura"))->text();
+                qobject_cast<QDialog*>(w)->accept();
+            });
+        Q_EMIT v->lista()->itemDoubleClicked(primeiro->child(0), 3);
+        EXPECT_TRUE(*origem);
         v->aoEscolherFigura = [&](const quadros::ReferenciaFigura& f) { escolhida = f; };
         Q_EMIT v->lista()->itemDoubleClicked(primeiro->child(0), 3);
         v->btnFechar()->click();
@@ -103,6 +114,10 @@ TEST_F(VerificacaoJanela, MostraOsAchadosNaCorDaGravidadeEEntregaAFigura) {
     EXPECT_EQ(janelas, 1);
     ASSERT_TRUE(escolhida);
     EXPECT_FALSE(escolhida->quadro.empty());
+    EXPECT_TRUE(tituloOrigem.startsWith(QStringLiteral("Quadro ") +
+                                        QString::fromStdString(escolhida->quadro) +
+                                        QStringLiteral(" — tabela ")))
+        << tituloOrigem.toStdString();
     EXPECT_TRUE(mensagens.empty()) << mensagens.front().toStdString();
 }
 

@@ -1,0 +1,592 @@
+#include "gui/origem.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "base/erros.h"
+#include "base/texto.h"
+#include "framework/saidas/exportacao.h"
+#include "framework/saidas/origens.h"
+#include "framework/saidas/planilha.h"
+#include "gui/aguarde.h"
+#include "gui/mensagens.h"
+#include "gui/segundo_plano.h"
+#include "gui/tratador_erros.h"
+#include "quadros/catalogo.h"
+#include "report/formato.h"
+
+namespace ensino::gui {
+
+namespace {
+
+using framework::OrigemDeValor;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString dinheiro(double v) {
+    return qs(report::formatarNumero(v, "#,0.00;-#,0.00"));
+}
+
+std::optional<double> numeroDe(const framework::Valor& v) {
+    if (const auto* d = std::get_if<double>(&v)) return *d;
+    if (const auto* i = std::get_if<int>(&v)) return *i;
+    return std::nullopt;
+}
+
+QString textoDoValor(const framework::Valor& v) {
+    if (std::holds_alternative<std::monostate>(v)) return QStringLiteral("(nulo)");
+    if (const auto* s = std::get_if<std::string>(&v)) return qs(*s);
+    if (const auto* i = std::get_if<int>(&v)) return QString::number(*i);
+    return dinheiro(std::get<double>(v));
+}
+
+QString textoDoDecimal(const std::optional<db::Decimal>& d) {
+    return d ? dinheiro(d->paraDouble()) : QStringLiteral("(nulo)");
+}
+
+QString grupoEmTexto(const framework::Parcela& p) {
+    QStringList partes;
+    for (std::size_t i = 0; i < p.grupo.size() && i < p.pedido.cabeca.grupos.size(); ++i) {
+        QString coluna = qs(p.pedido.cabeca.grupos[i].sql());
+        if (const auto ponto = coluna.indexOf(QLatin1Char('.')); ponto >= 0)
+            coluna = coluna.mid(ponto + 1);
+        partes << coluna + QStringLiteral(" = ") +
+                      (p.grupo[i] ? qs(*p.grupo[i]) : QStringLiteral("(nulo)"));
+    }
+    return partes.join(QStringLiteral(", "));
+}
+
+QTableWidget* novaTabela(const QStringList& titulos, const char* nome, QWidget* pai) {
+    auto* t = new QTableWidget(0, static_cast<int>(titulos.size()), pai);
+    t->setObjectName(QString::fromLatin1(nome));
+    t->setHorizontalHeaderLabels(titulos);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setSelectionBehavior(QAbstractItemView::SelectRows);
+    t->setSelectionMode(QAbstractItemView::SingleSelection);
+    t->verticalHeader()->setVisible(false);
+    t->horizontalHeader()->setStretchLastSection(true);
+    return t;
+}
+
+QTableWidgetItem* celula(const QString& texto, bool numero = false) {
+    auto* i = new QTableWidgetItem(texto);
+    if (numero) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return i;
+}
+
+}  // namespace
+
+std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::string& valores) {
+    std::vector<std::string> r;
+    const auto a = valores.find(" a ");
+    int de = 0, ate = 0;
+    if (a != std::string::npos && std::sscanf(valores.c_str(), "%d a %d", &de, &ate) == 2 &&
+        de <= ate && ate - de < 1000) {
+        for (int v = de; v <= ate; ++v) r.push_back(campo + "=" + std::to_string(v));
+        return r;
+    }
+    std::size_t inicio = 0;
+    while (inicio <= valores.size()) {
+        auto fim = valores.find(" + ", inicio);
+        if (fim == std::string::npos) fim = valores.size();
+        r.push_back(campo + "=" + framework::valorDeChave(valores.substr(inicio, fim - inicio)));
+        inicio = fim + 3;
+    }
+    return r;
+}
+
+std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
+    // "Quadro N, tabela, CAMPO valores (legenda), CAMPO": the caption may hold ", " itself.
+    std::vector<std::string> partes(1);
+    int nivel = 0;
+    for (std::size_t i = 0; i < fonte.size(); ++i) {
+        const char c = fonte[i];
+        nivel += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (nivel == 0 && c == ',' && i + 1 < fonte.size() && fonte[i + 1] == ' ') {
+            partes.emplace_back();
+            ++i;
+            continue;
+        }
+        partes.back() += c;
+    }
+    if (partes.size() != 4 || partes[0].rfind("Quadro ", 0) != 0) return std::nullopt;
+    std::string linha = partes[2];
+    if (const auto p = linha.find(" ("); p != std::string::npos) linha.erase(p);
+    const auto espaco = linha.find(' ');
+    if (espaco == std::string::npos) return std::nullopt;
+    EnderecoFigura e{partes[0].substr(7), partes[1], {}, partes[3]};
+    e.linhas = chavesDasLinhas(linha.substr(0, espaco), linha.substr(espaco + 1));
+    if (e.linhas.size() == 1) {
+        e.linha = e.linhas.front();
+        e.linhas.clear();
+    }
+    return e;
+}
+
+std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado& impresso,
+                                                const report::Vinculo& v) {
+    if (v.tipo == report::Vinculo::Tipo::Rotulo || impresso.tabelas.empty()) return std::nullopt;
+    // "Dados" is the report's name for the Quadro's first table.
+    const framework::TabelaLinhas* t = nullptr;
+    for (const auto& tabela : impresso.tabelas)
+        if (base::semBrancosFinais(tabela.nome()) == v.dados) t = &tabela;
+    if (!t && v.dados == "Dados") t = &impresso.tabelas.front();
+    if (!t || !t->temCampo(v.campo) || v.inicio >= v.fim) return std::nullopt;
+    const auto ordem = t->ordem();
+    if (v.fim > ordem.size()) return std::nullopt;
+    // Only figures: a caption printed from a text field has no origin.
+    bool algumNumero = false;
+    for (std::size_t i = v.inicio; i < v.fim && !algumNumero; ++i)
+        algumNumero = numeroDe(t->valor(ordem[i], v.campo)).has_value() ||
+                      std::holds_alternative<std::monostate>(t->valor(ordem[i], v.campo));
+    const auto& campo = t->campos()[static_cast<std::size_t>(t->campo(v.campo))];
+    if (!algumNumero || campo.tipo == framework::TipoCampo::Texto) return std::nullopt;
+    EnderecoFigura e{impresso.numero, base::semBrancosFinais(t->nome()), {}, campo.nome, {}};
+    if (v.tipo == report::Vinculo::Tipo::Soma)
+        e.soma = std::pair{v.inicio, v.fim};
+    else
+        e.linha = framework::chaveDaLinha(*t, ordem[v.inicio]);
+    return e;
+}
+
+TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, std::string tipoQ2,
+                       const framework::QuadroCalculado* impresso, QWidget* pai)
+    : QDialog(pai),
+      conexao_(conexao),
+      periodo_(periodo),
+      tipoQ2_(std::move(tipoQ2)),
+      impresso_(impresso) {
+    setObjectName(QStringLiteral("frmOrigem"));
+    setWindowTitle(QStringLiteral("De onde vem este valor?"));
+    setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    resize(1100, 700);
+
+    auto* coluna = new QVBoxLayout(this);
+    auto* barra = new QHBoxLayout;
+    auto botao = [&](const char* nome, const QString& texto, QStyle::StandardPixmap icone) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setText(texto);
+        b->setIcon(style()->standardIcon(icone));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        barra->addWidget(b);
+        return b;
+    };
+    voltar_ = botao("btnVoltar", QStringLiteral("&Voltar"), QStyle::SP_ArrowBack);
+    avancar_ = botao("btnAvancar", QStringLiteral("A&vançar"), QStyle::SP_ArrowForward);
+    barra->addSpacing(12);
+    auto* xlsx = botao("btnXlsx", QStringLiteral("Exportar &XLSX…"), QStyle::SP_DialogSaveButton);
+    auto* csv = botao("btnCsv", QStringLiteral("Exportar &CSV…"), QStyle::SP_DialogSaveButton);
+    barra->addStretch();
+    auto* fechar = botao("btnFechar", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
+    coluna->addLayout(barra);
+
+    titulo_ = new QLabel(this);
+    titulo_->setObjectName(QStringLiteral("lbFigura"));
+    titulo_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    titulo_->setWordWrap(true);
+    titulo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    valor_ = new QLabel(this);
+    valor_->setObjectName(QStringLiteral("lbValor"));
+    valor_->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
+    valor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    calculo_ = new QLabel(this);
+    calculo_->setObjectName(QStringLiteral("lbCalculo"));
+    calculo_->setWordWrap(true);
+    calculo_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    aviso_ = new QLabel(this);
+    aviso_->setObjectName(QStringLiteral("lbAviso"));
+    aviso_->setWordWrap(true);
+    aviso_->setStyleSheet(
+        QStringLiteral("background: #fff4ce; color: #5c4400; padding: 4px; border: 1px solid "
+                       "#e0c060;"));
+    aviso_->hide();
+    coluna->addWidget(titulo_);
+    coluna->addWidget(valor_);
+    coluna->addWidget(calculo_);
+    coluna->addWidget(aviso_);
+
+    auto* divisor = new QSplitter(Qt::Vertical, this);
+    auto* caixaTermos = new QWidget(divisor);
+    auto* colTermos = new QVBoxLayout(caixaTermos);
+    colTermos->setContentsMargins(0, 0, 0, 0);
+    colTermos->addWidget(new QLabel(
+        QStringLiteral("Termos (outros valores; clique duas vezes para ver a origem de cada um):"),
+        caixaTermos));
+    termos_ =
+        novaTabela({QStringLiteral("Operação"), QStringLiteral("Quadro"), QStringLiteral("Tabela"),
+                    QStringLiteral("Linha"), QStringLiteral("Campo"), QStringLiteral("Valor")},
+                   "tbTermos", caixaTermos);
+    colTermos->addWidget(termos_);
+
+    auto* caixaParcelas = new QWidget(divisor);
+    auto* colParcelas = new QVBoxLayout(caixaParcelas);
+    colParcelas->setContentsMargins(0, 0, 0, 0);
+    colParcelas->addWidget(
+        new QLabel(QStringLiteral("Parcelas do razão (escolha uma para ver os seus lançamentos):"),
+                   caixaParcelas));
+    parcelas_ =
+        novaTabela({QStringLiteral("Sinal"), QStringLiteral("Valor"), QStringLiteral("Grupo"),
+                    QStringLiteral("Regra"), QStringLiteral("Condição")},
+                   "tbParcelas", caixaParcelas);
+    colParcelas->addWidget(parcelas_);
+
+    auto* caixaLanc = new QWidget(divisor);
+    auto* colLanc = new QVBoxLayout(caixaLanc);
+    colLanc->setContentsMargins(0, 0, 0, 0);
+    colLanc->addWidget(new QLabel(QStringLiteral("Lançamentos da parcela escolhida:"), caixaLanc));
+    modeloLancamentos_ = new QStandardItemModel(this);
+    auto* ordenado = new QSortFilterProxyModel(this);
+    ordenado->setSourceModel(modeloLancamentos_);
+    ordenado->setSortRole(Qt::UserRole);
+    lancamentos_ = new QTableView(caixaLanc);
+    lancamentos_->setObjectName(QStringLiteral("tbLancamentos"));
+    lancamentos_->setModel(ordenado);
+    lancamentos_->setSortingEnabled(true);
+    lancamentos_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lancamentos_->verticalHeader()->setVisible(false);
+    colLanc->addWidget(lancamentos_);
+    totalLancamentos_ = new QLabel(caixaLanc);
+    totalLancamentos_->setObjectName(QStringLiteral("lbTotalLancamentos"));
+    colLanc->addWidget(totalLancamentos_);
+    coluna->addWidget(divisor, 1);
+
+    connect(voltar_, &QToolButton::clicked, this, [this] { voltar(); });
+    connect(avancar_, &QToolButton::clicked, this, [this] { avancar(); });
+    connect(xlsx, &QToolButton::clicked, this, [this] { escolherArquivo(true); });
+    connect(csv, &QToolButton::clicked, this, [this] { escolherArquivo(false); });
+    connect(fechar, &QToolButton::clicked, this, &QDialog::accept);
+    connect(termos_, &QTableWidget::cellActivated, this, [this](int l, int) { abrirTermo(l); });
+    connect(parcelas_, &QTableWidget::currentCellChanged, this,
+            [this](int l, int, int, int) { mostrarLancamentos(l); });
+}
+
+TfrmOrigem::~TfrmOrigem() = default;
+
+const OrigemDeValor* TfrmOrigem::atual() const {
+    return atual_ ? &*atual_ : nullptr;
+}
+
+framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
+    auto it = explicados_.find(numero);
+    if (it != explicados_.end()) return *it->second;
+    const auto* q = quadros::localizarQuadro(numero);
+    if (!q) throw base::ErroUsuario("O Quadro " + numero + " não está no catálogo.");
+    std::unique_ptr<framework::QuadroExplicado> novo;
+    // The computation reads the ledger: off the interface thread, under the wait window.
+    Aguarde aguarde;
+    aguarde.janela()->texto()->setText(
+        QStringLiteral("Calculando a origem dos valores do Quadro %1…").arg(qs(numero)));
+    aguarde.janela()->repaint();
+    emSegundoPlano(
+        [&] {
+            novo = std::make_unique<framework::QuadroExplicado>(conexao_, q->calculo(), periodo_);
+        },
+        QEventLoop::ExcludeUserInputEvents);
+    return *explicados_.emplace(numero, std::move(novo)).first->second;
+}
+
+OrigemDeValor TfrmOrigem::calcular(const EnderecoFigura& e) {
+    framework::QuadroExplicado& x = explicado(e.quadro);
+    valorImpresso_.reset();
+    const framework::TabelaLinhas* impressa = nullptr;
+    if (impresso_ && e.quadro == impresso_->numero)
+        for (const auto& t : impresso_->tabelas)
+            if (base::semBrancosFinais(t.nome()) == e.tabela) impressa = &t;
+    if (!e.linhas.empty()) {
+        // Rows named by their keys, summed (an indicator's figure): each row a term.
+        const framework::TabelaLinhas& t = x.tabela(e.tabela);
+        OrigemDeValor o;
+        o.quadro = e.quadro;
+        o.tabela = e.tabela;
+        o.campo = e.campo;
+        double total = 0;
+        std::string nomes;
+        for (const auto& chave : e.linhas) {
+            framework::Termo termo = framework::termo(t, framework::localizarLinha(t, chave),
+                                                      e.campo, e.quadro, e.tabela);
+            termo.operacao = "+";
+            total += numeroDe(termo.valor).value_or(0);
+            nomes += (nomes.empty() ? "" : " + ") + chave;
+            o.origem.termos.push_back(std::move(termo));
+        }
+        o.linha = nomes;
+        o.valor = total;
+        o.origem.calculo = "Soma do campo " + e.campo + " das linhas " + nomes + ".";
+        return o;
+    }
+    if (!e.soma) {
+        OrigemDeValor o = x.origem(e.tabela, e.linha, e.campo);
+        if (impressa) {
+            const auto pos = framework::localizarLinha(*impressa, e.linha);
+            const auto antes = numeroDe(impressa->valor(pos, e.campo));
+            const auto agora = numeroDe(o.valor);
+            if (antes.value_or(0) != agora.value_or(0)) valorImpresso_ = antes.value_or(0);
+        }
+        return o;
+    }
+    // A report's sum: the printed rows, each a term, found again by their keys.
+    if (!impressa) throw base::ErroUsuario("A soma pedida não é de uma tabela impressa.");
+    const auto ordem = impressa->ordem();
+    const framework::TabelaLinhas& t = x.tabela(e.tabela);
+    OrigemDeValor o;
+    o.quadro = e.quadro;
+    o.tabela = e.tabela;
+    o.campo = e.campo;
+    double total = 0, totalImpresso = 0;
+    for (std::size_t i = e.soma->first; i < e.soma->second && i < ordem.size(); ++i) {
+        const std::string chave = framework::chaveDaLinha(*impressa, ordem[i]);
+        totalImpresso += numeroDe(impressa->valor(ordem[i], e.campo)).value_or(0);
+        const auto pos = framework::localizarLinha(t, chave);
+        framework::Termo termo = framework::termo(t, pos, e.campo, e.quadro, e.tabela);
+        termo.operacao = "+";
+        total += numeroDe(termo.valor).value_or(0);
+        o.origem.termos.push_back(std::move(termo));
+    }
+    const auto n = o.origem.termos.size();
+    o.linha = "soma de " + std::to_string(n) + (n == 1 ? " linha" : " linhas");
+    o.valor = total;
+    o.origem.calculo = "Soma do campo " + e.campo + " nas " + std::to_string(n) +
+                       " linhas que o relatório imprime neste grupo (cada uma como o Quadro a "
+                       "arredonda).";
+    if (std::round(total * 100) != std::round(totalImpresso * 100)) valorImpresso_ = totalImpresso;
+    return o;
+}
+
+void TfrmOrigem::abrir(const EnderecoFigura& endereco) {
+    std::optional<OrigemDeValor> o;
+    // A figure no longer there (the ledger changed since the print) is said by the handler.
+    executarProtegido(this, [&] { o = calcular(endereco); });
+    if (!o) return;
+    historico_.resize(static_cast<std::size_t>(posicao_ + 1));
+    historico_.push_back(endereco);
+    posicao_ = static_cast<int>(historico_.size()) - 1;
+    atual_ = std::move(o);
+    mostrar();
+}
+
+void TfrmOrigem::voltar() {
+    if (posicao_ <= 0) return;
+    --posicao_;
+    reabrir();
+}
+
+void TfrmOrigem::avancar() {
+    if (posicao_ + 1 >= static_cast<int>(historico_.size())) return;
+    ++posicao_;
+    reabrir();
+}
+
+void TfrmOrigem::reabrir() {
+    std::optional<OrigemDeValor> o;
+    executarProtegido(this, [&] { o = calcular(historico_[static_cast<std::size_t>(posicao_)]); });
+    atual_ = std::move(o);
+    mostrar();
+}
+
+void TfrmOrigem::abrirTermo(int indice) {
+    if (!atual_ || indice < 0 || indice >= static_cast<int>(atual_->origem.termos.size())) return;
+    const auto& t = atual_->origem.termos[static_cast<std::size_t>(indice)];
+    abrir({t.quadro.empty() ? atual_->quadro : t.quadro,
+           t.tabela.empty() ? atual_->tabela : t.tabela,
+           t.linha,
+           t.campo,
+           {}});
+}
+
+void TfrmOrigem::mostrar() {
+    voltar_->setEnabled(posicao_ > 0);
+    avancar_->setEnabled(posicao_ + 1 < static_cast<int>(historico_.size()));
+    termos_->setRowCount(0);
+    parcelas_->setRowCount(0);
+    modeloLancamentos_->clear();
+    totalLancamentos_->clear();
+    lidos_.clear();
+    if (!atual_) return;
+    const OrigemDeValor& o = *atual_;
+    titulo_->setText(QStringLiteral("Quadro %1 — tabela %2, linha %3, campo %4")
+                         .arg(qs(o.quadro), qs(o.tabela), qs(o.linha), qs(o.campo)));
+    valor_->setText(textoDoValor(o.valor));
+    QString calculo = qs(o.origem.calculo);
+    if (o.origem.parcelas.empty() && o.origem.termos.empty())
+        calculo += (calculo.isEmpty() ? QString() : QStringLiteral("\n")) +
+                   QStringLiteral(
+                       "Nenhum lançamento do razão atendeu às regras procuradas: o "
+                       "valor é zero ou nulo.");
+    if (o.origem.arredondaCadaParcela)
+        calculo += QStringLiteral(
+            "\nCada parcela é arredondada na unidade do relatório antes da "
+            "soma.");
+    calculo_->setText(calculo);
+    if (valorImpresso_) {
+        aviso_->setText(QStringLiteral("O razão mudou desde a impressão: o valor impresso era %1 "
+                                       "e, calculado agora, é %2. A origem abaixo é a de agora.")
+                            .arg(dinheiro(*valorImpresso_), textoDoValor(o.valor)));
+        aviso_->show();
+    } else {
+        aviso_->hide();
+    }
+
+    for (const auto& t : o.origem.termos) {
+        const int l = termos_->rowCount();
+        termos_->insertRow(l);
+        QString operacao = qs(t.operacao);
+        if (t.semArredondar) operacao += QStringLiteral(" (sem arredondar)");
+        termos_->setItem(l, 0, celula(operacao));
+        termos_->setItem(l, 1, celula(qs(t.quadro.empty() ? o.quadro : t.quadro)));
+        termos_->setItem(l, 2, celula(qs(t.tabela.empty() ? o.tabela : t.tabela)));
+        termos_->setItem(l, 3, celula(qs(t.linha)));
+        termos_->setItem(l, 4, celula(qs(t.campo)));
+        termos_->setItem(l, 5, celula(textoDoValor(t.valor), true));
+        for (int c = 0; c < termos_->columnCount(); ++c)
+            termos_->item(l, c)->setForeground(palette().link());
+    }
+    for (const auto& p : o.origem.parcelas) {
+        const int l = parcelas_->rowCount();
+        parcelas_->insertRow(l);
+        parcelas_->setItem(l, 0, celula(p.sinal < 0 ? QStringLiteral("−") : QStringLiteral("+")));
+        parcelas_->setItem(l, 1, celula(textoDoDecimal(p.valor), true));
+        parcelas_->setItem(l, 2, celula(grupoEmTexto(p)));
+        parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(p.pedido))));
+        parcelas_->setItem(l, 4, celula(qs(p.pedido.filtro.sql())));
+    }
+    for (const auto& b : o.origem.buscas) {
+        const int l = parcelas_->rowCount();
+        parcelas_->insertRow(l);
+        parcelas_->setItem(l, 0, celula(QString()));
+        parcelas_->setItem(l, 1, celula(QStringLiteral("(nada encontrado)"), true));
+        parcelas_->setItem(l, 2, celula(QString()));
+        parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(b))));
+        parcelas_->setItem(l, 4, celula(qs(b.filtro.sql())));
+    }
+    termos_->resizeColumnsToContents();
+    parcelas_->resizeColumnsToContents();
+    if (!o.origem.parcelas.empty()) parcelas_->setCurrentCell(0, 0);
+}
+
+void TfrmOrigem::mostrarLancamentos(int indice) {
+    modeloLancamentos_->clear();
+    totalLancamentos_->clear();
+    if (!atual_ || indice < 0 || indice >= static_cast<int>(atual_->origem.parcelas.size())) return;
+    const auto& p = atual_->origem.parcelas[static_cast<std::size_t>(indice)];
+    auto it = lidos_.find(indice);
+    if (it == lidos_.end()) {
+        std::optional<std::vector<framework::LancamentoRazao>> lista;
+        executarProtegido(this, [&] {
+            framework::QuadroExplicado& x = explicado(atual_->quadro);
+            Aguarde aguarde;
+            aguarde.janela()->texto()->setText(QStringLiteral("Lendo os lançamentos…"));
+            aguarde.janela()->repaint();
+            emSegundoPlano([&] { lista = x.lancamentos(p); }, QEventLoop::ExcludeUserInputEvents);
+        });
+        if (!lista) return;
+        it = lidos_.emplace(indice, std::move(*lista)).first;
+    }
+    QStringList titulos;
+    for (const auto& c : framework::LancamentoRazao::kColunas()) titulos << qs(c);
+    for (const auto& g : p.pedido.cabeca.grupos) {
+        QString coluna = qs(g.sql());
+        if (const auto ponto = coluna.indexOf(QLatin1Char('.')); ponto >= 0)
+            coluna = coluna.mid(ponto + 1);
+        titulos << QStringLiteral("Grupo: ") + coluna;
+    }
+    titulos << QStringLiteral("Valor");
+    modeloLancamentos_->setHorizontalHeaderLabels(titulos);
+    double total = 0;
+    for (const auto& l : it->second) {
+        QList<QStandardItem*> linha;
+        for (const auto& c : l.colunas) {
+            auto* item = new QStandardItem(c ? qs(*c) : QString());
+            item->setData(c ? qs(*c) : QString(), Qt::UserRole);
+            linha << item;
+        }
+        auto* valor = new QStandardItem(dinheiro(l.valor.paraDouble()));
+        valor->setData(l.valor.paraDouble(), Qt::UserRole);
+        valor->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        linha << valor;
+        modeloLancamentos_->appendRow(linha);
+        total += l.valor.paraDouble();
+    }
+    lancamentos_->resizeColumnsToContents();
+    const auto n = it->second.size();
+    QString texto = QStringLiteral("%1 %2, total %3")
+                        .arg(n)
+                        .arg(n == 1 ? QStringLiteral("lançamento") : QStringLiteral("lançamentos"))
+                        .arg(dinheiro(total));
+    if (p.valor && std::round(total * 100) != std::round(p.valor->paraDouble() * 100))
+        texto += QStringLiteral(" — difere da parcela (%1): o razão mudou desde o cálculo")
+                     .arg(textoDoDecimal(p.valor));
+    totalLancamentos_->setText(texto);
+}
+
+framework::LancamentosDasParcelas TfrmOrigem::lancamentosDoAtual(bool todos) {
+    framework::LancamentosDasParcelas l;
+    if (!atual_ || !todos) return l;
+    l.modo = framework::LancamentosDasParcelas::Modo::Todos;
+    framework::QuadroExplicado& x = explicado(atual_->quadro);
+    Aguarde aguarde;
+    aguarde.janela()->texto()->setText(QStringLiteral("Lendo os lançamentos…"));
+    aguarde.janela()->repaint();
+    emSegundoPlano(
+        [&] {
+            for (const auto& p : atual_->origem.parcelas) l.porParcela.push_back(x.lancamentos(p));
+        },
+        QEventLoop::ExcludeUserInputEvents);
+    return l;
+}
+
+void TfrmOrigem::exportarXlsx(const QString& arquivo) {
+    if (!atual_) return;
+    const auto l = lancamentosDoAtual(true);
+    framework::gravarPlanilha(std::filesystem::path(arquivo.toStdString()),
+                              {framework::folhaDaOrigem(*atual_, l)});
+    informarNaJanela(this, QStringLiteral("Planilha gravada em %1").arg(arquivo));
+}
+
+void TfrmOrigem::exportarCsv(const QString& arquivo) {
+    if (!atual_) return;
+    const auto l = lancamentosDoAtual(true);
+    const auto tabela = framework::tabelaDaOrigem(*atual_, l);
+    std::ostringstream saida;
+    framework::escreverCsv(tabela, saida);
+    framework::gravarArquivo(std::filesystem::path(arquivo.toStdString()), saida.str());
+    informarNaJanela(this, QStringLiteral("CSV gravado em %1").arg(arquivo));
+}
+
+void TfrmOrigem::escolherArquivo(bool xlsx) {
+    if (!atual_) return;
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString extensao = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    QString nome =
+        qs("origem-quadro" + atual_->quadro + "-" + atual_->tabela + "-" + atual_->campo);
+    const QString arquivo = QFileDialog::getSaveFileName(
+        this,
+        xlsx ? QStringLiteral("Exportar a origem em XLSX")
+             : QStringLiteral("Exportar a origem em CSV"),
+        pasta + QLatin1Char('/') + nome + extensao,
+        xlsx ? QStringLiteral("Planilhas (*.xlsx)") : QStringLiteral("Arquivos CSV (*.csv)"));
+    if (arquivo.isEmpty()) return;
+    const QString destino =
+        arquivo.endsWith(extensao, Qt::CaseInsensitive) ? arquivo : arquivo + extensao;
+    executarProtegido(this, [&] { xlsx ? exportarXlsx(destino) : exportarCsv(destino); });
+}
+
+}  // namespace ensino::gui
