@@ -83,7 +83,7 @@ Pedido validar(const OpcoesOrigem& o) {
     p.quadro = quadros::localizarQuadro(o.numero);
     if (!p.quadro)
         throw ErroUso{"Não existe o Quadro \"" + o.numero + "\"; escolha " +
-                        quadros::numerosDoCatalogo() + "."};
+                      quadros::numerosDoCatalogo() + "."};
     exigirBanco(o.banco, o.ini);
     p.periodo = lerPeriodoDaLinha(o.trimestre, o.inicio, o.fim, o.unidade);
     if (o.tabela.empty()) throw ErroUso{"Informe a tabela com --tabela <tabela>."};

@@ -195,7 +195,9 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, 
     barra->addSpacing(12);
     auto* xlsx = botao("btnXlsx", QStringLiteral("Exportar &XLSX…"), QStyle::SP_DialogSaveButton);
     auto* csv = botao("btnCsv", QStringLiteral("Exportar &CSV…"), QStyle::SP_DialogSaveButton);
-    barra->addStretch();
+    situacao_ = new QLabel(this);
+    situacao_->setObjectName(QStringLiteral("lbSituacao"));
+    barra->addWidget(situacao_, 1);
     auto* fechar = botao("btnFechar", QStringLiteral("&Fechar"), QStyle::SP_DialogCloseButton);
     coluna->addLayout(barra);
 
@@ -298,7 +300,9 @@ framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
     aguarde.janela()->repaint();
     emSegundoPlano(
         [&] {
-            novo = std::make_unique<framework::QuadroExplicado>(conexao_, q->calculo(), periodo_);
+            novo = std::make_unique<framework::QuadroExplicado>(
+                conexao_, q->calculo(), periodo_, framework::ContextoImpressao::FabricaRazao{},
+                tipoQ2_);
         },
         QEventLoop::ExcludeUserInputEvents);
     return *explicados_.emplace(numero, std::move(novo)).first->second;
@@ -558,7 +562,7 @@ void TfrmOrigem::exportarXlsx(const QString& arquivo) {
     const auto l = lancamentosDoAtual(true);
     framework::gravarPlanilha(std::filesystem::path(arquivo.toStdString()),
                               {framework::folhaDaOrigem(*atual_, l)});
-    informarNaJanela(this, QStringLiteral("Planilha gravada em %1").arg(arquivo));
+    situacao_->setText(QStringLiteral("Planilha gravada em %1").arg(arquivo));
 }
 
 void TfrmOrigem::exportarCsv(const QString& arquivo) {
@@ -568,7 +572,7 @@ void TfrmOrigem::exportarCsv(const QString& arquivo) {
     std::ostringstream saida;
     framework::escreverCsv(tabela, saida);
     framework::gravarArquivo(std::filesystem::path(arquivo.toStdString()), saida.str());
-    informarNaJanela(this, QStringLiteral("CSV gravado em %1").arg(arquivo));
+    situacao_->setText(QStringLiteral("CSV gravado em %1").arg(arquivo));
 }
 
 void TfrmOrigem::escolherArquivo(bool xlsx) {

@@ -113,6 +113,7 @@ class TfrmOrigem : public QDialog {
     QTableView* lancamentos_;
     QStandardItemModel* modeloLancamentos_;
     QLabel* totalLancamentos_;
+    QLabel* situacao_;  // the word after an export
 };
 
 }  // namespace ensino::gui

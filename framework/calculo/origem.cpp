@@ -501,9 +501,11 @@ std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave) {
 
 QuadroExplicado::QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quadro,
                                  const Periodo& periodo,
-                                 const ContextoImpressao::FabricaRazao& fabrica) {
+                                 const ContextoImpressao::FabricaRazao& fabrica,
+                                 const std::string& tipoQ2) {
     conferirEPreparar(conexao, quadro, periodo);
     ctx_ = std::make_unique<ContextoImpressao>(conexao, periodo, fabrica);
+    ctx_->definirTIPOQ2(tipoQ2);
     ctx_->registrarOrigens();
     calculado_ = calcularNoContexto(quadro, *ctx_);
 }

@@ -163,8 +163,10 @@ OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela, 
 class QuadroExplicado {
   public:
     // Ledger check, preparation and computation as calcularQuadro; `conexao` outlives it.
+    // `tipoQ2`: the Quadro 2 forecast option the print had ("O" or "C").
     QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo,
-                    const ContextoImpressao::FabricaRazao& fabrica = {});
+                    const ContextoImpressao::FabricaRazao& fabrica = {},
+                    const std::string& tipoQ2 = "O");
     ~QuadroExplicado();
     QuadroExplicado(const QuadroExplicado&) = delete;
     QuadroExplicado& operator=(const QuadroExplicado&) = delete;

@@ -55,10 +55,11 @@ class OrigemJanela : public ::testing::Test {
         return framework::calcularQuadro(base.conexao(),
                                          quadros::localizarQuadro(numero)->calculo(), periodo);
     }
-    // The first row of `t` (browse order) whose `campo` is not zero.
+    // The first revenue row of `t` (browse order: a ledger figure) whose `campo` is not zero.
     static std::size_t primeiraComValor(const framework::TabelaLinhas& t, const char* campo) {
         for (std::size_t pos : t.ordem())
-            if (numero(t.valor(pos, campo)) != 0) return pos;
+            if (numero(t.valor(pos, campo)) != 0 && !t.texto(pos, "RECEITA").value_or("").empty())
+                return pos;
         ADD_FAILURE() << "nenhuma linha com " << campo;
         return 0;
     }
@@ -110,6 +111,9 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     teste::PastaTemporaria saida;
     janela.exportarCsv(QString::fromStdString((saida / "origem.csv").string()));
     janela.exportarXlsx(QString::fromStdString((saida / "origem.xlsx").string()));
+    EXPECT_TRUE(janela.findChild<QLabel*>(QStringLiteral("lbSituacao"))
+                    ->text()
+                    .startsWith(QStringLiteral("Planilha gravada em ")));
     std::ifstream csv(saida / "origem.csv");
     std::stringstream lido;
     lido << csv.rdbuf();
