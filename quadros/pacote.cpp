@@ -220,8 +220,15 @@ std::optional<Evolucao> evolucaoDoPacote(db::Conexao& conexao, const framework::
     pedido.divisor = periodo.vDivisor;
     pedido.minimoRecursosProprios = ambiente.minimoRecursosProprios;
     pedido.fabrica = ambiente.fabrica;
+    // A selection of Quadros may leave the page without indicators, or with some of them only:
+    // the charts are the page's.
+    if (resultado.indicadores.empty()) return std::nullopt;
     try {
         Evolucao e = calcularEvolucao(conexao, pedido);
+        std::erase_if(e.indicadores, [&](const EvolucaoIndicador& ei) {
+            return std::none_of(resultado.indicadores.begin(), resultado.indicadores.end(),
+                                [&](const Indicador& i) { return i.codigo == ei.codigo; });
+        });
         if (const auto motivo = divergenciaDaEvolucao(e, resultado.indicadores)) {
             resultado.avisos.push_back(std::string(kSem) +
                                        "o razão mudou entre as leituras do pacote e dos meses (" +

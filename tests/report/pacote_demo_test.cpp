@@ -373,6 +373,43 @@ TEST_F(PacoteDemo, IndicadoresComOsMesesDoAnoAteOFimDoTrimestre) {
     EXPECT_EQ(paginas.size(), 1 + (m["indicadores"].size() + 1) / 2);
 }
 
+// A package of some Quadros charts the indicators its page has, and none without them: no note,
+// a selection is not a changed ledger.
+TEST_F(PacoteDemo, QuadrosEscolhidosSoOsMesesDosSeusIndicadores) {
+    db::Conexao con = shell::abrirConexao(banco.string());
+    shell::TCadCli cadcli(con, -1);
+    framework::InteracaoTexto interacao;
+    AmbientePacote ambiente;
+    ambiente.cliente = framework::lerDadosCliente(con, cadcli);
+    ambiente.interacao = &interacao;
+    teste::PastaTemporaria destino;
+    struct Caso {
+        std::vector<std::string> quadros;
+        std::size_t graficos;
+    };
+    for (const Caso& c : {Caso{{"1", "7"}, 1}, Caso{{"2"}, 0}}) {
+        SCOPED_TRACE(c.quadros.front());
+        PedidoPacote pedido;
+        pedido.trimestre = 2;
+        pedido.pasta = destino / ("pacote-" + c.quadros.front());
+        pedido.quadros = c.quadros;
+        const auto r = gerarPacote(con, framework::Periodo::trimestre(2024, 2), pedido, ambiente);
+        ASSERT_TRUE(r.gravado);
+        EXPECT_EQ(r.avisos, std::vector<std::string>{});
+        ASSERT_EQ(r.indicadores.size(), c.graficos);
+        std::string texto;
+        for (const auto& p : teste::paginasPdf(pedido.pasta / "indicadores.pdf")) texto += p;
+        std::size_t eixos = 0;
+        for (auto i = texto.find("% aplicado (acumulado desde janeiro)"); i != std::string::npos;
+             i = texto.find("% aplicado (acumulado desde janeiro)", i + 1))
+            ++eixos;
+        EXPECT_EQ(eixos, c.graficos) << texto;
+        if (c.graficos) {
+            EXPECT_NE(texto.find("Repasse decendial à educação"), std::string::npos);
+        }
+    }
+}
+
 // The months are read in a snapshot of their own: a ledger changed between the two reads
 // leaves them out with a note, never charts that disagree with the page.
 TEST_F(PacoteDemo, RazaoAlteradoEntreAsLeiturasDeixaOsMesesDeFora) {
