@@ -73,10 +73,12 @@ int executar(int argc, char** argv) {
     quadros::AmbientePacote ambiente;
     ambiente.cliente = framework::lerDadosCliente(con, cadcli);
     ambiente.interacao = &interacao;
-    auto medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
-    ambiente.fabrica = [&medidas, somarNoBanco](db::Transacao& t) {
-        medidas = std::make_shared<framework::RazaoEmUmaLeitura::Medidas>();
-        return std::make_unique<framework::RazaoEmUmaLeitura>(t, medidas, somarNoBanco);
+    // Each read of the ledger of the last package (the Quadros' snapshot, then the months of the
+    // indicators' charts).
+    std::vector<std::shared_ptr<framework::RazaoEmUmaLeitura::Medidas>> leituras;
+    ambiente.fabrica = [&leituras, somarNoBanco](db::Transacao& t) {
+        leituras.push_back(std::make_shared<framework::RazaoEmUmaLeitura::Medidas>());
+        return std::make_unique<framework::RazaoEmUmaLeitura>(t, leituras.back(), somarNoBanco);
     };
     std::string modelo = (fs::temp_directory_path() / "pacote-bench-XXXXXX").string();
     if (::mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp");
@@ -98,6 +100,7 @@ int executar(int argc, char** argv) {
                 pedido.trimestre = trimestre;
                 pedido.pasta = pasta / ("pacote-" + k + "-" + std::to_string(r));
                 pedido.planilha = "pacote.xlsx";
+                leituras.clear();
                 const auto inicio = bench::Relogio::now();
                 const auto resultado = quadros::gerarPacote(con, periodo, pedido, ambiente);
                 totais.push_back(bench::segundosDesde(inicio));
@@ -121,18 +124,23 @@ int executar(int argc, char** argv) {
                    lancamentos, trimestre, repeticoes,
                    semIndices ? "sem índices secundários" : "com os índices do razão");
         fmt::print("Varredura completa (SUM(DEBIT)-SUM(CREDI)): mediana {:.3f} s\n", varredura);
-        fmt::print(
-            "Uma leitura (última repetição): {} passada(s) pelo razão, {} catálogo(s), {} "
-            "consulta(s) "
-            "avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em memória {:.3f} s\n",
-            medidas->leiturasDoDiario, medidas->leiturasDeCatalogo, medidas->consultasAvulsas,
-            medidas->linhasLidas, medidas->segundosLendo, medidas->segundosSomando);
+        for (std::size_t l = 0; l < leituras.size(); ++l) {
+            const auto& medidas = leituras[l];
+            fmt::print(
+                "Leitura {} de {} (última repetição): {} passada(s) pelo razão, {} catálogo(s), "
+                "{} consulta(s) avulsa(s), {} linhas somadas lidas em {:.3f} s, respostas em "
+                "memória {:.3f} s\n",
+                l + 1, leituras.size(), medidas->leiturasDoDiario, medidas->leiturasDeCatalogo,
+                medidas->consultasAvulsas, medidas->linhasLidas, medidas->segundosLendo,
+                medidas->segundosSomando);
+        }
         for (const auto& e : etapas)
             fmt::print("  {:<18} mediana {:.3f} s\n", e, bench::mediana(porEtapa[e]));
         fmt::print("Pacote inteiro: mediana {:.3f} s = {:.2f} x a varredura\n", total,
                    total / varredura);
         fmt::print("Leitura do razão com K = {}: {} parte(s){}; pico do processo {:.0f} MiB\n\n", k,
-                   medidas->partes, medidas->partes > 1 ? ", " + medidas->modoDoMotor : "",
+                   leituras.at(0)->partes,
+                   leituras.at(0)->partes > 1 ? ", " + leituras.at(0)->modoDoMotor : "",
                    bench::picoMemoriaMiB());
     };
     try {

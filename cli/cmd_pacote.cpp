@@ -177,6 +177,7 @@ void executar(const OpcoesPacote& opcoes, Execucao& execucao) {
         execucao.status = r.publicacao == framework::ResultadoPublicacao::NaoPermitido ? 4 : 1;
         return;
     }
+    for (const auto& aviso : r.avisos) std::cerr << aviso << "\n";
     if (r.publicacao)
         std::cout << "Publicados no Portal da Transparência: " << r.quadros.size() << " Quadros ("
                   << framework::kTrimestres[pedido.trimestre - 1] << ")\n";

@@ -159,6 +159,7 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
 
     InteracaoQt interacao(janela, servicos.configurarAssinaturas);
     QString gravada;
+    QString avisos;  // what the package says of a folder written all the same
     std::shared_ptr<const report::Documento> indicadores;
     executarProtegido(janela, [&] {
         // Asked before the progress window opens, which would keep its answer out of reach.
@@ -184,6 +185,8 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
             if (!r.gravado) return;
             gravada = QString::fromStdString(pedido.pasta.string());
             indicadores = r.paginaIndicadores;
+            for (const auto& a : r.avisos)
+                avisos += QStringLiteral(" ") + QString::fromStdString(a);
         } catch (const base::AbortoSilencioso&) {
             // Cancelled: nothing was left behind.
         }
@@ -191,7 +194,7 @@ QString gerarPacoteNaJanela(QWidget* janela, const Servicos& servicos,
     if (gravada.isEmpty()) return {};
     const QString onde = QDir::toNativeSeparators(gravada);
     if (servicos.abrirPasta && servicos.abrirPasta(gravada))
-        informarNaJanela(janela, QStringLiteral("Pacote gravado em %1.").arg(onde));
+        informarNaJanela(janela, QStringLiteral("Pacote gravado em %1.").arg(onde) + avisos);
     else
         MostraMensagem(janela,
                        QStringLiteral("O pacote foi gravado na pasta %1, mas ela não pôde ser "

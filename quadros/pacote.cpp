@@ -15,6 +15,8 @@
 #include "framework/saidas/origens.h"
 #include "framework/saidas/planilha.h"
 #include "quadros/catalogo.h"
+#include "quadros/evolucao/evolucao.h"
+#include "report/formato.h"
 #include "report/render.h"
 #include "shell/dados.h"
 
@@ -181,6 +183,67 @@ nlohmann::ordered_json indicadoresJson(const std::vector<Indicador>& indicadores
     return r;
 }
 
+// Where the evolution's last month reads otherwise than the package's indicators (in cents):
+// the indicator and both amounts; none when they agree.
+std::optional<std::string> divergenciaDaEvolucao(const Evolucao& e,
+                                                 const std::vector<Indicador>& doPacote) {
+    if (e.indicadores.size() != doPacote.size())
+        return "a evolução tem " + std::to_string(e.indicadores.size()) + " indicador(es), o " +
+               "pacote " + std::to_string(doPacote.size());
+    auto reais = [](double v) { return "R$ " + report::formatarNumero(v, "#,0.00;-#,0.00"); };
+    for (std::size_t i = 0; i < doPacote.size(); ++i) {
+        const Indicador& p = doPacote[i];
+        const Indicador& m = e.indicadores[i].meses.back();
+        if (m.codigo != p.codigo) return p.titulo + " falta na evolução";
+        struct Figura {
+            const char* nome;
+            double doPacote, daEvolucao;
+        };
+        for (const Figura& f :
+             {Figura{"aplicado", p.valor, m.valor}, Figura{"base", p.base, m.base},
+              Figura{"mínimo", p.minimo, m.minimo}})
+            if (centavos(f.doPacote) != centavos(f.daEvolucao))
+                return p.titulo + ": " + f.nome + " " + reais(f.doPacote) + " no pacote, " +
+                       reais(f.daEvolucao) + " no último mês da evolução";
+    }
+    return std::nullopt;
+}
+
+// The year up to the trimester's end in a snapshot of its own (the package's holds only the
+// trimester): drawn only when its last month reads as the package's indicators, to the cent —
+// otherwise the ledger changed between the two reads and the charts would not be the page's.
+std::optional<Evolucao> evolucaoDoPacote(db::Conexao& conexao, const framework::Periodo& periodo,
+                                         const AmbientePacote& ambiente,
+                                         ResultadoPacote& resultado) {
+    constexpr const char* kSem = "indicadores.pdf sem os gráficos mês a mês: ";
+    PedidoEvolucao pedido;
+    pedido.exercicio = std::stoi(periodo.vExercicio);
+    pedido.ate = periodo.dataFinal;
+    pedido.divisor = periodo.vDivisor;
+    pedido.minimoRecursosProprios = ambiente.minimoRecursosProprios;
+    pedido.fabrica = ambiente.fabrica;
+    // A selection of Quadros may leave the page without indicators, or with some of them only:
+    // the charts are the page's.
+    if (resultado.indicadores.empty()) return std::nullopt;
+    try {
+        Evolucao e = calcularEvolucao(conexao, pedido);
+        std::erase_if(e.indicadores, [&](const EvolucaoIndicador& ei) {
+            return std::none_of(resultado.indicadores.begin(), resultado.indicadores.end(),
+                                [&](const Indicador& i) { return i.codigo == ei.codigo; });
+        });
+        if (const auto motivo = divergenciaDaEvolucao(e, resultado.indicadores)) {
+            resultado.avisos.push_back(std::string(kSem) +
+                                       "o razão mudou entre as leituras do pacote e dos meses (" +
+                                       *motivo + "); gere o pacote de novo para tê-los.");
+            return std::nullopt;
+        }
+        return e;
+    } catch (const base::ErroUsuario& erro) {
+        resultado.avisos.push_back(std::string(kSem) + erro.what());
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 bool nomeDePlanilhaValido(const std::string& nome) {
@@ -299,14 +362,20 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
 
     // The minimums of the period, from the rows of the Quadros just written, on a page of
     // their own.
-    inicio = Relogio::now();
-    std::vector<fs::path> outros;
     resultado.indicadores =
         calcularIndicadores(calculados.quadros, ambiente.minimoRecursosProprios);
     const framework::QuadroCalculado tabela{
         "Indicadores", periodo, {tabelaIndicadores(resultado.indicadores)}};
-    const framework::DefinicaoImpressao paginaIndicadores =
-        impressaoIndicadores(ambiente.minimoRecursosProprios);
+
+    // The page's month charts, January to the trimester's end.
+    inicio = Relogio::now();
+    std::optional<Evolucao> evolucao = evolucaoDoPacote(conexao, periodo, ambiente, resultado);
+    resultado.tempos.emplace_back("evolução", segundosDesde(inicio));
+
+    inicio = Relogio::now();
+    std::vector<fs::path> outros;
+    framework::QuadroCalculado impresso = tabela;
+    if (evolucao) impresso.tabelas.push_back(tabelaEvolucao(*evolucao));
     {
         // The page is kept as printed, for a preview.
         class DestinoIndicadores : public DestinoPasta {
@@ -318,7 +387,8 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
             }
             std::shared_ptr<const report::Documento> impresso;
         } destino(pasta.caminho(), kPaginaIndicadores, outros);
-        imprimir(paginaIndicadores, destino, nullptr, std::nullopt, tabela);
+        imprimir(impressaoIndicadores(ambiente.minimoRecursosProprios, evolucao.has_value()),
+                 destino, nullptr, std::nullopt, std::move(impresso));
         resultado.paginaIndicadores = destino.impresso;
     }
     resultado.tempos.emplace_back("indicadores", segundosDesde(inicio));
@@ -349,7 +419,7 @@ ResultadoPacote gerarPacote(db::Conexao& conexao, const framework::Periodo& peri
         for (std::size_t i = 0; i < quadros.size(); ++i)
             juntar(calculados.quadros[i], quadros[i].linha->impressao,
                    "Quadro " + quadros[i].linha->numero);
-        juntar(tabela, paginaIndicadores, "Indicadores");
+        juntar(tabela, impressaoIndicadores(ambiente.minimoRecursosProprios), "Indicadores");
         std::move(dados.begin(), dados.end(), std::back_inserter(folhas));
         framework::gravarPlanilha(pasta.caminho() / pedido.planilha, folhas);
         outros.push_back(pedido.planilha);

@@ -77,8 +77,12 @@ struct ResultadoPacote {
     std::vector<Indicador> indicadores;
     std::shared_ptr<const report::Documento> paginaIndicadores;  // as printed, for a preview
     ResultadoVerificacao verificacao;  // of the same snapshot (verificacao.pdf)
+    // What the user should know of a package written all the same: the indicators page without
+    // its month charts, and why. One line each.
+    std::vector<std::string> avisos;
     // Seconds per stage, in order: computing (ledger check, preparation, the one ledger read,
-    // generators), PDFs, JSON and CSV, indicators, verification, workbook, manifest, publication.
+    // generators), PDFs, JSON and CSV, the months of the indicators' charts (a read of their
+    // own), indicators, verification, workbook, manifest, publication.
     std::vector<std::pair<std::string, double>> tempos;
 };
 

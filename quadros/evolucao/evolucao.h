@@ -126,6 +126,11 @@ framework::TabelaLinhas tabelaResumoEvolucao(const Evolucao& e);
 report::GraficoDesenhado graficoDoIndicador(const Evolucao& e, std::size_t indicador);
 report::GraficoDesenhado graficoResumo(const Evolucao& e);
 
+// One indicator's chart in a report (its percentage by month against its minimum, the
+// projections dashed to December), drawn from the rows of its band's group of tabelaEvolucao's
+// table grouped by CODIGO.
+report::Elemento graficoDoIndicadorNoRelatorio(report::Retangulo caixa);
+
 // The report: the summary chart, then per indicator a page with its chart and month table.
 framework::DefinicaoImpressao impressaoEvolucao();
 

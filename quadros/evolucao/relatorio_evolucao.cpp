@@ -71,16 +71,6 @@ report::Relatorio RelatorioEvolucao() {
                          {kEsquerda, 1, largura, 4.5}, fonteCorpo(10, true)))
         .com(report::grafico({kEsquerda, 8, largura, 128}, resumo, "cdsResumoEvolucao"));
 
-    auto porIndicador = std::make_shared<report::DefinicaoGrafico>();
-    porIndicador->categorias = "MES";
-    porIndicador->eixoValores = "% aplicado (acumulado desde janeiro)";
-    porIndicador->formatoValores = "#,0 %";
-    porIndicador->series = {
-        {"PERCENTUAL_MINIMO", "Mínimo", "", {200, 60, 40}, false, 0.35},
-        {"PERCENTUAL", "Aplicado", "", {31, 88, 160}, false, 0.6},
-        {"PROJ_RITMO", "Projeção pelo ritmo", "", {31, 88, 160}, true, 0.4},
-        {"PROJ_ORCAMENTO", "Projeção pelo orçamento", "", {40, 140, 70}, true, 0.4},
-    };
     report::Grupo g;
     g.campo = "CODIGO";
     g.novaPagina = true;
@@ -95,7 +85,7 @@ report::Relatorio RelatorioEvolucao() {
         h.com(std::move(e));
         y += 3.8;
     }
-    h.com(report::grafico({kEsquerda, 23, largura, 72}, porIndicador));
+    h.com(graficoDoIndicadorNoRelatorio({kEsquerda, 23, largura, 72}));
     struct Coluna {
         const char* titulo;
         const char* campo;
@@ -154,6 +144,23 @@ std::optional<double> doMinimo(const Indicador& x) {
 }
 
 }  // namespace
+
+report::Elemento graficoDoIndicadorNoRelatorio(report::Retangulo caixa) {
+    static const auto definicao = [] {
+        auto d = std::make_shared<report::DefinicaoGrafico>();
+        d->categorias = "MES";
+        d->eixoValores = "% aplicado (acumulado desde janeiro)";
+        d->formatoValores = "#,0 %";
+        d->series = {
+            {"PERCENTUAL_MINIMO", "Mínimo", "", {200, 60, 40}, false, 0.35},
+            {"PERCENTUAL", "Aplicado", "", {31, 88, 160}, false, 0.6},
+            {"PROJ_RITMO", "Projeção pelo ritmo", "", {31, 88, 160}, true, 0.4},
+            {"PROJ_ORCAMENTO", "Projeção pelo orçamento", "", {40, 140, 70}, true, 0.4},
+        };
+        return std::shared_ptr<const report::DefinicaoGrafico>(std::move(d));
+    }();
+    return report::grafico(caixa, definicao);
+}
 
 report::GraficoDesenhado graficoDoIndicador(const Evolucao& e, std::size_t i) {
     const EvolucaoIndicador& ei = e.indicadores.at(i);

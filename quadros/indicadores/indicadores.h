@@ -82,7 +82,9 @@ framework::TabelaLinhas tabelaIndicadores(const std::vector<Indicador>& indicado
 
 // The indicators page: "Indicadores" with the common header, footer and signatures; its
 // generator computes Quadros 1, 5, 6 and 7 in the print's snapshot and derives the indicators.
+// `comMeses`: under the table, per indicator the chart of its months from January, from a
+// table "cdsEvolucao" the print is given with the indicators (quadros/evolucao/evolucao.h).
 framework::DefinicaoImpressao impressaoIndicadores(
-    const shell::MinimoConfigurado& recursosProprios = {});
+    const shell::MinimoConfigurado& recursosProprios = {}, bool comMeses = false);
 
 }  // namespace ensino::quadros

@@ -7,6 +7,7 @@
 
 #include "framework/impressao/layout_comum.h"
 #include "quadros/catalogo.h"
+#include "quadros/evolucao/evolucao.h"
 #include "quadros/indicadores/indicadores.h"
 #include "report/definicao.h"
 #include "report/grafico.h"
@@ -87,10 +88,31 @@ report::Relatorio RelatorioIndicadores() {
     return r;
 }
 
+// The page with, after the table and its signatures, each indicator's months from January
+// (table "cdsEvolucao"): the evolution report's chart, each kept whole on a page.
+report::Relatorio RelatorioIndicadoresComMeses() {
+    report::Relatorio r = RelatorioIndicadores();
+    report::SubRelatorio meses;
+    meses.corpo.dados = "cdsEvolucao";
+    report::Grupo g;
+    g.campo = "CODIGO";
+    g.manterJunto = true;
+    auto& f = g.rodape;
+    f.altura = 75;
+    f.com(
+         report::campo("INDICADOR", {kEsquerda, 2, kDireita - kEsquerda, 4.5}, fonteCorpo(9, true)))
+        .com(graficoDoIndicadorNoRelatorio({kEsquerda, 7, kDireita - kEsquerda, 67}));
+    meses.corpo.grupos.push_back(std::move(g));
+    // Below the signatures, so that the table's pages print as without the charts (and no blank
+    // room is left after the last chart).
+    r.corpo.resumo.com(report::subRelatorio(0, r.corpo.resumo.altura, kDireita, std::move(meses)));
+    return r;
+}
+
 }  // namespace
 
-framework::DefinicaoImpressao impressaoIndicadores(
-    const shell::MinimoConfigurado& recursosProprios) {
+framework::DefinicaoImpressao impressaoIndicadores(const shell::MinimoConfigurado& recursosProprios,
+                                                   bool comMeses) {
     framework::DefinicaoImpressao d;
     d.quadro.numero = "Indicadores";
     d.quadro.titulo = "INDICADORES DO PERÍODO - APLICAÇÕES MÍNIMAS";
@@ -110,7 +132,7 @@ framework::DefinicaoImpressao impressaoIndicadores(
         return std::vector<framework::TabelaLinhas>{
             tabelaIndicadores(calcularIndicadores(fontes, recursosProprios))};
     };
-    d.layout = RelatorioIndicadores;
+    d.layout = comMeses ? RelatorioIndicadoresComMeses : RelatorioIndicadores;
     return d;
 }
 

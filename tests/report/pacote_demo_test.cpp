@@ -341,6 +341,122 @@ TEST_F(PacoteDemo, PacoteDoSegundoTrimestre) {
     }
 }
 
+// The indicators page after its table: per indicator its months from January to the
+// trimester's end against its minimum, the projections to December, as `evolucao --pdf` charts
+// them.
+TEST_F(PacoteDemo, IndicadoresComOsMesesDoAnoAteOFimDoTrimestre) {
+    const fs::path destino = *pasta / "pacote-meses";
+    const auto s = teste::executarCli({"pacote", "--banco", banco.string(), "--trimestre", "2",
+                                       "--pasta", destino.string(), "--assinaturas", "nao"});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err.find("gráficos mês a mês"), std::string::npos) << s.err;
+    const auto paginas = teste::paginasPdf(destino / "indicadores.pdf");
+    const auto m = nlohmann::ordered_json::parse(teste::lerArquivo(destino / "pacote.json"));
+    // The table's page reads as without the charts: they follow it.
+    ASSERT_GE(paginas.size(), 2u);
+    EXPECT_EQ(paginas[0].find("% aplicado (acumulado desde janeiro)"), std::string::npos);
+    std::string graficos;
+    for (std::size_t i = 1; i < paginas.size(); ++i) graficos += paginas[i];
+    std::size_t desde = 0;
+    for (const auto& [codigo, i] : m["indicadores"].items()) {
+        // Each indicator's chart in the manifest's order, captioned with its title.
+        const auto titulo = graficos.find(i["titulo"].get<std::string>(), desde);
+        ASSERT_NE(titulo, std::string::npos) << codigo << "\n" << graficos;
+        const auto fim = graficos.find("Projeção pelo orçamento", titulo);
+        const std::string grafico = graficos.substr(titulo, fim - titulo);
+        for (const char* t : {"% aplicado (acumulado desde janeiro)", "jan/2024", "jun/2024",
+                              "jul/2024", "dez/2024", "Mínimo", "Aplicado", "Projeção pelo ritmo"})
+            EXPECT_NE(grafico.find(t), std::string::npos) << codigo << ": " << t << "\n" << grafico;
+        desde = titulo + 1;
+    }
+    // Two charts a page.
+    EXPECT_EQ(paginas.size(), 1 + (m["indicadores"].size() + 1) / 2);
+}
+
+// A package of some Quadros charts the indicators its page has, and none without them: no note,
+// a selection is not a changed ledger.
+TEST_F(PacoteDemo, QuadrosEscolhidosSoOsMesesDosSeusIndicadores) {
+    db::Conexao con = shell::abrirConexao(banco.string());
+    shell::TCadCli cadcli(con, -1);
+    framework::InteracaoTexto interacao;
+    AmbientePacote ambiente;
+    ambiente.cliente = framework::lerDadosCliente(con, cadcli);
+    ambiente.interacao = &interacao;
+    teste::PastaTemporaria destino;
+    struct Caso {
+        std::vector<std::string> quadros;
+        std::size_t graficos;
+    };
+    for (const Caso& c : {Caso{{"1", "7"}, 1}, Caso{{"2"}, 0}}) {
+        SCOPED_TRACE(c.quadros.front());
+        PedidoPacote pedido;
+        pedido.trimestre = 2;
+        pedido.pasta = destino / ("pacote-" + c.quadros.front());
+        pedido.quadros = c.quadros;
+        const auto r = gerarPacote(con, framework::Periodo::trimestre(2024, 2), pedido, ambiente);
+        ASSERT_TRUE(r.gravado);
+        EXPECT_EQ(r.avisos, std::vector<std::string>{});
+        ASSERT_EQ(r.indicadores.size(), c.graficos);
+        std::string texto;
+        for (const auto& p : teste::paginasPdf(pedido.pasta / "indicadores.pdf")) texto += p;
+        std::size_t eixos = 0;
+        for (auto i = texto.find("% aplicado (acumulado desde janeiro)"); i != std::string::npos;
+             i = texto.find("% aplicado (acumulado desde janeiro)", i + 1))
+            ++eixos;
+        EXPECT_EQ(eixos, c.graficos) << texto;
+        if (c.graficos) {
+            EXPECT_NE(texto.find("Repasse decendial à educação"), std::string::npos);
+        }
+    }
+}
+
+// The months are read in a snapshot of their own: a ledger changed between the two reads
+// leaves them out with a note, never charts that disagree with the page.
+TEST_F(PacoteDemo, RazaoAlteradoEntreAsLeiturasDeixaOsMesesDeFora) {
+    teste::PastaTemporaria copia;
+    const fs::path arquivo = copiaDoBanco(copia);
+    db::Conexao con = shell::abrirConexao(arquivo.string());
+    shell::TCadCli cadcli(con, -1);
+    framework::InteracaoTexto interacao;
+    AmbientePacote ambiente;
+    ambiente.cliente = framework::lerDadosCliente(con, cadcli);
+    ambiente.interacao = &interacao;
+    // Once the package's snapshot has computed its Quadros, another user doubles the trimester.
+    struct Progresso : ProgressoPacote {
+        fs::path banco;
+        std::size_t quadros = 0;
+        bool avancou(const std::string&, std::size_t feitos, std::size_t) override {
+            if (feitos == quadros) {
+                db::Conexao outro = shell::abrirConexao(banco.string());
+                outro.executar(
+                    "UPDATE CONDIA_TCE SET DEBIT = DEBIT * 2, CREDI = CREDI * 2 "
+                    "WHERE DATAE BETWEEN '2024-04-01' AND '2024-06-30'");
+            }
+            return true;
+        }
+    } progresso;
+    progresso.banco = arquivo;
+    progresso.quadros = disponiveis().size();
+    ambiente.progresso = &progresso;
+    PedidoPacote pedido;
+    pedido.trimestre = 2;
+    pedido.pasta = copia / "pacote";
+    const auto r = gerarPacote(con, framework::Periodo::trimestre(2024, 2), pedido, ambiente);
+    ASSERT_TRUE(r.gravado);
+    ASSERT_EQ(r.avisos.size(), 1u);
+    EXPECT_EQ(r.avisos[0].rfind("indicadores.pdf sem os gráficos mês a mês: o razão mudou", 0), 0u)
+        << r.avisos[0];
+    EXPECT_EQ(r.avisos[0].find('\n'), std::string::npos);
+    std::string texto;
+    for (const auto& p : teste::paginasPdf(pedido.pasta / "indicadores.pdf")) texto += p;
+    EXPECT_NE(texto.find("Aplicado (% do mínimo)"), std::string::npos);
+    EXPECT_EQ(texto.find("% aplicado (acumulado desde janeiro)"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("jan/2024"), std::string::npos);
+    // The manifest is the package's snapshot, as the page is.
+    const auto m = nlohmann::json::parse(teste::lerArquivo(pedido.pasta / "pacote.json"));
+    EXPECT_EQ(m["indicadores"]["recursosProprios25"]["base"], r.indicadores.at(0).base);
+}
+
 TEST_F(PacoteDemo, CanceladoNoMeioNaoDeixaPastaNemPublica) {
     teste::PastaTemporaria destino;
     db::Conexao con = shell::abrirConexao(banco.string());

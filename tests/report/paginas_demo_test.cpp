@@ -253,11 +253,29 @@ TEST_F(PaginasDemo, IndicadoresComAsFontesComoOsQuadrosImprimemDentroDoQuadro) {
     ASSERT_EQ(s.status, 0) << s.err;
     const auto pdf = destino / "indicadores.pdf";
     // The chart above the table takes the room the signatures had on the first page: they go
-    // to the second with the last indicators.
+    // to the second with the last indicators. The months' charts follow them, January to
+    // December (no projection is left to draw), none split by a page.
     const auto paginas = teste::paginasPdf(pdf);
-    ASSERT_EQ(paginas.size(), 2u);
+    ASSERT_EQ(paginas.size(), 5u);
     EXPECT_NE(paginas[0].find("Aplicado (% do mínimo)"), std::string::npos) << paginas[0];
-    const std::vector<std::string> ps = {paginas[0] + paginas[1]};
+    EXPECT_EQ(paginas[0].find("CPF: 111.444.777-35"), std::string::npos) << paginas[0];
+    const auto assinaturas = paginas[1].find("CPF: 111.444.777-35");
+    EXPECT_NE(assinaturas, std::string::npos) << paginas[1];
+    constexpr const char* kEixo = "% aplicado (acumulado desde janeiro)";
+    EXPECT_GT(paginas[1].find(kEixo), assinaturas);
+    std::size_t graficos = 0;
+    for (std::size_t p = 1; p < paginas.size(); ++p) {
+        const std::string& pg = paginas[p];
+        for (auto i = pg.find(kEixo); i != std::string::npos; i = pg.find(kEixo, i + 1)) {
+            ++graficos;
+            for (const char* t : {"jan/2024", "jun/2024", "dez/2024", "Mínimo", "Aplicado"})
+                EXPECT_NE(pg.find(t, i), std::string::npos) << t << "\n" << pg;
+        }
+    }
+    EXPECT_EQ(graficos, 6u);
+    EXPECT_NE(paginas[4].find("Repasse decendial à educação"), std::string::npos) << paginas[4];
+    const std::vector<std::string> ps = {paginas[0] + paginas[1] + paginas[2] + paginas[3] +
+                                         paginas[4]};
     for (const char* t : {"Aplicado: Quadro 6 — Despesas Líquidas, linhas Ensino Fundamental + "
                           "Educação Infantil + Retenção ao FUNDEB, coluna Despesa Liquidada",
                           "Base: Quadro 1 — Total de Receitas, coluna Arrecadação até o Período",
