@@ -430,7 +430,7 @@ void TfrmOrigem::mostrar() {
                          .arg(qs(o.quadro), qs(o.tabela), qs(o.linha), qs(o.campo)));
     valor_->setText(textoDoValor(o.valor));
     QString calculo = qs(o.origem.calculo);
-    if (o.origem.parcelas.empty() && o.origem.termos.empty())
+    if (o.registrada && o.origem.parcelas.empty() && o.origem.termos.empty())
         calculo += (calculo.isEmpty() ? QString() : QStringLiteral("\n")) +
                    QStringLiteral(
                        "Nenhum lançamento do razão atendeu às regras procuradas: o "

@@ -18,6 +18,7 @@
 #include <functional>
 #include <sstream>
 
+#include "base/texto.h"
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/origem.h"
 #include "gui/modulo_motor.h"
@@ -137,6 +138,18 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     EXPECT_EQ(janela.atual()->linha, figura.linha);
     janela.findChild<QToolButton*>(QStringLiteral("btnAvancar"))->click();
     EXPECT_EQ(janela.termos()->rowCount(), 3);
+
+    // A figure this version records no origin for says so, and nothing else.
+    const auto q6 = calcular("6");
+    gui::TfrmOrigem sem(base.conexao(), periodo, "O", &q6);
+    const auto& t6 = q6.tabelas.at(0);
+    sem.abrir({"6", base::semBrancosFinais(t6.nome()),
+               framework::chaveDaLinha(t6, t6.ordem().at(0)), "VALOR1"});
+    ASSERT_NE(sem.atual(), nullptr);
+    if (!sem.atual()->registrada) {
+        EXPECT_EQ(sem.findChild<QLabel*>(QStringLiteral("lbCalculo"))->text(),
+                  QStringLiteral("A origem deste valor ainda não é registrada nesta versão."));
+    }
     EXPECT_TRUE(mensagens.empty()) << mensagens[0].texto.toStdString();
 }
 
