@@ -41,27 +41,19 @@ class DestinoMemoria : public framework::Destino {
 };
 
 int executar(int argc, char** argv) {
-    std::string banco;
-    int repeticoes = 3;
-    bool semIndices = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--banco" && i + 1 < argc)
-            banco = argv[++i];
-        else if (a == "--repeticoes" && i + 1 < argc)
-            repeticoes = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--sem-indices")
-            semIndices = true;
-        else
-            banco.clear(), i = argc;
-    }
+    bench::OpcoesMedida o;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--trimestre" || !bench::lerOpcaoComum(argc, argv, i, o))
+            o.banco.clear(), i = argc;
+    const auto& [banco, trimestre, repeticoes, semIndices] = o;
+    (void)trimestre;  // the evolution covers the whole exercise
     if (banco.empty()) {
         std::cerr << "Uso: evolucao_bench --banco <banco> [--repeticoes N] [--sem-indices]\n";
         return 2;
     }
     db::Conexao con = shell::abrirConexao(banco);
     shell::TCadCli cadcli(con, -1);
-    const int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    const int exercicio = bench::exercicioDoCadastro(cadcli.Exercicio);
     const auto indices = bench::indicesDoDiario(con);
     if (semIndices) bench::indicesAtivos(con, indices, false);
 

@@ -20,6 +20,36 @@ namespace ensino::bench {
 
 using Relogio = std::chrono::steady_clock;
 
+// The options the benchmarks share: --banco, --trimestre, --repeticoes, --sem-indices.
+struct OpcoesMedida {
+    std::string banco;
+    int trimestre = 4;
+    int repeticoes = 3;
+    bool semIndices = false;
+};
+
+// Takes argv[i] (with its value, `i` moved past it) when it is one of the shared options.
+inline bool lerOpcaoComum(int argc, char** argv, int& i, OpcoesMedida& o) {
+    const std::string a = argv[i];
+    const bool comValor = i + 1 < argc;
+    if (a == "--banco" && comValor)
+        o.banco = argv[++i];
+    else if (a == "--trimestre" && comValor)
+        o.trimestre = std::atoi(argv[++i]);
+    else if (a == "--repeticoes" && comValor)
+        o.repeticoes = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--sem-indices")
+        o.semIndices = true;
+    else
+        return false;
+    return true;
+}
+
+// The exercise year of a client record's text (2024 when it has none).
+inline int exercicioDoCadastro(const std::string& exercicio) {
+    return exercicio.empty() ? 2024 : std::stoi(exercicio);
+}
+
 inline double segundosDesde(Relogio::time_point inicio) {
     return std::chrono::duration<double>(Relogio::now() - inicio).count();
 }

@@ -48,22 +48,10 @@ void descer(std::map<std::string, std::unique_ptr<QuadroExplicado>>& explicados,
 }
 
 int executar(int argc, char** argv) {
-    std::string banco;
-    int trimestre = 4, repeticoes = 3;
-    bool semIndices = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--banco" && i + 1 < argc)
-            banco = argv[++i];
-        else if (a == "--trimestre" && i + 1 < argc)
-            trimestre = std::atoi(argv[++i]);
-        else if (a == "--repeticoes" && i + 1 < argc)
-            repeticoes = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--sem-indices")
-            semIndices = true;
-        else
-            banco.clear(), i = argc;
-    }
+    OpcoesMedida o;
+    for (int i = 1; i < argc; ++i)
+        if (!lerOpcaoComum(argc, argv, i, o)) o.banco.clear(), i = argc;
+    const auto& [banco, trimestre, repeticoes, semIndices] = o;
     if (banco.empty()) {
         std::cerr << "Uso: origem_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
                      "[--sem-indices]\n";

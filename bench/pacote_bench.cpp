@@ -36,27 +36,21 @@ using namespace ensino;
 namespace fs = std::filesystem;
 
 int executar(int argc, char** argv) {
-    std::string banco;
-    int trimestre = 4, repeticoes = 3;
-    bool semIndices = false, somarNoBanco = false;
+    bench::OpcoesMedida o;
+    bool somarNoBanco = false;
     std::vector<std::string> partes{"padrao"};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--banco" && i + 1 < argc)
-            banco = argv[++i];
-        else if (a == "--trimestre" && i + 1 < argc)
-            trimestre = std::atoi(argv[++i]);
-        else if (a == "--repeticoes" && i + 1 < argc)
-            repeticoes = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--sem-indices")
-            semIndices = true;
+        if (bench::lerOpcaoComum(argc, argv, i, o))
+            continue;
         else if (a == "--somar-no-banco")
             somarNoBanco = true;
         else if (a == "--partes" && i + 1 < argc)
             partes = bench::listaDePartes(argv[++i]);
         else
-            banco.clear(), i = argc;
+            o.banco.clear(), i = argc;
     }
+    const auto& [banco, trimestre, repeticoes, semIndices] = o;
     if (banco.empty() || partes.empty()) {
         std::cerr << "Uso: pacote_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
                      "[--sem-indices] [--somar-no-banco] [--partes 1,2,padrao]\n";
@@ -64,7 +58,7 @@ int executar(int argc, char** argv) {
     }
     db::Conexao con = shell::abrirConexao(banco);
     shell::TCadCli cadcli(con, -1);
-    const int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    const int exercicio = bench::exercicioDoCadastro(cadcli.Exercicio);
     const auto periodo = framework::Periodo::trimestre(exercicio, trimestre);
     const auto indices = bench::indicesDoDiario(con);
     if (semIndices) bench::indicesAtivos(con, indices, false);

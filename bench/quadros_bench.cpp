@@ -277,7 +277,7 @@ int executar(int argc, char** argv) {
 
     db::Conexao con = shell::abrirConexao(banco);
     shell::TCadCli cadcli(con, -1);
-    int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    int exercicio = bench::exercicioDoCadastro(cadcli.Exercicio);
     auto periodo = framework::Periodo::trimestre(exercicio, trimestre);
 
     int64_t lancamentos = 0;

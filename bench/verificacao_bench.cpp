@@ -31,22 +31,10 @@ using namespace ensino;
 namespace fs = std::filesystem;
 
 int executar(int argc, char** argv) {
-    std::string banco;
-    int trimestre = 4, repeticoes = 3;
-    bool semIndices = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--banco" && i + 1 < argc)
-            banco = argv[++i];
-        else if (a == "--trimestre" && i + 1 < argc)
-            trimestre = std::atoi(argv[++i]);
-        else if (a == "--repeticoes" && i + 1 < argc)
-            repeticoes = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--sem-indices")
-            semIndices = true;
-        else
-            banco.clear(), i = argc;
-    }
+    bench::OpcoesMedida o;
+    for (int i = 1; i < argc; ++i)
+        if (!bench::lerOpcaoComum(argc, argv, i, o)) o.banco.clear(), i = argc;
+    const auto& [banco, trimestre, repeticoes, semIndices] = o;
     if (banco.empty() || trimestre < 1 || trimestre > 4) {
         std::cerr << "Uso: verificacao_bench --banco <banco> [--trimestre 1-4] [--repeticoes N] "
                      "[--sem-indices]\n";
@@ -54,7 +42,7 @@ int executar(int argc, char** argv) {
     }
     db::Conexao con = shell::abrirConexao(banco);
     shell::TCadCli cadcli(con, -1);
-    const int exercicio = cadcli.Exercicio.empty() ? 2024 : std::stoi(cadcli.Exercicio);
+    const int exercicio = bench::exercicioDoCadastro(cadcli.Exercicio);
     const auto periodo = framework::Periodo::trimestre(exercicio, trimestre);
     const auto indices = bench::indicesDoDiario(con);
     if (semIndices) bench::indicesAtivos(con, indices, false);
