@@ -156,7 +156,9 @@ std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado
         algumNumero = numeroDe(t->valor(ordem[i], v.campo)).has_value() ||
                       std::holds_alternative<std::monostate>(t->valor(ordem[i], v.campo));
     const auto& campo = t->campos()[static_cast<std::size_t>(t->campo(v.campo))];
-    if (!algumNumero || campo.tipo == framework::TipoCampo::Texto) return std::nullopt;
+    // The fields of figures, as the origin takes them: amounts (an integer field is a key).
+    if (!algumNumero || (campo.tipo != framework::TipoCampo::Real && campo.nome != "VALOR"))
+        return std::nullopt;
     EnderecoFigura e{impresso.numero, base::semBrancosFinais(t->nome()), {}, campo.nome, {}};
     if (v.tipo == report::Vinculo::Tipo::Soma)
         e.soma = std::pair{v.inicio, v.fim};

@@ -153,6 +153,31 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     EXPECT_TRUE(mensagens.empty()) << mensagens[0].texto.toStdString();
 }
 
+// What a printed text stands for: a figure of an amount field (its row by key), a report's sum
+// (its rows), and nothing for captions, keys and labels.
+TEST_F(OrigemJanela, VinculoDoTextoImpressoViraEnderecoSoParaValores) {
+    const auto q = calcular("1");
+    const auto& t = q.tabelas.at(0);
+    const std::size_t pos = primeiraComValor(t, "ACUMULADO");
+    std::size_t i = 0;
+    const auto ordem = t.ordem();
+    while (ordem[i] != pos) ++i;
+    using V = report::Vinculo;
+    const auto campo = gui::enderecoDoVinculo(q, V{V::Tipo::Campo, "Dados", "ACUMULADO", i, i + 1});
+    ASSERT_TRUE(campo);
+    EXPECT_EQ(*campo,
+              (gui::EnderecoFigura{"1", "cdsQ1", framework::chaveDaLinha(t, pos), "ACUMULADO"}));
+    const auto soma = gui::enderecoDoVinculo(q, V{V::Tipo::Soma, "cdsQ1", "PREV_ATUAL", 2, 9});
+    ASSERT_TRUE(soma);
+    EXPECT_EQ(soma->soma, (std::pair<std::size_t, std::size_t>{2, 9}));
+    for (const V& v :
+         {V{V::Tipo::Campo, "Dados", "TITULO", i, i + 1},
+          V{V::Tipo::Campo, "Dados", "SEQ", i, i + 1}, V{V::Tipo::Rotulo, "", "ppTitulo"},
+          V{V::Tipo::Campo, "Cliente", "CLNT1", 0, 1},
+          V{V::Tipo::Campo, "Dados", "ACUMULADO", 0, ordem.size() + 1}})
+        EXPECT_FALSE(gui::enderecoDoVinculo(q, v)) << v.dados << " " << v.campo;
+}
+
 // A print whose figure the ledger no longer gives (the print saw another ledger): the window
 // says so and shows both values; a row key that names nothing is told, and nothing opens.
 TEST_F(OrigemJanela, RazaoMudadoDesdeAImpressaoEChaveInexistente) {
