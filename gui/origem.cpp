@@ -229,7 +229,8 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, 
     coluna->addWidget(aviso_);
 
     auto* divisor = new QSplitter(Qt::Vertical, this);
-    auto* caixaTermos = new QWidget(divisor);
+    caixaTermos_ = new QWidget(divisor);
+    auto* caixaTermos = caixaTermos_;
     auto* colTermos = new QVBoxLayout(caixaTermos);
     colTermos->setContentsMargins(0, 0, 0, 0);
     colTermos->addWidget(new QLabel(
@@ -241,7 +242,8 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, 
                    "tbTermos", caixaTermos);
     colTermos->addWidget(termos_);
 
-    auto* caixaParcelas = new QWidget(divisor);
+    caixaParcelas_ = new QWidget(divisor);
+    auto* caixaParcelas = caixaParcelas_;
     auto* colParcelas = new QVBoxLayout(caixaParcelas);
     colParcelas->setContentsMargins(0, 0, 0, 0);
     colParcelas->addWidget(
@@ -253,7 +255,14 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, 
                    "tbParcelas", caixaParcelas);
     colParcelas->addWidget(parcelas_);
 
-    auto* caixaLanc = new QWidget(divisor);
+    // The rule in words reads in full: wrapped in its column; the statement's condition is in
+    // its tooltip and in the exports.
+    parcelas_->setWordWrap(true);
+    parcelas_->setColumnHidden(4, true);
+    parcelas_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    parcelas_->horizontalHeader()->setStretchLastSection(false);
+    caixaLanc_ = new QWidget(divisor);
+    auto* caixaLanc = caixaLanc_;
     auto* colLanc = new QVBoxLayout(caixaLanc);
     colLanc->setContentsMargins(0, 0, 0, 0);
     colLanc->addWidget(new QLabel(QStringLiteral("Lançamentos da parcela escolhida:"), caixaLanc));
@@ -368,7 +377,8 @@ OrigemDeValor TfrmOrigem::calcular(const EnderecoFigura& e) {
         o.origem.termos.push_back(std::move(termo));
     }
     const auto n = o.origem.termos.size();
-    o.linha = "soma de " + std::to_string(n) + (n == 1 ? " linha" : " linhas");
+    // The printed rows by their positions in the table, as "#n" names a row.
+    o.linha = "#" + std::to_string(e.soma->first + 1) + " a #" + std::to_string(e.soma->second);
     o.valor = total;
     o.origem.calculo = "Soma do campo " + e.campo + " nas " + std::to_string(n) +
                        " linhas que o relatório imprime neste grupo (cada uma como o Quadro a "
@@ -428,8 +438,14 @@ void TfrmOrigem::mostrar() {
     lidos_.clear();
     if (!atual_) return;
     const OrigemDeValor& o = *atual_;
-    titulo_->setText(QStringLiteral("Quadro %1 — tabela %2, linha %3, campo %4")
-                         .arg(qs(o.quadro), qs(o.tabela), qs(o.linha), qs(o.campo)));
+    // A sum of several rows names them instead of a row.
+    const EnderecoFigura& e = historico_[static_cast<std::size_t>(posicao_)];
+    const bool variasLinhas = e.soma.has_value() || !e.linhas.empty();
+    titulo_->setText(QStringLiteral("Quadro %1 — tabela %2, %3 %4, campo %5")
+                         .arg(qs(o.quadro), qs(o.tabela),
+                              variasLinhas ? QStringLiteral("linhas") : QStringLiteral("linha"),
+                              qs(o.linha), qs(o.campo)));
+    situacao_->clear();
     valor_->setText(textoDoValor(o.valor));
     QString calculo = qs(o.origem.calculo);
     if (o.registrada && o.origem.parcelas.empty() && o.origem.termos.empty())
@@ -473,6 +489,7 @@ void TfrmOrigem::mostrar() {
         parcelas_->setItem(l, 2, celula(grupoEmTexto(p)));
         parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(p.pedido))));
         parcelas_->setItem(l, 4, celula(qs(p.pedido.filtro.sql())));
+        parcelas_->item(l, 3)->setToolTip(qs(p.pedido.filtro.sql()));
     }
     for (const auto& b : o.origem.buscas) {
         const int l = parcelas_->rowCount();
@@ -482,9 +499,15 @@ void TfrmOrigem::mostrar() {
         parcelas_->setItem(l, 2, celula(QString()));
         parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(b))));
         parcelas_->setItem(l, 4, celula(qs(b.filtro.sql())));
+        parcelas_->item(l, 3)->setToolTip(qs(b.filtro.sql()));
     }
     termos_->resizeColumnsToContents();
-    parcelas_->resizeColumnsToContents();
+    for (int c = 0; c < 3; ++c) parcelas_->resizeColumnToContents(c);
+    parcelas_->resizeRowsToContents();
+    // Only the sections the figure has: a ledger sum has no terms, a total no parts.
+    caixaTermos_->setVisible(termos_->rowCount() > 0);
+    caixaParcelas_->setVisible(parcelas_->rowCount() > 0);
+    caixaLanc_->setVisible(!o.origem.parcelas.empty());
     if (!o.origem.parcelas.empty()) parcelas_->setCurrentCell(0, 0);
 }
 

@@ -108,6 +108,9 @@ class TfrmOrigem : public QDialog {
     QLabel* aviso_;
     QToolButton* voltar_;
     QToolButton* avancar_;
+    QWidget* caixaTermos_;
+    QWidget* caixaParcelas_;
+    QWidget* caixaLanc_;
     QTableWidget* termos_;
     QTableWidget* parcelas_;
     QTableView* lancamentos_;

@@ -130,6 +130,9 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     double esperado = 0;
     for (std::size_t i = 0; i < 3; ++i) esperado += numero(t.valor(t.ordem()[i], "ACUMULADO"));
     EXPECT_NEAR(numero(janela.atual()->valor), esperado, 0.005);
+    EXPECT_EQ(janela.atual()->linha, "#1 a #3");
+    EXPECT_EQ(janela.findChild<QLabel*>(QStringLiteral("lbFigura"))->text(),
+              QStringLiteral("Quadro 1 — tabela cdsQ1, linhas #1 a #3, campo ACUMULADO"));
     janela.abrirTermo(2);
     EXPECT_EQ(janela.atual()->linha, framework::chaveDaLinha(t, t.ordem()[2]));
     janela.findChild<QToolButton*>(QStringLiteral("btnVoltar"))->click();
