@@ -86,6 +86,9 @@ TFrmPainelExercicio::TFrmPainelExercicio(const Servicos& servicos, QWidget* pai)
         auto* v = new QVBoxLayout(q);
         c.titulo = new QLabel(QString::fromStdString(evolucao_.indicadores[i].titulo), q);
         c.titulo->setWordWrap(true);
+        // Room for two lines in every card: a long title does not push the figures out.
+        c.titulo->setMinimumHeight(c.titulo->fontMetrics().lineSpacing() * 2 + 2);
+        c.titulo->setAlignment(Qt::AlignTop | Qt::AlignLeft);
         c.titulo->setStyleSheet(QStringLiteral("font-weight: bold;"));
         v->addWidget(c.titulo);
         c.valor = new QToolButton(q);

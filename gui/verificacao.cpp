@@ -184,6 +184,25 @@ TFrmVerificacao::TFrmVerificacao(quadros::ResultadoVerificacao resultado, bool a
     coluna->addWidget(lista_, 1);
     connect(lista_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { abrirFigura(item); });
+    // The chosen finding's whole message: a line of the list shows only its beginning.
+    detalhe_ = new QLabel(this);
+    detalhe_->setObjectName(QStringLiteral("lbDetalhe"));
+    detalhe_->setWordWrap(true);
+    detalhe_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    detalhe_->setMinimumHeight(fontMetrics().lineSpacing() * 4);
+    detalhe_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    coluna->addWidget(detalhe_);
+    connect(lista_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (!item) return detalhe_->clear();
+        const auto& a =
+            resultado_.achados.at(static_cast<std::size_t>(item->data(0, kAchado).toInt()));
+        detalhe_->setText(QString::fromStdString(a.codigo + " — " + a.mensagem) +
+                          (a.figuras.empty()
+                               ? QString()
+                               : QStringLiteral("\nClique duas vezes num valor abaixo do achado "
+                                                "para ver de onde ele vem.")));
+    });
+    if (lista_->topLevelItemCount() > 0) lista_->setCurrentItem(lista_->topLevelItem(0));
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();

@@ -48,6 +48,7 @@ class TFrmVerificacao : public QDialog {
 
     QTreeWidget* lista() const { return lista_; }
     QLabel* resumo() const { return resumo_; }
+    QLabel* detalhe() const { return detalhe_; }              // the chosen finding's whole message
     QPushButton* btnContinuar() const { return continuar_; }  // null without a package
     QPushButton* btnFechar() const { return fechar_; }
     const quadros::ResultadoVerificacao& resultado() const { return resultado_; }
@@ -67,6 +68,7 @@ class TFrmVerificacao : public QDialog {
     quadros::ResultadoVerificacao resultado_;
     QTreeWidget* lista_;
     QLabel* resumo_;
+    QLabel* detalhe_;
     QPushButton* continuar_ = nullptr;
     QPushButton* fechar_;
 };

@@ -43,6 +43,15 @@ TEST(PainelExercicio, CartoesDoMesEscolhidoGraficosEOrigemDosValores) {
     EXPECT_EQ(painel->cbMes()->currentIndex(), 11);
     EXPECT_EQ(painel->cbMes()->itemText(2), QStringLiteral("mar/2024 (até 31/03/2024)"));
 
+    // Every card's title is read whole, a long one over two lines.
+    painel->show();
+    QApplication::processEvents();
+    for (const auto& ei : e.indicadores)
+        for (auto* rotulo : painel->findChildren<QLabel*>())
+            if (rotulo->text() == QString::fromStdString(ei.titulo) &&
+                rotulo != painel->tituloGraficoIndicador()) {
+                EXPECT_GE(rotulo->height(), rotulo->heightForWidth(rotulo->width())) << ei.titulo;
+            }
     painel->cbMes()->setCurrentIndex(2);
     for (int i = 0; i < 6; ++i) {
         const auto& x = e.indicadores[static_cast<std::size_t>(i)].meses[2];

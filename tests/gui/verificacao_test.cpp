@@ -92,6 +92,9 @@ TEST_F(VerificacaoJanela, MostraOsAchadosNaCorDaGravidadeEEntregaAFigura) {
                       gui::TFrmVerificacao::corDaGravidade(a.gravidade));
             EXPECT_FALSE(item->text(2).isEmpty());
         }
+        // The chosen finding's whole message is read below the list.
+        EXPECT_EQ(v->detalhe()->text().section(QLatin1Char('\n'), 0, 0).toStdString(),
+                  r.achados[0].codigo + " — " + r.achados[0].mensagem);
         // The demo's first trimester misses its own-resources minimum: an alerta with figures.
         auto* primeiro = v->lista()->topLevelItem(0);
         EXPECT_EQ(primeiro->text(0), QStringLiteral("alerta"));
