@@ -436,7 +436,12 @@ void TfrmOrigem::mostrar() {
     modeloLancamentos_->clear();
     totalLancamentos_->clear();
     lidos_.clear();
-    if (!atual_) return;
+    if (!atual_) {
+        // Nothing to show (the figure could not be computed again): no stale figure either.
+        for (QLabel* l : {titulo_, valor_, calculo_, aviso_}) l->clear();
+        aviso_->hide();
+        return;
+    }
     const OrigemDeValor& o = *atual_;
     // A sum of several rows names them instead of a row.
     const EnderecoFigura& e = historico_[static_cast<std::size_t>(posicao_)];
