@@ -23,7 +23,8 @@ namespace {
 
 // The tables whose every figure carries its origin (no table named: all of the Quadro's).
 const std::vector<std::pair<std::string, std::vector<std::string>>> kExplicados = {
-    {"1", {}}, {"2", {}}, {"3", {}}, {"4", {}}, {"5", {}}, {"6", {}}, {"7", {}}, {"8", {}}};
+    {"1", {}},   {"2", {}}, {"3", {}}, {"4", {}}, {"5", {}},
+    {"5.1", {}}, {"6", {}}, {"7", {}}, {"8", {}}};
 
 // A figure as a number: a double, or a text in the report's format ("1.234,56", "25,00 %").
 std::optional<double> numero(const Valor& v) {
