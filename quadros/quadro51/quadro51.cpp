@@ -31,6 +31,7 @@ namespace {
 
 using lidas::algumPrefixo;
 using lidas::comeca;
+using lidas::comOperacao;
 using lidas::em;
 using lidas::percentual;
 using lidas::texto;
@@ -115,12 +116,6 @@ std::size_t linhaValor(TabelaLinhas& cds, int ordem, const char* titulo, double 
     cds.escrever(l, kTitulo, std::string(titulo));
     cds.escrever(l, "VALOR", valor);
     return l;
-}
-
-// A term that enters with the operation given.
-framework::Termo comOperacao(framework::Termo t, const char* operacao) {
-    t.operacao = operacao;
-    return t;
 }
 
 // The origin of a sum of Quadro 3's rows: those `p` selects, field `campoQ3`.

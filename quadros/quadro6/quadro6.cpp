@@ -34,6 +34,7 @@ using lidas::em;
 using lidas::FUN;
 using lidas::lido;
 using lidas::percentual;
+using lidas::termoLido;
 using lidas::texto;
 
 // ---------------------------------------------------------------------- Quadro 3 conditions
@@ -120,18 +121,6 @@ framework::Predicado aplicacoes(std::initializer_list<std::string_view> grupos) 
                std::find(vingrupos.begin(), vingrupos.end(), v) != vingrupos.end() &&
                comeca(texto(l, "CODRE"), "1321");
     };
-}
-
-// The term of a field of the first row of a called table with these keys; none when the table
-// does not have the row (`lido` reads it as 0).
-std::vector<framework::Termo> termoLido(const TabelaLinhas& t, framework::Chaves chaves,
-                                        std::string_view campo, const char* quadro,
-                                        const char* tabela, std::string operacao = {}) {
-    const auto pos = t.localizar(chaves);
-    if (!pos) return {};
-    framework::Termo termo = framework::termo(t, *pos, campo, quadro, tabela);
-    termo.operacao = std::move(operacao);
-    return {termo};
 }
 
 }  // namespace
@@ -335,11 +324,9 @@ void TEnsinoQ6::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,
               "Diferença dos valores arredondados das duas linhas", [&](int c) {
                   std::vector<framework::Termo> r;
                   for (auto [ordem, op] : {std::pair{n.minuendo, "+"}, {n.subtraendo, "-"}})
-                      if (const auto pos = cds.localizar({{"ORDEM", ordem}})) {
-                          framework::Termo t = framework::termo(cds, *pos, lidas::kExecucao[c]);
-                          t.operacao = op;
+                      for (auto& t :
+                           termoLido(cds, {{"ORDEM", ordem}}, lidas::kExecucao[c], {}, {}, op))
                           r.push_back(std::move(t));
-                      }
                   return r;
               });
     }
