@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/texto.h"
@@ -44,6 +45,24 @@ inline double lido(const framework::TabelaLinhas& t, framework::Chaves chaves,
                    std::string_view campo) {
     const auto pos = t.localizar(chaves);
     return pos ? t.realOuZero(*pos, campo) : 0.0;
+}
+
+// A term that enters with the operation given ("+", "-").
+inline framework::Termo comOperacao(framework::Termo t, std::string operacao) {
+    t.operacao = std::move(operacao);
+    return t;
+}
+
+// The term of `campo` of the row `lido` reads, as table `tabela` of Quadro `quadro`, entering
+// with `operacao`; none when the table does not have the row (read as 0).
+inline std::vector<framework::Termo> termoLido(const framework::TabelaLinhas& t,
+                                               framework::Chaves chaves, std::string_view campo,
+                                               std::string quadro, std::string tabela,
+                                               std::string operacao = {}) {
+    const auto pos = t.localizar(chaves);
+    if (!pos) return {};
+    return {comOperacao(framework::termo(t, *pos, campo, std::move(quadro), std::move(tabela)),
+                        std::move(operacao))};
 }
 
 // A share of a base, in percent, rounded once. A base that is zero up to the noise of summed

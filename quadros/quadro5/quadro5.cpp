@@ -447,7 +447,7 @@ double TEnsinoQ5::ARRECADADO_VAAT(ContextoImpressao& ctx) {
 void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
     cds.prepararCampos(lidas::camposColunas());
     auto acrescentar = [&](int ordem, const char* grupo, Valor coluna1, const char* coluna2,
-                           Valor valor1, double valor2) {
+                           Valor valor1, double valor2) -> std::size_t {
         const std::size_t l = cds.acrescentar();
         cds.escrever(l, "ORDEM", ordem);
         cds.escrever(l, "GRUPO", std::string(grupo));
@@ -455,6 +455,7 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
         cds.escrever(l, "COLUNA2", std::string(coluna2));
         cds.escrever(l, "VALOR1", std::move(valor1));
         cds.escrever(l, "VALOR2", valor2);
+        return l;
     };
 
     // The FUNDEB withholdings of Quadro 1; R keeps its sign (withheld amounts are negative).
@@ -463,20 +464,48 @@ void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
     const double F = d1.somar("PREV_ATUAL", reducoes);
     const double R = d1.somar("ACUMULADO", reducoes);
     const double retido = std::fabs(Arredonda(2, R));
-    acrescentar(kQ5BRetencoes, "RETENÇÕES AO FUNDEB", std::string("Prev. Atualizada"),
-                "Retido até Período", std::fabs(Arredonda(2, F)), retido);
+    const std::size_t l1 =
+        acrescentar(kQ5BRetencoes, "RETENÇÕES AO FUNDEB", std::string("Prev. Atualizada"),
+                    "Retido até Período", std::fabs(Arredonda(2, F)), retido);
+    const char* kRetencoes =
+        "Valor absoluto da soma, arredondada, das retenções ao FUNDEB do Quadro 1";
+    framework::anotarCalculo(cds, l1, "VALOR1", kRetencoes, [&] {
+        return framework::termos(d1, reducoes, "PREV_ATUAL", "1", "cdsQ1");
+    });
+    framework::anotarCalculo(cds, l1, "VALOR2", kRetencoes, [&] {
+        return framework::termos(d1, reducoes, "ACUMULADO", "1", "cdsQ1");
+    });
 
-    const double T =
-        TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2()).somar("ACUMULADO", transferenciasRecebidas);
-    acrescentar(kQ5BResultado, "APURAÇÃO DO RESULTADO DO FUNDEB ATÉ O PERÍODO",
-                std::string("Transferências Recebidas"), "Retenções", std::fabs(Arredonda(2, T)),
-                retido);
+    const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
+    const double T = d2.somar("ACUMULADO", transferenciasRecebidas);
+    const std::size_t l2 = acrescentar(
+        kQ5BResultado, "APURAÇÃO DO RESULTADO DO FUNDEB ATÉ O PERÍODO",
+        std::string("Transferências Recebidas"), "Retenções", std::fabs(Arredonda(2, T)), retido);
+    framework::anotarCalculo(
+        cds, l2, "VALOR1",
+        "Valor absoluto da soma, arredondada, das transferências do FUNDEB recebidas no Quadro 2",
+        [&] { return framework::termos(d2, transferenciasRecebidas, "ACUMULADO", "2", "cdsQ2"); });
+    framework::anotarCalculo(cds, l2, "VALOR2", "Cópia do retido da linha das retenções",
+                             [&] { return std::vector{framework::termo(cds, l1, "VALOR2")}; });
 
     // Gain or loss as printed: a difference that rounds to 0.00 is no gain.
     const double diferenca = Arredonda(2, T + R);
-    acrescentar(kQ5BDiferenca, "Diferenças", Nulo,
-                diferenca > 0 ? "Recebido - Retido: (GANHO)" : "Recebido - Retido: (PERDA)", Nulo,
-                diferenca);
+    const std::size_t l3 =
+        acrescentar(kQ5BDiferenca, "Diferenças", Nulo,
+                    diferenca > 0 ? "Recebido - Retido: (GANHO)" : "Recebido - Retido: (PERDA)",
+                    Nulo, diferenca);
+    framework::anotarCalculo(
+        cds, l3, "VALOR2",
+        "Transferências recebidas (Quadro 2) mais as retenções (negativas no Quadro 1), somadas "
+        "sem arredondar e arredondadas a centavos",
+        [&] {
+            std::vector<framework::Termo> t =
+                framework::termos(d2, transferenciasRecebidas, "ACUMULADO", "2", "cdsQ2");
+            for (framework::Termo& r : framework::termos(d1, reducoes, "ACUMULADO", "1", "cdsQ1"))
+                t.push_back(std::move(r));
+            for (framework::Termo& r : t) r.operacao = "+";
+            return t;
+        });
 }
 
 void TEnsinoQ5::GeraQuadroC(ContextoImpressao& ctx, TabelaLinhas& cds,

@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/calculo/arredonda.h"
+#include "framework/calculo/origem.h"
 #include "quadros/comum.h"
 #include "quadros/linhas_lidas.h"
 #include "quadros/quadro2/quadro2.h"
@@ -29,6 +31,7 @@ namespace {
 
 using lidas::algumPrefixo;
 using lidas::comeca;
+using lidas::comOperacao;
 using lidas::em;
 using lidas::percentual;
 using lidas::texto;
@@ -107,11 +110,20 @@ std::vector<Campo> camposValor() {
     return {Campo::inteiro("ORDEM"), Campo::texto(kTitulo, 80), Campo::real("VALOR")};
 }
 
-void linhaValor(TabelaLinhas& cds, int ordem, const char* titulo, double valor) {
+std::size_t linhaValor(TabelaLinhas& cds, int ordem, const char* titulo, double valor) {
     const std::size_t l = cds.acrescentar();
     cds.escrever(l, "ORDEM", ordem);
     cds.escrever(l, kTitulo, std::string(titulo));
     cds.escrever(l, "VALOR", valor);
+    return l;
+}
+
+// The origin of a sum of Quadro 3's rows: those `p` selects, field `campoQ3`.
+void anotarSomaQ3(TabelaLinhas& cds, std::size_t l, std::string_view campo, const TabelaLinhas& d3,
+                  const framework::Predicado& p, std::string_view campoQ3) {
+    framework::anotarCalculo(
+        cds, l, campo, "Soma das despesas do Quadro 3 que atendem à regra da linha, arredondada",
+        [&] { return framework::termos(d3, p, campoQ3, "3", kQ3SemExclusoes); });
 }
 
 // One row of table B. `dotacao` is empty on the deduction and net rows (Null value and share).
@@ -158,20 +170,42 @@ double TEnsinoQ51::GeraQuadroA(ContextoImpressao& ctx, TabelaLinhas& cds) {
     const double divisor = ctx.periodo().vDivisor;
 
     // The balance carried into the exercise: 0 when nothing matches.
-    const auto saldo = ctx.razao().somar(Saldo(ctx.periodo()));
+    const framework::PedidoRazao pedido = Saldo(ctx.periodo());
+    const auto saldo = ctx.razao().somar(pedido);
     const double B0 = emUnidade(saldo.empty() ? std::nullopt : saldo.front().valor, divisor);
-    linhaValor(cds, kQ51Saldo, "SALDO REMANESCENTE DE EXERCÍCIOS ANTERIORES", B0);
+    const std::size_t lSaldo =
+        linhaValor(cds, kQ51Saldo, "SALDO REMANESCENTE DE EXERCÍCIOS ANTERIORES", B0);
+    if (saldo.empty())
+        framework::anotarSemLancamentos(cds, lSaldo, "VALOR", pedido);
+    else
+        framework::anotarParcela(cds, lSaldo, "VALOR", pedido, saldo.front());
 
     // Income of the FUNDEF money invested: Quadro 2's financial applications of group 253.
     const TabelaLinhas& d2 = TEnsinoQ2::Linhas(ctx, ctx.TIPOQ2());
-    const double S = d2.somar("ACUMULADO", [](const LinhaTabela& l) {
+    auto rendimentos = [](const LinhaTabela& l) {
         return l.inteiro("QUADRO") == 1 && l.inteiro("SEQ") == kQ2AplicacoesFinanceiras &&
                vinculo(l, {"253"});
-    });
-    linhaValor(cds, kQ51Rendimentos, "RECEITA DE APLICAÇÕES FINANCEIRAS NO EXERCÍCIO",
-               framework::Arredonda(2, S));
-    linhaValor(cds, kQ51TotalAAplicar, "TOTAL DAS RECEITAS A APLICAR NO EXERCÍCIO",
-               framework::Arredonda(2, S + B0));
+    };
+    const double S = d2.somar("ACUMULADO", rendimentos);
+    const std::size_t lRendimentos =
+        linhaValor(cds, kQ51Rendimentos, "RECEITA DE APLICAÇÕES FINANCEIRAS NO EXERCÍCIO",
+                   framework::Arredonda(2, S));
+    framework::anotarCalculo(
+        cds, lRendimentos, "VALOR",
+        "Soma das receitas de aplicações financeiras do grupo 253 no Quadro 2, arredondada",
+        [&] { return framework::termos(d2, rendimentos, "ACUMULADO", "2", "cdsQ2"); });
+    const std::size_t lTotal =
+        linhaValor(cds, kQ51TotalAAplicar, "TOTAL DAS RECEITAS A APLICAR NO EXERCÍCIO",
+                   framework::Arredonda(2, S + B0));
+    framework::anotarCalculo(
+        cds, lTotal, "VALOR",
+        "Saldo mais as receitas de aplicações financeiras, estas sem arredondar; a soma "
+        "arredondada a centavos",
+        [&] {
+            return std::vector{
+                comOperacao(framework::termo(cds, lSaldo, "VALOR"), "+"),
+                comOperacao(framework::termo(cds, lRendimentos, "VALOR", {}, {}, true), "+")};
+        });
     cds.definirIndice("ORDEM");
     return S + B0;
 }
@@ -203,9 +237,14 @@ double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double
          outrasAplicacoes},
     };
     constexpr const char* kAplicacao = "APLICAÇÃO NO EXERCÍCIO";
-    for (const auto& t : totais)
-        linhaB(cds, t.ordem, kAplicacao, "", t.titulo, d3.somar("ATUALIZADO", t.dotacao),
-               somar(d3, t.execucao), base);
+    for (const auto& t : totais) {
+        const std::size_t l =
+            linhaB(cds, t.ordem, kAplicacao, "", t.titulo, d3.somar("ATUALIZADO", t.dotacao),
+                   somar(d3, t.execucao), base);
+        anotarSomaQ3(cds, l, "DOTACAO", d3, t.dotacao, "ATUALIZADO");
+        lidas::anotarPercentual(cds, l, "DOTACAO", base);
+        for (const char* c : lidas::kExecucao) anotarSomaQ3(cds, l, c, d3, t.execucao, c);
+    }
 
     // Deductions: committed, liquidated and paid of each row's condition.
     struct Deducao {
@@ -238,9 +277,11 @@ double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double
         {21, "OUTRAS", kInativos,
          [](const LinhaTabela& l) { return FON(l) && outrasAplicacoes(l) && INAT22(l); }},
     };
-    for (const auto& d : deducoes)
-        linhaB(cds, d.ordem, "DEDUÇÕES", d.subgrupo, d.titulo, std::nullopt, somar(d3, d.condicao),
-               base);
+    for (const auto& d : deducoes) {
+        const std::size_t l = linhaB(cds, d.ordem, "DEDUÇÕES", d.subgrupo, d.titulo, std::nullopt,
+                                     somar(d3, d.condicao), base);
+        for (const char* c : lidas::kExecucao) anotarSomaQ3(cds, l, c, d3, d.condicao, c);
+    }
 
     // Net rows over the rows stored so far: the minuend minus every row of the subtrahends'
     // numbers (both rows that share ORDEM 11, both that share 21).
@@ -259,6 +300,7 @@ double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double
     double vAplicacaoLiquida = 0;
     for (const auto& n : liquidos) {
         Execucao e;
+        std::vector<std::pair<std::size_t, const char*>> termos;  // the rows taken, with their sign
         for (std::size_t l = 0; l < armazenadas; ++l) {
             const int ordem = *cds.inteiro(l, "ORDEM");
             const bool subtrai =
@@ -268,8 +310,19 @@ double TEnsinoQ51::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds, double
             e.empenhado += sinal * cds.realOuZero(l, "EMPENHADO");
             e.liquidado += sinal * cds.realOuZero(l, "LIQUIDADO");
             e.pago += sinal * cds.realOuZero(l, "PAGO");
+            termos.emplace_back(l, subtrai ? "-" : "+");
         }
-        linhaB(cds, n.ordem, "DESPESAS LÍQUIDAS", "", n.titulo, std::nullopt, e, base);
+        const std::size_t l =
+            linhaB(cds, n.ordem, "DESPESAS LÍQUIDAS", "", n.titulo, std::nullopt, e, base);
+        for (const char* c : lidas::kExecucao)
+            framework::anotarCalculo(
+                cds, l, c, "A linha de aplicação menos as suas deduções, dos valores arredondados",
+                [&] {
+                    std::vector<framework::Termo> t;
+                    for (auto [pos, operacao] : termos)
+                        t.push_back(comOperacao(framework::termo(cds, pos, c), operacao));
+                    return t;
+                });
         if (n.ordem == kQ51LiquidoTotal) vAplicacaoLiquida = e.empenhado;
     }
     return vAplicacaoLiquida;
@@ -285,9 +338,25 @@ void TEnsinoQ51::GeraQuadroC(ContextoImpressao&, TabelaLinhas& cds, double vRece
 const TEnsinoQ51::Resultado& TEnsinoQ51::Linhas(ContextoImpressao& ctx) {
     return ctx.memorizarResultado<Resultado>("TEnsinoQ51", [](ContextoImpressao& c) {
         Resultado r;
+        for (TabelaLinhas* t : {&r.A, &r.B, &r.C}) t->ligarOrigens(c.registraOrigens());
         r.vReceitaAAplicar = GeraQuadroA(c, r.A);
         r.vAplicacaoLiquida = GeraQuadroB(c, r.B, r.vReceitaAAplicar);
         GeraQuadroC(c, r.C, r.vReceitaAAplicar, r.vAplicacaoLiquida);
+        // The pending balance: the total to apply (its parts unrounded) less the net committed.
+        framework::anotarCalculo(
+            r.C, 0, "VALOR",
+            "Total das receitas a aplicar (saldo mais receitas de aplicações sem arredondar) "
+            "menos o empenhado líquido total; arredondado a centavos",
+            [&] {
+                std::vector<framework::Termo> t;
+                if (const auto a = r.A.localizar({{"ORDEM", kQ51TotalAAplicar}}))
+                    t.push_back(comOperacao(
+                        framework::termo(r.A, *a, "VALOR", "5.1", "cdsQ51A", true), "+"));
+                if (const auto b = r.B.localizar({{"ORDEM", kQ51LiquidoTotal}}))
+                    t.push_back(
+                        comOperacao(framework::termo(r.B, *b, "EMPENHADO", "5.1", "cdsQ51B"), "-"));
+                return t;
+            });
         return r;
     });
 }

@@ -49,9 +49,9 @@ class TEnsinoQ6 {
                                         framework::TabelaLinhas& cds);
 
     // Table B (fields ORDEM, GRUPO 80, COLUNA1 80, COLUNA2 80, VALOR1, VALOR2): one row, 25 % of
-    // the forecast and of the collected revenues.
+    // the forecast and of the collected revenues, the rows of table A `a` they come from.
     static void GeraQuadroB(framework::ContextoImpressao& ctx, framework::TabelaLinhas& cds,
-                            const ReceitasImpostos& receitas);
+                            const framework::TabelaLinhas& a, const ReceitasImpostos& receitas);
 
     // Table C (the fields of the expense tables; no index, insertion order): the nine rows, with
     // DOTACAO_PER over the forecast and the execution shares over the collected revenues (Null

@@ -66,9 +66,7 @@ std::size_t linhaA(TabelaLinhas& cds, int seq, const char* grupo, const char* ti
 std::vector<framework::Termo> termoLido(const TabelaLinhas& origem, std::string_view chave,
                                         int numero, std::string_view campo, const char* quadro,
                                         const char* tabela) {
-    const auto pos = origem.localizar({{chave, numero}});
-    if (!pos) return {};
-    return {framework::termo(origem, *pos, campo, quadro, tabela)};
+    return lidas::termoLido(origem, {{chave, numero}}, campo, quadro, tabela);
 }
 
 // The terms of rows of this table, by position.

@@ -142,17 +142,18 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     janela.findChild<QToolButton*>(QStringLiteral("btnAvancar"))->click();
     EXPECT_EQ(janela.termos()->rowCount(), 3);
 
-    // A figure this version records no origin for says so, and nothing else.
+    // A figure of a Quadro made of other Quadros' figures opens with its terms, the first one
+    // followed into the Quadro it names.
     const auto q6 = calcular("6");
-    gui::TfrmOrigem sem(base.conexao(), periodo, "O", &q6);
+    gui::TfrmOrigem q6janela(base.conexao(), periodo, "O", &q6);
     const auto& t6 = q6.tabelas.at(0);
-    sem.abrir({"6", base::semBrancosFinais(t6.nome()),
-               framework::chaveDaLinha(t6, t6.ordem().at(0)), "VALOR1"});
-    ASSERT_NE(sem.atual(), nullptr);
-    if (!sem.atual()->registrada) {
-        EXPECT_EQ(sem.findChild<QLabel*>(QStringLiteral("lbCalculo"))->text(),
-                  QStringLiteral("A origem deste valor ainda não é registrada nesta versão."));
-    }
+    q6janela.abrir({"6", base::semBrancosFinais(t6.nome()),
+                    framework::chaveDaLinha(t6, t6.ordem().at(0)), "VALOR1"});
+    ASSERT_NE(q6janela.atual(), nullptr);
+    EXPECT_TRUE(q6janela.atual()->registrada);
+    ASSERT_GT(q6janela.termos()->rowCount(), 0);
+    q6janela.abrirTermo(0);
+    EXPECT_EQ(q6janela.atual()->quadro, "1");
     EXPECT_TRUE(mensagens.empty()) << mensagens[0].texto.toStdString();
 }
 

@@ -165,6 +165,24 @@ TEST_F(OrigemCli, WritesCsvAndWorkbookAndQuadroOrigensAddsTheReferenceTree) {
     EXPECT_NE(semJson.err.find("--origens pede --json"), std::string::npos);
 }
 
+// The Quadros made of other Quadros' figures answer with their terms, each the figure the
+// Quadro it names gives.
+TEST_F(OrigemCli, FiguresMadeOfOtherQuadrosFiguresNameThemAsTerms) {
+    struct Caso {
+        const char *quadro, *tabela, *linha, *campo;
+    };
+    for (const Caso& c :
+         {Caso{"5", "cdsQ5B", "ORDEM=3", "VALOR2"}, Caso{"5.1", "cdsQ51C", "#1", "VALOR"},
+          Caso{"6", "cdsQ6B", "#1", "VALOR2"}, Caso{"6", "cdsQ6C", "ORDEM=30", "EMPENHADO"}}) {
+        SCOPED_TRACE(std::string(c.quadro) + " " + c.tabela + " " + c.linha + " " + c.campo);
+        const json o = origem(c.quadro, c.tabela, c.linha, c.campo);
+        EXPECT_FALSE(o.contains("registrada"));
+        ASSERT_FALSE(o["termos"].empty());
+        const json& termo = o["termos"][0];
+        EXPECT_EQ(figuraDoQuadro(termo["quadro"], termo), termo["valor"]);
+    }
+}
+
 TEST_F(OrigemCli, APackageWithOrigensHoldsEveryQuadrosReferenceTree) {
     PastaTemporaria saida;
     const auto pasta = saida / "pacote";

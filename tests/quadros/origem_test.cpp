@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -20,11 +19,6 @@
 
 namespace ensino::framework {
 namespace {
-
-// The tables whose every figure carries its origin (no table named: all of the Quadro's).
-const std::vector<std::pair<std::string, std::vector<std::string>>> kExplicados = {
-    {"1", {}}, {"2", {}}, {"3", {}}, {"4", {}}, {"5", {"cdsQ5A", "cdsQ5C", "cdsQ5D", "cdsQ5E"}},
-    {"7", {}}, {"8", {}}};
 
 // A figure as a number: a double, or a text in the report's format ("1.234,56", "25,00 %").
 std::optional<double> numero(const Valor& v) {
@@ -65,8 +59,9 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
             for (const auto& linha : quadros::catalogoQuadros())
                 explicados[linha.numero] =
                     std::make_unique<QuadroExplicado>(con, linha.calculo(), p);
-            for (const auto& [numeroQuadro, nomes] : kExplicados) {
-                QuadroExplicado& ex = *explicados.at(numeroQuadro);
+            // Every figure of every table of every Quadro of the catalogue carries its origin.
+            for (const auto& [numeroQuadro, explicado] : explicados) {
+                QuadroExplicado& ex = *explicado;
                 // Recording origins changes no figure; a print that does not ask keeps none.
                 const QuadroCalculado simples =
                     calcularQuadro(con, quadros::localizarQuadro(numeroQuadro)->calculo(), p);
@@ -77,10 +72,7 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                             ASSERT_FALSE(t.origemDe(pos, c)) << t.nome();
                 std::vector<const TabelaLinhas*> tabelas;
                 for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
-                    for (const auto& t : *lista)
-                        if (nomes.empty() ||
-                            std::find(nomes.begin(), nomes.end(), t.nome()) != nomes.end())
-                            tabelas.push_back(&t);
+                    for (const auto& t : *lista) tabelas.push_back(&t);
                 for (const TabelaLinhas* t : tabelas)
                     for (std::size_t pos : t->ordem())
                         for (const auto& c : t->campos()) {
