@@ -111,32 +111,29 @@ std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::st
     return r;
 }
 
-std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
-    // "Quadro N, tabela, CAMPO valores (legenda), CAMPO": the caption may hold ", " itself.
-    std::vector<std::string> partes(1);
-    int nivel = 0;
-    for (std::size_t i = 0; i < fonte.size(); ++i) {
-        const char c = fonte[i];
-        nivel += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (nivel == 0 && c == ',' && i + 1 < fonte.size() && fonte[i + 1] == ' ') {
-            partes.emplace_back();
-            ++i;
-            continue;
+EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& f) {
+    EnderecoFigura e{f.quadro, f.tabela, {}, f.campo};
+    // One key field may name several rows ("ORDEM 30 + 31 + 32"): their sum.
+    if (f.linha.size() == 1) {
+        e.linhas = chavesDasLinhas(f.linha[0].first, f.linha[0].second);
+        if (e.linhas.size() == 1) {
+            e.linha = e.linhas.front();
+            e.linhas.clear();
         }
-        partes.back() += c;
+        return e;
     }
-    if (partes.size() != 4 || partes[0].rfind("Quadro ", 0) != 0) return std::nullopt;
-    std::string linha = partes[2];
-    if (const auto p = linha.find(" ("); p != std::string::npos) linha.erase(p);
-    const auto espaco = linha.find(' ');
-    if (espaco == std::string::npos) return std::nullopt;
-    EnderecoFigura e{partes[0].substr(7), partes[1], {}, partes[3]};
-    e.linhas = chavesDasLinhas(linha.substr(0, espaco), linha.substr(espaco + 1));
-    if (e.linhas.size() == 1) {
-        e.linha = e.linhas.front();
-        e.linhas.clear();
+    for (const auto& [campo, valor] : f.linha) {
+        if (!e.linha.empty()) e.linha += ',';
+        e.linha += campo + '=' + framework::valorDeChave(valor);
     }
     return e;
+}
+
+std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
+    const quadros::ReferenciaFigura f = quadros::figuraDaFonte(fonte);
+    if (f.quadro.empty() || f.tabela.empty() || f.linha.size() != 1 || f.linha[0].second.empty())
+        return std::nullopt;
+    return enderecoDaFigura(f);
 }
 
 std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado& impresso,

@@ -16,6 +16,7 @@
 
 #include "framework/calculo/origem.h"
 #include "framework/saidas/origens.h"
+#include "quadros/verificacao/verificacao.h"
 #include "report/documento.h"
 
 class QLabel;
@@ -39,6 +40,9 @@ struct EnderecoFigura {
 // The keys of the rows a key field's value names: "30 + 31 + 32", "1 a 10" or one value
 // ("ORDEM", "1 a 3" gives "ORDEM=1", "ORDEM=2", "ORDEM=3").
 std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::string& valores);
+
+// The address of a finding's figure, its row key as the origin reads it.
+EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& figura);
 
 // The figure a source of the indicators names ("Quadro 6, cdsQ6C, ORDEM 30 + 31 + 32 (DESPESAS
 // LÍQUIDAS), LIQUIDADO"); nullopt for a figure printed outside the tables

@@ -231,24 +231,6 @@ void TFrmVerificacao::abrirFigura(QTreeWidgetItem* item) {
     if (aoEscolherFigura) aoEscolherFigura(f);
 }
 
-EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& f) {
-    EnderecoFigura e{f.quadro, f.tabela, {}, f.campo};
-    // One key field may name several rows ("ORDEM 30 + 31 + 32"): their sum.
-    if (f.linha.size() == 1) {
-        e.linhas = chavesDasLinhas(f.linha[0].first, f.linha[0].second);
-        if (e.linhas.size() == 1) {
-            e.linha = e.linhas.front();
-            e.linhas.clear();
-        }
-        return e;
-    }
-    for (const auto& [campo, valor] : f.linha) {
-        if (!e.linha.empty()) e.linha += ',';
-        e.linha += campo + '=' + framework::valorDeChave(valor);
-    }
-    return e;
-}
-
 namespace {
 
 // A finding's figure opens its origin, computed for the verified period.

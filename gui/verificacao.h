@@ -35,9 +35,6 @@ class TFrmEscolheVerificacao : public QDialog {
     QPushButton* verificar_;
 };
 
-// The address of a finding's figure, its row key as the origin reads it.
-EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& figura);
-
 class TFrmVerificacao : public QDialog {
     Q_OBJECT
   public:

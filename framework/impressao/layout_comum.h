@@ -49,6 +49,10 @@ DadosCliente lerDadosCliente(db::Conexao& conexao, const shell::TCadCli& cadcli)
 // The "Cliente" data source of the header fields: one row CLNT1, ENDERE, CGC, MEXER.
 report::TabelaDados tabelaCliente(const DadosCliente& cliente);
 
+// The header's title rules of a landscape page, mm from the left margin: the tables of the
+// module's own pages (indicators, evolution, verification) lie within them.
+inline constexpr double kReguaInicio = 18.8, kReguaFim = 260.4;
+
 // Where a Quadro's page header and footer differ.
 struct CabecalhoQuadro {
     std::string anexo;        // "Anexo I"
@@ -56,9 +60,9 @@ struct CabecalhoQuadro {
     std::string subtitulo;    // bold italic 10 pt under the second rule; empty: none
     std::string linhaLayout;  // footer caption before the version suffix
     report::Orientacao orientacao = report::Orientacao::Paisagem;
-    double reguaInicio = 18.8;  // title rules, mm from the left margin
-    double reguaFim = 260.4;
-    double direita = 260.4;  // where the annex, period, unit and page number end
+    double reguaInicio = kReguaInicio;  // title rules, mm from the left margin
+    double reguaFim = kReguaFim;
+    double direita = kReguaFim;  // where the annex, period, unit and page number end
 };
 
 // A report with the common page header, footer and summary, 6.35 mm margins, author

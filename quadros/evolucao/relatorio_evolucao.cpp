@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kTitulo = "Evolução dos Indicadores no Exercício";
 constexpr const char* kMoeda = "#,0.00;-#,0.00";
-constexpr double kEsquerda = 18.8, kDireita = 260.4;
+// The blocks lie within the header's rules.
+constexpr double kEsquerda = framework::kReguaInicio, kDireita = framework::kReguaFim;
 constexpr std::size_t kSeriesResumo = 8;  // indicators the summary chart has room for
 
 std::string reais(double v) {

@@ -22,9 +22,8 @@ namespace {
 constexpr const char* kTituloIndicadores = "Indicadores do Período - Aplicações Mínimas";
 constexpr const char* kMoeda = "#,0.00;-#,0.00";
 
-// The page's frame: the header's rules, 18.8 to 260.4 mm from the left margin; the table lies
-// within it, edge to edge.
-constexpr double kEsquerda = 18.8, kDireita = 260.4;
+// The blocks lie within the header's rules.
+constexpr double kEsquerda = framework::kReguaInicio, kDireita = framework::kReguaFim;
 
 // Column positions (mm from the left margin) of the first line of a block.
 struct Coluna {

@@ -19,8 +19,8 @@ namespace {
 
 constexpr const char* kTituloVerificacao = "Verificação do Trimestre";
 
-// The header's rules, 18.8 to 260.4 mm from the left margin; the blocks lie within them.
-constexpr double kEsquerda = 18.8, kDireita = 260.4;
+// The blocks lie within the header's rules.
+constexpr double kEsquerda = framework::kReguaInicio, kDireita = framework::kReguaFim;
 
 report::Relatorio RelatorioVerificacao() {
     framework::CabecalhoQuadro c;

@@ -57,6 +57,45 @@ std::string textoGravidade(Gravidade g) {
     return {};
 }
 
+// Its parts are separated by ", " outside parentheses.
+ReferenciaFigura figuraDaFonte(const std::string& fonte) {
+    std::vector<std::string> partes(1);
+    int nivel = 0;
+    for (std::size_t i = 0; i < fonte.size(); ++i) {
+        const char c = fonte[i];
+        if (c == '(') ++nivel;
+        if (c == ')') --nivel;
+        if (nivel == 0 && c == ',' && i + 1 < fonte.size() && fonte[i + 1] == ' ') {
+            partes.emplace_back();
+            ++i;
+            continue;
+        }
+        partes.back() += c;
+    }
+    ReferenciaFigura f;
+    if (partes[0].rfind("Quadro ", 0) == 0) f.quadro = partes[0].substr(7);
+    if (partes.size() >= 4) {
+        f.tabela = partes[1];
+        // "ORDEM 30 + 31 + 32 (DESPESAS LÍQUIDAS)": the key, its rows, their caption.
+        std::string linha = partes[2];
+        if (const auto p = linha.find(" ("); p != std::string::npos && linha.back() == ')') {
+            f.descricao = linha.substr(p + 2, linha.size() - p - 3);
+            linha.erase(p);
+        }
+        const std::size_t sp = linha.find(' ');
+        f.linha.emplace_back(linha.substr(0, sp),
+                             sp == std::string::npos ? std::string() : linha.substr(sp + 1));
+        f.campo = partes.back();
+    } else if (partes.size() >= 2) {
+        const std::size_t sp = partes[1].find(' ');
+        f.campo = partes[1].substr(0, sp);
+        if (sp != std::string::npos) f.descricao = partes[1].substr(sp + 1);
+    } else {
+        f.descricao = fonte;
+    }
+    return f;
+}
+
 bool ResultadoVerificacao::impeditivo() const {
     return quantos(Gravidade::Impeditivo) > 0;
 }

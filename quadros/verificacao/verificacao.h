@@ -37,6 +37,11 @@ struct ReferenciaFigura {
     std::string descricao;                                   // the row's caption, for people
 };
 
+// An indicator's source ("Quadro 6, cdsQ6C, ORDEM 30 + 31 + 32 (DESPESAS LÍQUIDAS), LIQUIDADO") as
+// a figure; a figure printed outside the tables ("Quadro 5, PP_VAAT_ARRECADADO (…)") keeps no
+// table and no row.
+ReferenciaFigura figuraDaFonte(const std::string& fonte);
+
 // A posting of the ledger shown as an example.
 struct LancamentoExemplo {
     std::string balco, codre;
