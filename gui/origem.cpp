@@ -568,25 +568,23 @@ void TfrmOrigem::mostrarLancamentos(int indice) {
     totalLancamentos_->setText(texto);
 }
 
-framework::LancamentosDasParcelas TfrmOrigem::lancamentosDoAtual(bool todos) {
+framework::LancamentosDasParcelas TfrmOrigem::lancamentosDoAtual() {
     framework::LancamentosDasParcelas l;
-    if (!atual_ || !todos) return l;
+    if (!atual_) return l;
     l.modo = framework::LancamentosDasParcelas::Modo::Todos;
     framework::QuadroExplicado& x = explicado(atual_->quadro);
     Aguarde aguarde;
     aguarde.janela()->texto()->setText(QStringLiteral("Lendo os lançamentos…"));
     aguarde.janela()->repaint();
-    emSegundoPlano(
-        [&] {
-            for (const auto& p : atual_->origem.parcelas) l.porParcela.push_back(x.lancamentos(p));
-        },
-        QEventLoop::ExcludeUserInputEvents);
+    // All the parts at once: those that join the same catalogues share one statement.
+    emSegundoPlano([&] { l.porParcela = x.lancamentos(atual_->origem.parcelas); },
+                   QEventLoop::ExcludeUserInputEvents);
     return l;
 }
 
 void TfrmOrigem::exportarXlsx(const QString& arquivo) {
     if (!atual_) return;
-    const auto l = lancamentosDoAtual(true);
+    const auto l = lancamentosDoAtual();
     framework::gravarPlanilha(std::filesystem::path(arquivo.toStdString()),
                               {framework::folhaDaOrigem(*atual_, l)});
     situacao_->setText(QStringLiteral("Planilha gravada em %1").arg(arquivo));
@@ -594,7 +592,7 @@ void TfrmOrigem::exportarXlsx(const QString& arquivo) {
 
 void TfrmOrigem::exportarCsv(const QString& arquivo) {
     if (!atual_) return;
-    const auto l = lancamentosDoAtual(true);
+    const auto l = lancamentosDoAtual();
     const auto tabela = framework::tabelaDaOrigem(*atual_, l);
     std::ostringstream saida;
     framework::escreverCsv(tabela, saida);

@@ -92,7 +92,8 @@ class TfrmOrigem : public QDialog {
     void mostrar();
     void reabrir();  // the history's current figure, computed again
     void escolherArquivo(bool xlsx);
-    framework::LancamentosDasParcelas lancamentosDoAtual(bool todos);
+    // Every part's postings of the figure shown (for the exports).
+    framework::LancamentosDasParcelas lancamentosDoAtual();
 
     db::Conexao& conexao_;
     framework::Periodo periodo_;
