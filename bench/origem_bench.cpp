@@ -4,15 +4,13 @@
 // In one run: one full-scan aggregate of the ledger (the yardstick); Quadro 8 computed without
 // and with the origin of every figure; the origin of one of its figures (Quadro 8's FUNDEB
 // receipt I, copied from Quadro 5, made in Quadro 2 of ledger parts) followed down to every
-// posting of its parts, with the Quadros it reaches already computed, as a window on a print
-// finds them; the peak memory of the process. --sem-indices switches the ledger's secondary
+// posting of its parts, with the Quadros it reaches already computed in its snapshot, as a window
+// on a print finds them, the parts of every level read together; the peak memory of the process. --sem-indices switches the ledger's secondary
 // indexes off for the run and back on at the end (it alters the database: use a copy).
 // Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
 
 #include <cstdlib>
 #include <iostream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,22 +27,13 @@ namespace {
 
 using framework::QuadroExplicado;
 
-// Every part reached from a figure through its terms, with how many postings it has.
-struct Caminhada {
-    std::size_t parcelas = 0, lancamentos = 0;
-};
-
-void descer(std::map<std::string, std::unique_ptr<QuadroExplicado>>& explicados,
-            const std::string& quadro, const std::string& tabela, const std::string& linha,
-            const std::string& campo, Caminhada& c) {
-    QuadroExplicado& ex = *explicados.at(quadro);
-    const auto o = ex.origem(tabela, linha, campo);
-    for (const auto& l : ex.lancamentos(o.origem.parcelas)) {
-        ++c.parcelas;
-        c.lancamentos += l.size();
-    }
-    for (const auto& t : o.origem.termos)
-        descer(explicados, t.quadro, t.tabela, t.linha, t.campo, c);
+// Every part reached from a figure through its terms, all Quadros in one snapshot.
+void descer(QuadroExplicado& ex, const std::string& quadro, const std::string& tabela,
+            const std::string& linha, const std::string& campo,
+            std::vector<framework::Parcela>& partes) {
+    const auto o = ex.origemEm(quadro, tabela, linha, campo);
+    partes.insert(partes.end(), o.origem.parcelas.begin(), o.origem.parcelas.end());
+    for (const auto& t : o.origem.termos) descer(ex, t.quadro, t.tabela, t.linha, t.campo, partes);
 }
 
 int executar(int argc, char** argv) {
@@ -67,22 +56,26 @@ int executar(int argc, char** argv) {
     const auto& q8 = quadros::localizarQuadro("8")->calculo();
 
     std::vector<double> varredura, sem, com, origem;
-    Caminhada c;
+    std::size_t parcelas = 0, lancamentos = 0;
     for (int r = 0; r < repeticoes; ++r) {
         varredura.push_back(varreduraCompleta(con));
         auto inicio = Relogio::now();
         framework::calcularQuadro(con, q8, p);
         sem.push_back(segundosDesde(inicio));
-        std::map<std::string, std::unique_ptr<QuadroExplicado>> explicados;
         inicio = Relogio::now();
-        explicados["8"] = std::make_unique<QuadroExplicado>(con, q8, p);
+        // The Quadros the figure leads to, computed in its snapshot before the walk as a window
+        // on a print has them.
+        std::vector<framework::CalculoQuadro> alcance;
+        for (const char* n : {"5", "2"}) alcance.push_back(quadros::localizarQuadro(n)->calculo());
+        QuadroExplicado ex(con, q8, p, {}, "O", alcance);
         com.push_back(segundosDesde(inicio));
-        for (const char* n : {"5", "2"})
-            explicados[n] =
-                std::make_unique<QuadroExplicado>(con, quadros::localizarQuadro(n)->calculo(), p);
-        c = {};
+        for (const char* n : {"5", "2"}) ex.quadro(n);
         inicio = Relogio::now();
-        descer(explicados, "8", "cdsQ9A1", "SEQ=10", "VALOR", c);
+        std::vector<framework::Parcela> partes;
+        descer(ex, "8", "cdsQ9A1", "SEQ=10", "VALOR", partes);
+        parcelas = partes.size();
+        lancamentos = 0;
+        for (const auto& l : ex.lancamentos(partes)) lancamentos += l.size();
         origem.push_back(segundosDesde(inicio));
     }
     if (semIndices) indicesAtivos(con, indices, true);
@@ -94,8 +87,8 @@ int executar(int argc, char** argv) {
         "origem da receita I do FUNDEB do Quadro 8 até os lançamentos ({} parcelas, {} "
         "lançamentos): {:.3f} s ({:.2f}x a varredura)\n"
         "pico de memória do processo: {:.0f} MiB; índices do diário {}\n",
-        v, mediana(sem), mediana(sem) / v, mediana(com), mediana(com) / mediana(sem), c.parcelas,
-        c.lancamentos, mediana(origem), mediana(origem) / v, picoMemoriaMiB(),
+        v, mediana(sem), mediana(sem) / v, mediana(com), mediana(com) / mediana(sem), parcelas,
+        lancamentos, mediana(origem), mediana(origem) / v, picoMemoriaMiB(),
         semIndices ? "desligados" : "como estão");
     return 0;
 }

@@ -63,6 +63,13 @@ void ensaiarQuadro(const CalculoQuadro& quadro, ContextoImpressao& ctx) {
     if (quadro.internas && ctx.registraOrigens()) quadro.internas(ctx);
 }
 
+void exigirDisponiveis(const std::vector<CalculoQuadro>& quadros) {
+    for (const auto& q : quadros)
+        if (!q.disponivel())
+            throw base::ErroUsuario("O Quadro " + q.numero +
+                                    " ainda não está disponível nesta versão.");
+}
+
 // Each Quadro's preparation, one that several share (the same function) once.
 void prepararQuadros(db::Conexao& conexao, const std::vector<CalculoQuadro>& quadros) {
     using Funcao = void (*)(db::Conexao&);
@@ -207,12 +214,18 @@ void verificarDiario(db::Conexao& conexao, const Periodo& periodo) {
 }
 
 void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo) {
-    if (!quadro.disponivel())
-        throw base::ErroUsuario("O Quadro " + quadro.numero +
-                                " ainda não está disponível nesta versão.");
+    conferirEPreparar(conexao, quadro, {}, periodo);
+}
+
+void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro,
+                       const std::vector<CalculoQuadro>& outros, const Periodo& periodo) {
+    exigirDisponiveis({quadro});
     verificarPeriodo(periodo.vExercicio, periodo.dataInicial, periodo.dataFinal);
     verificarDiario(conexao, periodo);
-    if (quadro.preparar) quadro.preparar(conexao);
+    std::vector<CalculoQuadro> todos{quadro};
+    for (const auto& q : outros)
+        if (q.disponivel() && q.numero != quadro.numero) todos.push_back(q);
+    prepararQuadros(conexao, todos);
 }
 
 QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro,
@@ -225,13 +238,6 @@ QuadroCalculado calcularQuadro(db::Conexao& conexao, const CalculoQuadro& quadro
 }
 
 namespace {
-
-void exigirDisponiveis(const std::vector<CalculoQuadro>& quadros) {
-    for (const auto& q : quadros)
-        if (!q.disponivel())
-            throw base::ErroUsuario("O Quadro " + q.numero +
-                                    " ainda não está disponível nesta versão.");
-}
 
 // Every Quadro's requests for the context's current period recorded in its rehearsal.
 void ensaiarTodos(const std::vector<CalculoQuadro>& quadros, ContextoImpressao& c) {

@@ -110,6 +110,10 @@ std::optional<db::Data> ultimoLancamentoDoExercicio(db::Conexao& conexao, int ex
 // What calcularQuadro does before the snapshot starts: the Quadro available, the period, the
 // ledger check and the Quadro's own preparation.
 void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo);
+// The same for `quadro` and the Quadros it may lead to (`outros`, of which those not yet
+// available are left out), each preparation that several share run once.
+void conferirEPreparar(db::Conexao& conexao, const CalculoQuadro& quadro,
+                       const std::vector<CalculoQuadro>& outros, const Periodo& periodo);
 
 // Ledger check, the Quadro's own preparation, then its generator in one read-only snapshot.
 // Throws base::ErroUsuario (not posted, not available), db::ErroBanco (database).

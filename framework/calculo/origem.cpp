@@ -502,8 +502,9 @@ std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave) {
 QuadroExplicado::QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quadro,
                                  const Periodo& periodo,
                                  const ContextoImpressao::FabricaRazao& fabrica,
-                                 const std::string& tipoQ2) {
-    conferirEPreparar(conexao, quadro, periodo);
+                                 const std::string& tipoQ2, std::vector<CalculoQuadro> alcance)
+    : alcance_(std::move(alcance)) {
+    conferirEPreparar(conexao, quadro, alcance_, periodo);
     ctx_ = std::make_unique<ContextoImpressao>(conexao, periodo, fabrica);
     ctx_->definirTIPOQ2(tipoQ2);
     ctx_->registrarOrigens();
@@ -511,6 +512,26 @@ QuadroExplicado::QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quad
 }
 
 QuadroExplicado::~QuadroExplicado() = default;
+
+const QuadroCalculado& QuadroExplicado::quadro(std::string_view numero) {
+    if (numero == calculado_.numero) return calculado_;
+    if (auto it = outros_.find(numero); it != outros_.end()) return it->second;
+    std::vector<std::string> numeros{calculado_.numero};
+    for (const auto& q : alcance_) {
+        if (q.numero == numero && q.disponivel())
+            return outros_.emplace(q.numero, calcularNoContexto(q, *ctx_)).first->second;
+        if (q.disponivel() && q.numero != calculado_.numero) numeros.push_back(q.numero);
+    }
+    throw ChaveInvalida("O Quadro " + std::string(numero) +
+                        " não é alcançado desta explicação; Quadros: " + enumerar(numeros, "e") +
+                        ".");
+}
+
+OrigemDeValor QuadroExplicado::origemEm(std::string_view numero, std::string_view tabela,
+                                        std::string_view linha, std::string_view campo) {
+    const QuadroCalculado& q = quadro(numero);
+    return origemNoQuadro(q, tabela, localizarLinha(tabelaDoQuadro(q, tabela), linha), campo);
+}
 
 const TabelaLinhas& QuadroExplicado::tabela(std::string_view nome) const {
     return tabelaDoQuadro(calculado_, nome);

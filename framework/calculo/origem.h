@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -160,18 +161,26 @@ OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela, 
 // postings are read from the ledger the figures were computed from. This is what a window that
 // explains a figure calls: `origem` for a cell (table by its name, printed or internal; row by
 // key, "#n" or position), `lancamentos` for one of its parts.
+//
+// Its reach (`alcance`: the Quadros its terms may lead to, the catalogue for a window) is
+// prepared with it before the snapshot starts, and each of those Quadros is computed in the same
+// snapshot when first asked for, so that a term followed into another Quadro reads the ledger
+// its figure was made of, and the postings of parts of several Quadros are read together.
 class QuadroExplicado {
   public:
     // Ledger check, preparation and computation as calcularQuadro; `conexao` outlives it.
     // `tipoQ2`: the Quadro 2 forecast option the print had ("O" or "C").
     QuadroExplicado(db::Conexao& conexao, const CalculoQuadro& quadro, const Periodo& periodo,
                     const ContextoImpressao::FabricaRazao& fabrica = {},
-                    const std::string& tipoQ2 = "O");
+                    const std::string& tipoQ2 = "O", std::vector<CalculoQuadro> alcance = {});
     ~QuadroExplicado();
     QuadroExplicado(const QuadroExplicado&) = delete;
     QuadroExplicado& operator=(const QuadroExplicado&) = delete;
 
     const QuadroCalculado& calculado() const { return calculado_; }
+    // This Quadro or one of its reach by number, computed in this snapshot on the first ask.
+    // Throws ChaveInvalida for a Quadro outside the reach.
+    const QuadroCalculado& quadro(std::string_view numero);
     // A table by name: printed first, then internal ones. Throws ChaveInvalida naming them.
     const TabelaLinhas& tabela(std::string_view nome) const;
     // Throws ChaveInvalida (unknown table, row or field: the message lists the candidates).
@@ -179,15 +188,20 @@ class QuadroExplicado {
                          std::string_view campo) const;
     OrigemDeValor origem(std::string_view tabela, std::size_t posicao,
                          std::string_view campo) const;
+    // The same in Quadro `numero` of the reach (or this one).
+    OrigemDeValor origemEm(std::string_view numero, std::string_view tabela,
+                           std::string_view linha, std::string_view campo);
     // The postings of a part, read now in the print's snapshot.
     std::vector<LancamentoRazao> lancamentos(const Parcela& p);
     // The postings of each of a figure's parts, one list per part, the parts that join the same
-    // catalogues read in one statement.
+    // catalogues read in one statement. Parts of several Quadros of the reach may be mixed.
     std::vector<std::vector<LancamentoRazao>> lancamentos(const std::vector<Parcela>& partes);
 
   private:
     std::unique_ptr<ContextoImpressao> ctx_;
     QuadroCalculado calculado_;
+    std::vector<CalculoQuadro> alcance_;
+    std::map<std::string, QuadroCalculado, std::less<>> outros_;
 };
 
 }  // namespace ensino::framework

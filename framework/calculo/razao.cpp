@@ -447,12 +447,26 @@ void lerJuntas(db::Transacao& t, const std::vector<ParteDoRazao>& partes,
     for (const auto& g : grupos) colunas += ", " + g;
     std::vector<db::Parametro> valores, daCondicao;
     std::string onde;
+    // The parts' filters alone, before the groups: when they read only the ledger's own
+    // columns the database tests them before joining the catalogues, which an OR of the parts'
+    // whole conditions would keep it from doing.
+    std::vector<std::string> filtros;
+    bool semFiltro = false;
     for (std::size_t q : quais) {
         const std::string c = partes[q].pedido->sqlDoGrupo(partes[q].grupo);
         colunas += ", CASE WHEN " + c + " THEN 1 ELSE 0 END";
         onde += (onde.empty() ? "(" : " OR (") + c + ")";
         for (const auto& v : partes[q].grupo)
             if (v) valores.emplace_back(*v);  // the ledger's own values, never spliced
+        const Filtro& f = partes[q].pedido->filtro;
+        semFiltro = semFiltro || f.vazio();
+        if (!f.vazio() && std::find(filtros.begin(), filtros.end(), f.sql()) == filtros.end())
+            filtros.push_back(f.sql());
+    }
+    if (!semFiltro && quais.size() > 1) {
+        std::string antes;
+        for (const auto& f : filtros) antes += (antes.empty() ? "(" : " OR (") + f + ")";
+        onde = "(" + antes + ") AND (" + onde + ")";
     }
     daCondicao = valores;
     valores.insert(valores.end(), daCondicao.begin(), daCondicao.end());
