@@ -27,8 +27,8 @@ as parcelas do razão, com as regras e os lançamentos.
 Uso:
   ensino-cli origem <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
-                        [--unidade 1|1000] --tabela <tabela> --linha <chave> --campo <CAMPO>
-                        [--json <arquivo>|-] [--csv <arquivo>] [--xlsx <arquivo>]
+                        [--unidade 1|1000] --tabela <tabela> --linha <chave> [--soma]
+                        --campo <CAMPO> [--json <arquivo>|-] [--csv <arquivo>] [--xlsx <arquivo>]
 
 Argumentos:
   <N>                 número do Quadro no catálogo: {numeros}
@@ -37,10 +37,14 @@ Opções:
   --banco, --ini, --trimestre, --inicio, --fim, --unidade
                       como em "ensino-cli quadro"
   --tabela <tabela>   a tabela do Quadro, como o JSON do Quadro a nomeia ("cdsQ1"), ou uma
-                      tabela que o relatório não imprime e os valores leem
+                      tabela que o relatório não imprime e os valores leem; "valores" para um
+                      valor impresso fora das tabelas (--campo PP_VAAT_ARRECADADO, sem --linha)
   --linha <chave>     a linha: CAMPO=valor[,CAMPO=valor] ("QUADRO=1,SEQ=50"); um valor com
                       vírgula, aspas ou brancos nas pontas vai entre aspas (SEQ=21,TITULO="a, b"),
                       ou #n, a posição da linha na tabela (#1 a primeira)
+  --soma              a soma do campo nas linhas que a chave escolhe (a soma de um grupo ou o
+                      total do relatório): a chave pode servir a várias linhas ("GRUPO=1"), ser
+                      #n-#m (as linhas dessas posições) ou * (todas as linhas)
   --campo <CAMPO>     o campo do valor ("ACUMULADO")
   --json <arquivo>    grava a origem em JSON; "-" escreve na saída padrão
   --csv <arquivo>     grava parcelas, lançamentos e termos numa tabela CSV
@@ -67,6 +71,7 @@ class FormatoAjuda : public CLI::Formatter {
 struct OpcoesOrigem {
     std::string numero, banco, ini, trimestre, inicio, fim, unidade = "1";
     std::string tabela, linha, campo, json, csv, xlsx;
+    bool soma = false;
     std::vector<std::string> sobras;
 };
 
@@ -87,8 +92,14 @@ Pedido validar(const OpcoesOrigem& o) {
     exigirBanco(o.banco, o.ini);
     p.periodo = lerPeriodoDaLinha(o.trimestre, o.inicio, o.fim, o.unidade);
     if (o.tabela.empty()) throw ErroUso{"Informe a tabela com --tabela <tabela>."};
-    if (o.linha.empty())
-        throw ErroUso{"Informe a linha com --linha CAMPO=valor[,CAMPO=valor] ou --linha #n."};
+    const bool valores = o.tabela == framework::kTabelaDosValores;
+    if (valores && !o.linha.empty())
+        throw ErroUso{"Os valores impressos fora das tabelas não têm linhas: retire --linha."};
+    if (valores && o.soma) throw ErroUso{"--soma soma linhas de uma tabela, não valores."};
+    if (!valores && o.linha.empty())
+        throw ErroUso{o.soma ? "Informe as linhas da soma com --linha CAMPO=valor, #n-#m ou *."
+                             : "Informe a linha com --linha CAMPO=valor[,CAMPO=valor] ou --linha "
+                               "#n."};
     if (o.campo.empty()) throw ErroUso{"Informe o campo do valor com --campo <CAMPO>."};
     if (o.csv == "-") throw ErroUso{"--csv pede o nome de um arquivo."};
     if (o.xlsx == "-") throw ErroUso{"--xlsx pede o nome de um arquivo."};
@@ -116,7 +127,16 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
     framework::QuadroExplicado explicado(con, pedido.quadro->calculo(), periodo);
     framework::OrigemDeValor origem;
     try {
-        origem = explicado.origem(o.tabela, o.linha, o.campo);
+        if (o.soma) {
+            const auto& calculado = explicado.calculado();
+            origem = framework::origemDaSoma(
+                calculado, o.tabela,
+                framework::localizarLinhas(framework::tabelaDoQuadro(calculado, o.tabela), o.linha),
+                o.campo);
+            origem.linha = o.linha;
+        } else {
+            origem = explicado.origem(o.tabela, o.linha, o.campo);
+        }
     } catch (const framework::ChaveInvalida& e) {
         relatarErroUso("origem", ErroUso{e.what()});
         execucao.status = 2;
@@ -164,6 +184,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--tabela", o->tabela);
     cmd->add_option("--linha", o->linha);
     cmd->add_option("--campo", o->campo);
+    cmd->add_flag("--soma", o->soma);
     cmd->add_option("--json", o->json);
     cmd->add_option("--csv", o->csv);
     cmd->add_option("--xlsx", o->xlsx);

@@ -131,6 +131,9 @@ EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& f) {
 
 std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
     const quadros::ReferenciaFigura f = quadros::figuraDaFonte(fonte);
+    // A figure printed outside the tables: its name alone.
+    if (!f.quadro.empty() && f.tabela.empty() && f.linha.empty() && !f.campo.empty())
+        return EnderecoFigura{f.quadro, std::string(framework::kTabelaDosValores), {}, f.campo};
     if (f.quadro.empty() || f.tabela.empty() || f.linha.size() != 1 || f.linha[0].second.empty())
         return std::nullopt;
     return enderecoDaFigura(f);
@@ -138,7 +141,15 @@ std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte) {
 
 std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado& impresso,
                                                 const report::Vinculo& v) {
-    if (v.tipo == report::Vinculo::Tipo::Rotulo || impresso.tabelas.empty()) return std::nullopt;
+    if (v.tipo == report::Vinculo::Tipo::Rotulo) {
+        // A label is a figure when it shows one the Quadro prints outside its tables.
+        for (const auto& valor : impresso.valores)
+            if (valor.nome == v.campo)
+                return EnderecoFigura{
+                    impresso.numero, std::string(framework::kTabelaDosValores), {}, valor.nome};
+        return std::nullopt;
+    }
+    if (impresso.tabelas.empty()) return std::nullopt;
     // "Dados" is the report's name for the Quadro's first table.
     const framework::TabelaLinhas* t = nullptr;
     for (const auto& tabela : impresso.tabelas)
@@ -295,12 +306,11 @@ const OrigemDeValor* TfrmOrigem::atual() const {
     return atual_ ? &*atual_ : nullptr;
 }
 
-framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
-    auto it = explicados_.find(numero);
-    if (it != explicados_.end()) return *it->second;
+const framework::QuadroCalculado& TfrmOrigem::quadro(const std::string& numero) {
+    if (explicacao_ && explicacao_->calculado().numero == numero) return explicacao_->calculado();
     const auto* q = quadros::localizarQuadro(numero);
     if (!q) throw base::ErroUsuario("O Quadro " + numero + " não está no catálogo.");
-    std::unique_ptr<framework::QuadroExplicado> novo;
+    const framework::QuadroCalculado* r = nullptr;
     // The computation reads the ledger: off the interface thread, under the wait window.
     Aguarde aguarde;
     aguarde.janela()->texto()->setText(
@@ -308,79 +318,76 @@ framework::QuadroExplicado& TfrmOrigem::explicado(const std::string& numero) {
     aguarde.janela()->repaint();
     emSegundoPlano(
         [&] {
-            novo = std::make_unique<framework::QuadroExplicado>(
-                conexao_, q->calculo(), periodo_, framework::ContextoImpressao::FabricaRazao{},
-                tipoQ2_);
+            // One snapshot for every Quadro the window reaches: the catalogue is prepared with
+            // the first, and the others are computed in its snapshot as their terms are followed.
+            if (!explicacao_) {
+                std::vector<framework::CalculoQuadro> alcance;
+                for (const auto& linha : quadros::catalogoQuadros())
+                    alcance.push_back(linha.calculo());
+                explicacao_ = std::make_unique<framework::QuadroExplicado>(
+                    conexao_, q->calculo(), periodo_, framework::ContextoImpressao::FabricaRazao{},
+                    tipoQ2_, std::move(alcance));
+            }
+            r = &explicacao_->quadro(numero);
         },
         QEventLoop::ExcludeUserInputEvents);
-    return *explicados_.emplace(numero, std::move(novo)).first->second;
+    return *r;
 }
 
 OrigemDeValor TfrmOrigem::calcular(const EnderecoFigura& e) {
-    framework::QuadroExplicado& x = explicado(e.quadro);
+    const framework::QuadroCalculado& x = quadro(e.quadro);
     valorImpresso_.reset();
+    const bool doImpresso = impresso_ && e.quadro == impresso_->numero;
     const framework::TabelaLinhas* impressa = nullptr;
-    if (impresso_ && e.quadro == impresso_->numero)
+    if (doImpresso)
         for (const auto& t : impresso_->tabelas)
             if (base::semBrancosFinais(t.nome()) == e.tabela) impressa = &t;
     if (!e.linhas.empty()) {
         // Rows named by their keys, summed (an indicator's figure): each row a term.
-        const framework::TabelaLinhas& t = x.tabela(e.tabela);
-        OrigemDeValor o;
-        o.quadro = e.quadro;
-        o.tabela = e.tabela;
-        o.campo = e.campo;
-        double total = 0;
+        const framework::TabelaLinhas& t = framework::tabelaDoQuadro(x, e.tabela);
+        std::vector<std::size_t> posicoes;
         std::string nomes;
         for (const auto& chave : e.linhas) {
-            framework::Termo termo = framework::termo(t, framework::localizarLinha(t, chave),
-                                                      e.campo, e.quadro, e.tabela);
-            termo.operacao = "+";
-            total += numeroDe(termo.valor).value_or(0);
+            posicoes.push_back(framework::localizarLinha(t, chave));
             nomes += (nomes.empty() ? "" : " + ") + chave;
-            o.origem.termos.push_back(std::move(termo));
         }
+        OrigemDeValor o = framework::origemDaSoma(x, e.tabela, posicoes, e.campo);
         o.linha = nomes;
-        o.valor = total;
-        o.origem.calculo = "Soma do campo " + e.campo + " das linhas " + nomes + ".";
+        o.origem.calculo = "Soma do campo " + o.campo + " das linhas " + nomes + ".";
         return o;
     }
     if (!e.soma) {
-        OrigemDeValor o = x.origem(e.tabela, e.linha, e.campo);
-        if (impressa) {
-            const auto pos = framework::localizarLinha(*impressa, e.linha);
-            const auto antes = numeroDe(impressa->valor(pos, e.campo));
-            const auto agora = numeroDe(o.valor);
-            if (antes.value_or(0) != agora.value_or(0)) valorImpresso_ = antes.value_or(0);
-        }
+        OrigemDeValor o = framework::origemNoQuadro(x, e.tabela, e.linha, e.campo);
+        std::optional<double> antes;
+        if (impressa)
+            antes =
+                numeroDe(impressa->valor(framework::localizarLinha(*impressa, e.linha), e.campo))
+                    .value_or(0);
+        if (doImpresso && e.tabela == framework::kTabelaDosValores)
+            for (const auto& v : impresso_->valores)
+                if (v.nome == e.campo) antes = v.valor;
+        if (antes && *antes != numeroDe(o.valor).value_or(0)) valorImpresso_ = *antes;
         return o;
     }
     // A report's sum: the printed rows, each a term, found again by their keys.
     if (!impressa) throw base::ErroUsuario("A soma pedida não é de uma tabela impressa.");
     const auto ordem = impressa->ordem();
-    const framework::TabelaLinhas& t = x.tabela(e.tabela);
-    OrigemDeValor o;
-    o.quadro = e.quadro;
-    o.tabela = e.tabela;
-    o.campo = e.campo;
-    double total = 0, totalImpresso = 0;
+    const framework::TabelaLinhas& t = framework::tabelaDoQuadro(x, e.tabela);
+    std::vector<std::size_t> posicoes;
+    double totalImpresso = 0;
     for (std::size_t i = e.soma->first; i < e.soma->second && i < ordem.size(); ++i) {
-        const std::string chave = framework::chaveDaLinha(*impressa, ordem[i]);
         totalImpresso += numeroDe(impressa->valor(ordem[i], e.campo)).value_or(0);
-        const auto pos = framework::localizarLinha(t, chave);
-        framework::Termo termo = framework::termo(t, pos, e.campo, e.quadro, e.tabela);
-        termo.operacao = "+";
-        total += numeroDe(termo.valor).value_or(0);
-        o.origem.termos.push_back(std::move(termo));
+        posicoes.push_back(
+            framework::localizarLinha(t, framework::chaveDaLinha(*impressa, ordem[i])));
     }
-    const auto n = o.origem.termos.size();
+    OrigemDeValor o = framework::origemDaSoma(x, e.tabela, posicoes, e.campo);
     // The printed rows by their positions in the table, as "#n" names a row.
     o.linha = "#" + std::to_string(e.soma->first + 1) + " a #" + std::to_string(e.soma->second);
-    o.valor = total;
-    o.origem.calculo = "Soma do campo " + e.campo + " nas " + std::to_string(n) +
+    o.origem.calculo = "Soma do campo " + o.campo + " nas " + std::to_string(posicoes.size()) +
                        " linhas que o relatório imprime neste grupo (cada uma como o Quadro a "
                        "arredonda).";
-    if (std::round(total * 100) != std::round(totalImpresso * 100)) valorImpresso_ = totalImpresso;
+    if (std::round(numeroDe(o.valor).value_or(0) * 100) != std::round(totalImpresso * 100))
+        valorImpresso_ = totalImpresso;
     return o;
 }
 
@@ -443,10 +450,14 @@ void TfrmOrigem::mostrar() {
     // A sum of several rows names them instead of a row.
     const EnderecoFigura& e = historico_[static_cast<std::size_t>(posicao_)];
     const bool variasLinhas = e.soma.has_value() || !e.linhas.empty();
-    titulo_->setText(QStringLiteral("Quadro %1 — tabela %2, %3 %4, campo %5")
-                         .arg(qs(o.quadro), qs(o.tabela),
-                              variasLinhas ? QStringLiteral("linhas") : QStringLiteral("linha"),
-                              qs(o.linha), qs(o.campo)));
+    if (o.tabela == framework::kTabelaDosValores)
+        titulo_->setText(QStringLiteral("Quadro %1 — valor impresso fora das tabelas, %2")
+                             .arg(qs(o.quadro), qs(o.campo)));
+    else
+        titulo_->setText(QStringLiteral("Quadro %1 — tabela %2, %3 %4, campo %5")
+                             .arg(qs(o.quadro), qs(o.tabela),
+                                  variasLinhas ? QStringLiteral("linhas") : QStringLiteral("linha"),
+                                  qs(o.linha), qs(o.campo)));
     situacao_->clear();
     valor_->setText(textoDoValor(o.valor));
     QString calculo = qs(o.origem.calculo);
@@ -522,11 +533,12 @@ void TfrmOrigem::mostrarLancamentos(int indice) {
     if (it == lidos_.end()) {
         std::optional<std::vector<framework::LancamentoRazao>> lista;
         executarProtegido(this, [&] {
-            framework::QuadroExplicado& x = explicado(atual_->quadro);
+            quadro(atual_->quadro);
             Aguarde aguarde;
             aguarde.janela()->texto()->setText(QStringLiteral("Lendo os lançamentos…"));
             aguarde.janela()->repaint();
-            emSegundoPlano([&] { lista = x.lancamentos(p); }, QEventLoop::ExcludeUserInputEvents);
+            emSegundoPlano([&] { lista = explicacao_->lancamentos(p); },
+                           QEventLoop::ExcludeUserInputEvents);
         });
         if (!lista) return;
         it = lidos_.emplace(indice, std::move(*lista)).first;
@@ -572,12 +584,12 @@ framework::LancamentosDasParcelas TfrmOrigem::lancamentosDoAtual() {
     framework::LancamentosDasParcelas l;
     if (!atual_) return l;
     l.modo = framework::LancamentosDasParcelas::Modo::Todos;
-    framework::QuadroExplicado& x = explicado(atual_->quadro);
+    quadro(atual_->quadro);
     Aguarde aguarde;
     aguarde.janela()->texto()->setText(QStringLiteral("Lendo os lançamentos…"));
     aguarde.janela()->repaint();
     // All the parts at once: those that join the same catalogues share one statement.
-    emSegundoPlano([&] { l.porParcela = x.lancamentos(atual_->origem.parcelas); },
+    emSegundoPlano([&] { l.porParcela = explicacao_->lancamentos(atual_->origem.parcelas); },
                    QEventLoop::ExcludeUserInputEvents);
     return l;
 }

@@ -3,8 +3,9 @@
 // parts with their rules and postings in a sortable table with totals, exportable to XLSX and
 // CSV; back and forward between the figures visited.
 //
-// The figures are computed again with their origins, in a snapshot of the window's own, once
-// per Quadro: when the ledger changed since the print, the window says so and shows both.
+// The figures are computed again with their origins, in one snapshot of the window's own for
+// every Quadro it reaches: when the ledger changed since the print, the window says so and shows
+// both.
 #pragma once
 
 #include <QDialog>
@@ -45,12 +46,13 @@ std::vector<std::string> chavesDasLinhas(const std::string& campo, const std::st
 EnderecoFigura enderecoDaFigura(const quadros::ReferenciaFigura& figura);
 
 // The figure a source of the indicators names ("Quadro 6, cdsQ6C, ORDEM 30 + 31 + 32 (DESPESAS
-// LÍQUIDAS), LIQUIDADO"); nullopt for a figure printed outside the tables
-// ("Quadro 5, PP_VAAT_ARRECADADO (…)").
+// LÍQUIDAS), LIQUIDADO"; "Quadro 5, PP_VAAT_ARRECADADO (…)", printed outside the tables, as table
+// "valores"); nullopt for a text that names no figure.
 std::optional<EnderecoFigura> enderecoDaFonte(const std::string& fonte);
 
-// The figure a link of a print's page stands for; nullopt for a caption or a label that is no
-// figure of the Quadro's tables. `impresso` is the print's computed Quadro.
+// The figure a link of a print's page stands for (a label showing a figure printed outside the
+// tables as table "valores"); nullopt for a caption or a label that is no figure. `impresso` is
+// the print's computed Quadro.
 std::optional<EnderecoFigura> enderecoDoVinculo(const framework::QuadroCalculado& impresso,
                                                 const report::Vinculo& vinculo);
 
@@ -87,7 +89,8 @@ class TfrmOrigem : public QDialog {
 
   private:
     struct Explicado;
-    framework::QuadroExplicado& explicado(const std::string& numero);
+    // Quadro `numero` computed with origins in the window's snapshot (the first asked starts it).
+    const framework::QuadroCalculado& quadro(const std::string& numero);
     framework::OrigemDeValor calcular(const EnderecoFigura& e);
     void mostrar();
     void reabrir();  // the history's current figure, computed again
@@ -99,7 +102,7 @@ class TfrmOrigem : public QDialog {
     framework::Periodo periodo_;
     std::string tipoQ2_;
     const framework::QuadroCalculado* impresso_;
-    std::map<std::string, std::unique_ptr<framework::QuadroExplicado>> explicados_;
+    std::unique_ptr<framework::QuadroExplicado> explicacao_;
     std::vector<EnderecoFigura> historico_;
     int posicao_ = -1;
     std::optional<framework::OrigemDeValor> atual_;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ namespace ensino::framework {
 
 // A figure a report prints outside its tables, named as the report's label that shows it
 // ("PP_VAAT_ARRECADADO"), in the unit of the print.
+struct Origem;
 struct ValorNomeado {
     std::string nome;
     double valor = 0;
+    // Where it comes from (framework/calculo/origem.h), when the print records origins.
+    std::shared_ptr<const Origem> origem = {};
 };
 
 // How a Quadro is computed: its names, its preparation, its generators.

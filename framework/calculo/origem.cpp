@@ -464,37 +464,72 @@ std::string chaveDaLinha(const TabelaLinhas& t, std::size_t pos) {
     return r;
 }
 
+namespace {
+
+// The row at position "#n" (from 1) of `t`'s browse order.
+std::size_t naPosicao(const TabelaLinhas& t, const std::string& c) {
+    std::size_t n = 0;
+    const auto [fim, e] = std::from_chars(c.data() + 1, c.data() + c.size(), n);
+    const auto ordem = t.ordem();
+    if (c.size() < 2 || c.front() != '#' || e != std::errc() || fim != c.data() + c.size() ||
+        n < 1 || n > ordem.size())
+        throw ChaveInvalida("A tabela " + t.nome() + " tem " + std::to_string(ordem.size()) +
+                            " linhas: a posição \"" + c + "\" vai de #1 a #" +
+                            std::to_string(ordem.size()) + ".");
+    return n - 1;
+}
+
+[[noreturn]] void nenhumaLinha(const TabelaLinhas& t, const std::string& c,
+                               const std::vector<Item>& itens) {
+    // The rows that agree with the longest start of the key are the likely ones.
+    std::vector<std::size_t> proximas = t.ordem();
+    for (std::size_t k = itens.size() - 1; k >= 1; --k) {
+        const auto parte = casam(t, std::vector<Item>(itens.begin(), itens.begin() + k));
+        if (!parte.empty()) {
+            proximas = parte;
+            break;
+        }
+    }
+    throw ChaveInvalida("Nenhuma linha da tabela " + t.nome() + " tem " + c +
+                        ". Linhas candidatas:" + candidatas(t, proximas));
+}
+
+}  // namespace
+
 std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave) {
     const std::string c = base::aparado(std::string(chave));
-    if (!c.empty() && c.front() == '#') {
-        std::size_t n = 0;
-        const auto [fim, e] = std::from_chars(c.data() + 1, c.data() + c.size(), n);
-        const auto ordem = t.ordem();
-        if (e != std::errc() || fim != c.data() + c.size() || n < 1 || n > ordem.size())
-            throw ChaveInvalida("A tabela " + t.nome() + " tem " + std::to_string(ordem.size()) +
-                                " linhas: a posição \"" + c + "\" vai de #1 a #" +
-                                std::to_string(ordem.size()) + ".");
-        return ordem[n - 1];
-    }
+    if (!c.empty() && c.front() == '#') return t.ordem()[naPosicao(t, c)];
     const auto itens = lerChave(t, c);
     const auto achadas = casam(t, itens);
     if (achadas.size() == 1) return achadas.front();
-    if (achadas.empty()) {
-        // The rows that agree with the longest start of the key are the likely ones.
-        std::vector<std::size_t> proximas = t.ordem();
-        for (std::size_t k = itens.size() - 1; k >= 1; --k) {
-            const auto parte = casam(t, std::vector<Item>(itens.begin(), itens.begin() + k));
-            if (!parte.empty()) {
-                proximas = parte;
-                break;
-            }
-        }
-        throw ChaveInvalida("Nenhuma linha da tabela " + t.nome() + " tem " + c +
-                            ". Linhas candidatas:" + candidatas(t, proximas));
-    }
+    if (achadas.empty()) nenhumaLinha(t, c, itens);
     throw ChaveInvalida("A chave " + c + " serve a " + std::to_string(achadas.size()) +
                         " linhas da tabela " + t.nome() +
                         "; escolha uma pela chave que a distingue:" + candidatas(t, achadas));
+}
+
+std::vector<std::size_t> localizarLinhas(const TabelaLinhas& t, std::string_view chave) {
+    const std::string c = base::aparado(std::string(chave));
+    const auto ordem = t.ordem();
+    if (c == "*") {
+        if (ordem.empty()) throw ChaveInvalida("A tabela " + t.nome() + " não tem linhas.");
+        return ordem;
+    }
+    if (!c.empty() && c.front() == '#') {
+        const auto traco = c.find('-');
+        if (traco == std::string::npos) return {ordem[naPosicao(t, c)]};
+        const std::size_t de = naPosicao(t, base::aparado(c.substr(0, traco))),
+                          ate = naPosicao(t, base::aparado(c.substr(traco + 1)));
+        if (ate < de)
+            throw ChaveInvalida("As posições \"" + c + "\" vão de trás para a frente: escreva #" +
+                                std::to_string(ate + 1) + "-#" + std::to_string(de + 1) + ".");
+        return {ordem.begin() + static_cast<std::ptrdiff_t>(de),
+                ordem.begin() + static_cast<std::ptrdiff_t>(ate + 1)};
+    }
+    const auto itens = lerChave(t, c);
+    auto achadas = casam(t, itens);
+    if (achadas.empty()) nenhumaLinha(t, c, itens);
+    return achadas;
 }
 
 // ---------------------------------------------------------------------- QuadroExplicado
@@ -529,8 +564,7 @@ const QuadroCalculado& QuadroExplicado::quadro(std::string_view numero) {
 
 OrigemDeValor QuadroExplicado::origemEm(std::string_view numero, std::string_view tabela,
                                         std::string_view linha, std::string_view campo) {
-    const QuadroCalculado& q = quadro(numero);
-    return origemNoQuadro(q, tabela, localizarLinha(tabelaDoQuadro(q, tabela), linha), campo);
+    return origemNoQuadro(quadro(numero), tabela, linha, campo);
 }
 
 const TabelaLinhas& QuadroExplicado::tabela(std::string_view nome) const {
@@ -550,7 +584,7 @@ const TabelaLinhas& tabelaDoQuadro(const QuadroCalculado& calculado_, std::strin
 
 OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::string_view linha,
                                       std::string_view campo) const {
-    return origem(tabela, localizarLinha(this->tabela(tabela), linha), campo);
+    return origemNoQuadro(calculado_, tabela, linha, campo);
 }
 
 OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::size_t posicao,
@@ -558,28 +592,38 @@ OrigemDeValor QuadroExplicado::origem(std::string_view tabela, std::size_t posic
     return origemNoQuadro(calculado_, tabela, posicao, campo);
 }
 
+namespace {
+
+// Field `campo` of `t` as the table spells it, when it holds figures (amounts: an integer field
+// is a key). Throws ChaveInvalida listing the fields of figures.
+std::string campoDeValor(const TabelaLinhas& t, std::string_view campo) {
+    std::vector<std::string> numericos;
+    for (const auto& c : t.campos())
+        if (c.tipo == TipoCampo::Real || c.nome == "VALOR") numericos.push_back(c.nome);
+    const bool existe = t.temCampo(campo);
+    const std::string nome =
+        existe ? t.campos()[static_cast<std::size_t>(t.campo(campo))].nome : std::string();
+    if (!existe || std::find(numericos.begin(), numericos.end(), nome) == numericos.end())
+        throw ChaveInvalida("A tabela " + t.nome() +
+                            (existe ? " não tem valores no campo \"" : " não tem o campo \"") +
+                            std::string(campo) +
+                            "\"; campos de valor: " + enumerar(numericos, "e") + ".");
+    return nome;
+}
+
+}  // namespace
+
 OrigemDeValor origemNoQuadro(const QuadroCalculado& calculado_, std::string_view tabela,
                              std::size_t posicao, std::string_view campo) {
     const TabelaLinhas& t = tabelaDoQuadro(calculado_, tabela);
     if (posicao >= t.tamanho())
         throw ChaveInvalida("A tabela " + t.nome() + " não tem a linha " + std::to_string(posicao) +
                             ".");
-    std::vector<std::string> numericos;
-    for (const auto& c : t.campos())
-        if (c.tipo == TipoCampo::Real || c.nome == "VALOR") numericos.push_back(c.nome);
-    const bool existe = t.temCampo(campo);
-    if (!existe ||
-        std::find(numericos.begin(), numericos.end(),
-                  t.campos()[static_cast<std::size_t>(t.campo(campo))].nome) == numericos.end())
-        throw ChaveInvalida("A tabela " + t.nome() +
-                            (existe ? " não tem valores no campo \"" : " não tem o campo \"") +
-                            std::string(campo) +
-                            "\"; campos de valor: " + enumerar(numericos, "e") + ".");
     OrigemDeValor r;
     r.quadro = calculado_.numero;
     r.tabela = t.nome();
     r.linha = chaveDaLinha(t, posicao);
-    r.campo = t.campos()[static_cast<std::size_t>(t.campo(campo))].nome;
+    r.campo = campoDeValor(t, campo);
     r.valor = t.valor(posicao, campo);
     r.origem = origemDe(t, posicao, campo);
     r.registrada = t.origemDe(posicao, t.campo(campo)) != nullptr;
@@ -592,6 +636,63 @@ OrigemDeValor origemNoQuadro(const QuadroCalculado& calculado_, std::string_view
             if (termo.posicao) termo.linha = chaveDaLinha(t, *termo.posicao);
         }
     return r;
+}
+
+OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela,
+                             std::string_view linha, std::string_view campo) {
+    if (tabela == kTabelaDosValores) {
+        if (!base::aparado(linha).empty())
+            throw ChaveInvalida(
+                "Os valores impressos fora das tabelas não têm linhas: pergunte "
+                "pelo nome do valor no campo, sem linha.");
+        return origemDoValorNomeado(q, campo);
+    }
+    return origemNoQuadro(q, tabela, localizarLinha(tabelaDoQuadro(q, tabela), linha), campo);
+}
+
+OrigemDeValor origemDaSoma(const QuadroCalculado& q, std::string_view tabela,
+                           const std::vector<std::size_t>& posicoes, std::string_view campo) {
+    const TabelaLinhas& t = tabelaDoQuadro(q, tabela);
+    OrigemDeValor o;
+    o.quadro = q.numero;
+    o.tabela = t.nome();
+    o.campo = campoDeValor(t, campo);
+    double total = 0;
+    for (std::size_t pos : posicoes) {
+        Termo parte = termo(t, pos, o.campo, q.numero, t.nome());
+        parte.operacao = "+";
+        if (const double* d = std::get_if<double>(&parte.valor)) total += *d;
+        o.origem.termos.push_back(std::move(parte));
+    }
+    o.valor = Arredonda(2, total);
+    o.origem.calculo = "Soma do campo " + o.campo + " de " + std::to_string(posicoes.size()) +
+                       (posicoes.size() == 1 ? " linha" : " linhas") +
+                       " da tabela, cada uma como o Quadro a arredonda.";
+    return o;
+}
+
+OrigemDeValor origemDoValorNomeado(const QuadroCalculado& q, std::string_view nome) {
+    std::vector<std::string> nomes;
+    for (const auto& v : q.valores) {
+        if (v.nome == nome) {
+            OrigemDeValor r;
+            r.quadro = q.numero;
+            r.tabela = std::string(kTabelaDosValores);
+            r.campo = v.nome;
+            r.valor = v.valor;
+            r.registrada = v.origem != nullptr;
+            if (v.origem)
+                r.origem = *v.origem;
+            else
+                r.origem.calculo = "A origem deste valor ainda não é registrada nesta versão.";
+            return r;
+        }
+        nomes.push_back(v.nome);
+    }
+    if (nomes.empty())
+        throw ChaveInvalida("O Quadro " + q.numero + " não imprime valores fora das tabelas.");
+    throw ChaveInvalida("O Quadro " + q.numero + " não imprime o valor \"" + std::string(nome) +
+                        "\" fora das tabelas; valores: " + enumerar(nomes, "e") + ".");
 }
 
 std::vector<LancamentoRazao> QuadroExplicado::lancamentos(const Parcela& p) {

@@ -137,6 +137,10 @@ class ChaveInvalida : public base::ErroUsuario {
 // Throws ChaveInvalida when it names none or several rows (listing the candidates with the
 // keys that tell them apart) or is malformed.
 std::size_t localizarLinha(const TabelaLinhas& t, std::string_view chave);
+// The rows a key names for a sum, in browse order: every row the key's fields select (one or
+// more), "#n", "#n-#m" (positions from 1, both included) or "*" (every row). Throws
+// ChaveInvalida when it names none or is malformed.
+std::vector<std::size_t> localizarLinhas(const TabelaLinhas& t, std::string_view chave);
 
 // ---------------------------------------------------------------------- a computed Quadro
 // explained
@@ -156,6 +160,22 @@ const TabelaLinhas& tabelaDoQuadro(const QuadroCalculado& q, std::string_view no
 // Throws ChaveInvalida (unknown table, row or field: the message lists the candidates).
 OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela, std::size_t posicao,
                              std::string_view campo);
+// The same with the row by its key; table `kTabelaDosValores` names the figures printed outside
+// the tables (`origemDoValorNomeado`), with no row.
+OrigemDeValor origemNoQuadro(const QuadroCalculado& q, std::string_view tabela,
+                             std::string_view linha, std::string_view campo);
+
+// The sum of field `campo` over rows `posicoes` of a table (a report's group sum or total, an
+// indicator's rows): each row a term ("+"), the sum rounded to cents. Names no row (`linha`
+// empty: the caller says which rows). Throws ChaveInvalida for a table or field that is not.
+OrigemDeValor origemDaSoma(const QuadroCalculado& q, std::string_view tabela,
+                           const std::vector<std::size_t>& posicoes, std::string_view campo);
+
+// What the Quadro's JSON calls the figures a report prints outside its tables ("valores").
+inline constexpr std::string_view kTabelaDosValores = "valores";
+// The origin of such a figure (`QuadroCalculado::valores`) by its name: table
+// kTabelaDosValores, no row, the name as field. Throws ChaveInvalida naming the Quadro's values.
+OrigemDeValor origemDoValorNomeado(const QuadroCalculado& q, std::string_view nome);
 
 // A Quadro computed with the origin of every figure, its snapshot kept open so that a part's
 // postings are read from the ledger the figures were computed from. This is what a window that
@@ -189,8 +209,8 @@ class QuadroExplicado {
     OrigemDeValor origem(std::string_view tabela, std::size_t posicao,
                          std::string_view campo) const;
     // The same in Quadro `numero` of the reach (or this one).
-    OrigemDeValor origemEm(std::string_view numero, std::string_view tabela,
-                           std::string_view linha, std::string_view campo);
+    OrigemDeValor origemEm(std::string_view numero, std::string_view tabela, std::string_view linha,
+                           std::string_view campo);
     // The postings of a part, read now in the print's snapshot.
     std::vector<LancamentoRazao> lancamentos(const Parcela& p);
     // The postings of each of a figure's parts, one list per part, the parts that join the same

@@ -135,6 +135,17 @@ Json referenciasDoQuadro(const QuadroCalculado& q) {
             }
             if (!linhas.empty()) origens[t.nome()] = std::move(linhas);
         }
+    // The figures printed outside the tables, as one row without key.
+    Json valores = Json::object();
+    for (const auto& v : q.valores) {
+        if (!v.origem) continue;
+        Json r = paraJson(origemDoValorNomeado(q, v.nome));
+        for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
+        valores[v.nome] = std::move(r);
+    }
+    if (!valores.empty())
+        origens[std::string(kTabelaDosValores)] =
+            Json::array({{{"linha", ""}, {"campos", std::move(valores)}}});
     j["origens"] = std::move(origens);
     return j;
 }
@@ -201,7 +212,8 @@ FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
     f.nome = "Origem";
     const Json v = valorJson(o.valor);
     f.legendas = {"De onde vem este valor? Quadro " + o.quadro + ", tabela " + o.tabela +
-                      ", linha " + o.linha + ", campo " + o.campo,
+                      (o.linha.empty() ? std::string() : ", linha " + o.linha) + ", campo " +
+                      o.campo,
                   "Valor: " + (v.is_string() ? v.get<std::string>() : v.dump()),
                   "Cálculo: " + o.origem.calculo};
     f.tabelas.push_back(tabelaDaOrigem(o, l));

@@ -31,7 +31,8 @@ nlohmann::ordered_json referenciasJson(const Origem& o);
 
 // The Quadro's JSON (paraJson) with "internas", the tables no report prints that its figures
 // read, and "origens": per table, per row with origins, {"linha": key, "campos": {CAMPO:
-// referencias}}, the references of every figure's parts and terms (no postings). `q` computed
+// referencias}}, the references of every figure's parts and terms (no postings), the figures
+// printed outside the tables under "valores" as one row with key "". `q` computed
 // with origins (QuadroExplicado, or ContextoImpressao::registrarOrigens).
 nlohmann::ordered_json paraJsonComOrigens(const QuadroCalculado& q);
 // Only "internas" and "origens" (the package's origens.json holds them per Quadro).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -444,6 +445,27 @@ double TEnsinoQ5::ARRECADADO_VAAT(ContextoImpressao& ctx) {
                             Arredonda(4, d2c.realOuZero(*pos, "ACUMULADOF")));
 }
 
+framework::Origem TEnsinoQ5::OrigemArrecadadoVaat(ContextoImpressao& ctx) {
+    const TabelaLinhas& d2c = TEnsinoQ2::LinhasComplementacao(ctx);
+    const auto pos = d2c.primeira(
+        [](const LinhaTabela& l) { return l.inteiro("SEQ") == kQ2ComplementacaoVaat; });
+    framework::Origem o;
+    if (!pos) {
+        o.calculo = "O Quadro 2 não tem a linha da complementação VAAT (SEQ " +
+                    std::to_string(kQ2ComplementacaoVaat) + "): o valor é zero.";
+        return o;
+    }
+    o.calculo =
+        "Complementação VAAT do Quadro 2: ACUMULADO + ACUMULADOF, cada um e a soma com quatro "
+        "casas decimais.";
+    for (const char* campo : {"ACUMULADO", "ACUMULADOF"}) {
+        framework::Termo t = framework::termo(d2c, *pos, campo, "2", "cdsFundeb");
+        t.operacao = "+";
+        o.termos.push_back(std::move(t));
+    }
+    return o;
+}
+
 void TEnsinoQ5::GeraQuadroB(ContextoImpressao& ctx, TabelaLinhas& cds) {
     cds.prepararCampos(lidas::camposColunas());
     auto acrescentar = [&](int ordem, const char* grupo, Valor coluna1, const char* coluna2,
@@ -631,8 +653,11 @@ framework::CalculoQuadro definicaoQuadro5() {
         return tabelas;
     };
     d.valores = [](ContextoImpressao& ctx) {
-        return std::vector<framework::ValorNomeado>{
-            {"PP_VAAT_ARRECADADO", TEnsinoQ5::ARRECADADO_VAAT(ctx)}};
+        framework::ValorNomeado v{"PP_VAAT_ARRECADADO", TEnsinoQ5::ARRECADADO_VAAT(ctx)};
+        if (ctx.registraOrigens())
+            v.origem =
+                std::make_shared<const framework::Origem>(TEnsinoQ5::OrigemArrecadadoVaat(ctx));
+        return std::vector<framework::ValorNomeado>{std::move(v)};
     };
     return d;
 }

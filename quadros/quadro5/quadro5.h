@@ -13,6 +13,7 @@
 
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/contexto.h"
+#include "framework/calculo/origem.h"
 #include "framework/calculo/tabela_linhas.h"
 
 namespace ensino::quadros {
@@ -57,6 +58,8 @@ class TEnsinoQ5 {
     // The VAAT complement collected: principal plus yields of the complementation table's row 23,
     // each taken to four decimals; 0 without that row.
     static double ARRECADADO_VAAT(framework::ContextoImpressao& ctx);
+    // Where ARRECADADO_VAAT comes from: the two columns of Quadro 2's VAAT complementation row.
+    static framework::Origem OrigemArrecadadoVaat(framework::ContextoImpressao& ctx);
 
     // Table B (fields ORDEM, GRUPO 80, COLUNA1 80, COLUNA2 80, VALOR1, VALOR2; no index): the
     // FUNDEB retentions of Quadro 1, the transfers received of Quadro 2, and their difference.

@@ -182,6 +182,33 @@ TEST_F(OrigemJanela, VinculoDoTextoImpressoViraEnderecoSoParaValores) {
         EXPECT_FALSE(gui::enderecoDoVinculo(q, v)) << v.dados << " " << v.campo;
 }
 
+// A label that shows a figure printed outside the tables opens as one: Quadro 5's VAAT collected,
+// followed into the Quadro 2 row it is made of, in the window's one snapshot.
+TEST_F(OrigemJanela, ValorImpressoForaDasTabelasLevaAoQuadroDeQueVem) {
+    const auto impresso = calcular("5");
+    using V = report::Vinculo;
+    const auto e = gui::enderecoDoVinculo(impresso, V{V::Tipo::Rotulo, "", "PP_VAAT_ARRECADADO"});
+    ASSERT_TRUE(e);
+    const gui::EnderecoFigura esperado{"5", "valores", {}, "PP_VAAT_ARRECADADO"};
+    EXPECT_EQ(*e, esperado);
+    EXPECT_EQ(gui::enderecoDaFonte("Quadro 5, PP_VAAT_ARRECADADO (VAAT arrecadado)"), esperado);
+
+    gui::TfrmOrigem janela(base.conexao(), periodo, "O", &impresso);
+    janela.show();
+    janela.abrir(*e);
+    ASSERT_NE(janela.atual(), nullptr);
+    EXPECT_DOUBLE_EQ(numero(janela.atual()->valor), impresso.valores.at(0).valor);
+    EXPECT_TRUE(janela.aviso()->isHidden());
+    ASSERT_EQ(janela.termos()->rowCount(), 2);
+    const auto termo = janela.atual()->origem.termos.at(0);
+    janela.abrirTermo(0);
+    ASSERT_NE(janela.atual(), nullptr);
+    EXPECT_EQ(janela.atual()->quadro, "2");
+    EXPECT_EQ(janela.atual()->tabela, "cdsFundeb");
+    EXPECT_EQ(janela.atual()->valor, termo.valor);
+    EXPECT_TRUE(mensagens.empty());
+}
+
 // A print whose figure the ledger no longer gives (the print saw another ledger): the window
 // says so and shows both values; a row key that names nothing is told, and nothing opens.
 TEST_F(OrigemJanela, RazaoMudadoDesdeAImpressaoEChaveInexistente) {

@@ -183,6 +183,91 @@ TEST_F(OrigemCli, FiguresMadeOfOtherQuadrosFiguresNameThemAsTerms) {
     }
 }
 
+// A report's group sum or total, a figure printed outside the tables, and a share whose base is
+// zero: each answers with the figures it is made of.
+TEST_F(OrigemCli, SumsOfRowsFiguresOutsideTheTablesAndSharesOfANullBase) {
+    auto rodar = [&](std::vector<std::string> mais) {
+        std::vector<std::string> args = {"origem",       mais[0],       "--banco",
+                                         banco.string(), "--trimestre", "4"};
+        args.insert(args.end(), mais.begin() + 1, mais.end());
+        return executarCli(args);
+    };
+    struct Soma {
+        std::string linha;
+        std::size_t linhas;  // 0: more than one
+    };
+    for (const Soma& c : {Soma{"QUADRO=1", 0}, Soma{"#2-#4", 3}, Soma{"*", 0}}) {
+        SCOPED_TRACE(c.linha);
+        auto s =
+            rodar({"1", "--tabela", "cdsQ1", "--linha", c.linha, "--soma", "--campo", "ACUMULADO"});
+        ASSERT_EQ(s.status, 0) << s.err;
+        const json o = json::parse(s.out);
+        EXPECT_EQ(o["linha"], c.linha);
+        EXPECT_TRUE(o["parcelas"].empty());
+        if (c.linhas) {
+            EXPECT_EQ(o["termos"].size(), c.linhas);
+        }
+        EXPECT_GT(o["termos"].size(), 1u);
+        double soma = 0;
+        // Each term is a row's figure (the first asked again, as each is asked alike).
+        EXPECT_EQ(figuraDoQuadro("1", o["termos"][0]), o["termos"][0]["valor"]);
+        for (const auto& t : o["termos"]) {
+            EXPECT_EQ(t["operacao"], "+");
+            if (t["valor"].is_number()) {
+                soma += t["valor"].get<double>();
+            }
+        }
+        EXPECT_NEAR(o["valor"].get<double>(), soma, 0.001);
+    }
+
+    // Quadro 5's VAAT collected, printed as a label: the two columns of Quadro 2's row.
+    const json vaat =
+        json::parse(rodar({"5", "--tabela", "valores", "--campo", "PP_VAAT_ARRECADADO"}).out);
+    const auto q5 =
+        executarCli({"quadro", "5", "--banco", banco.string(), "--trimestre", "4", "--json", "-"});
+    ASSERT_EQ(q5.status, 0) << q5.err;
+    EXPECT_EQ(vaat["valor"], json::parse(q5.out)["valores"]["PP_VAAT_ARRECADADO"]);
+    ASSERT_EQ(vaat["termos"].size(), 2u);
+    double colunas = 0;
+    for (const auto& t : vaat["termos"]) {
+        EXPECT_EQ(t["quadro"], "2");
+        EXPECT_EQ(t["tabela"], "cdsFundeb");
+        EXPECT_EQ(figuraDoQuadro("2", t), t["valor"]);
+        colunas += t["valor"].get<double>();
+    }
+    EXPECT_NEAR(vaat["valor"].get<double>(), colunas, 0.0001);
+
+    // A share of a zero base is Null and says why; its value enters unrounded.
+    const json nulo = origem("5", "cdsQ5C", "ORDEM=30", "EMPENHADO_PER");
+    EXPECT_TRUE(nulo["valor"].is_null());
+    EXPECT_NE(nulo["calculo"].get<std::string>().find("a base é zero"), std::string::npos);
+    ASSERT_EQ(nulo["termos"].size(), 1u);
+    EXPECT_EQ(nulo["termos"][0]["campo"], "EMPENHADO");
+    EXPECT_TRUE(nulo["termos"][0]["semArredondar"].get<bool>());
+
+    struct Erro {
+        std::vector<std::string> args;
+        std::string esperado;
+    };
+    const std::vector<Erro> erros = {
+        {{"1", "--tabela", "cdsQ1", "--linha", "#4-#2", "--soma", "--campo", "ACUMULADO"},
+         "de trás para a frente"},
+        {{"1", "--tabela", "cdsQ1", "--linha", "QUADRO=99", "--soma", "--campo", "ACUMULADO"},
+         "Nenhuma linha da tabela cdsQ1 tem QUADRO=99"},
+        {{"1", "--tabela", "cdsQ1", "--soma", "--campo", "ACUMULADO"}, "Informe as linhas da soma"},
+        {{"5", "--tabela", "valores", "--linha", "#1", "--campo", "PP_VAAT_ARRECADADO"},
+         "não têm linhas"},
+        {{"5", "--tabela", "valores", "--campo", "NADA"}, "valores: PP_VAAT_ARRECADADO"},
+        {{"1", "--tabela", "valores", "--campo", "NADA"}, "não imprime valores fora das tabelas"},
+    };
+    for (const auto& e : erros) {
+        SCOPED_TRACE(e.esperado);
+        auto s = rodar(e.args);
+        EXPECT_EQ(s.status, 2) << s.out;
+        EXPECT_NE(s.err.find(e.esperado), std::string::npos) << s.err;
+    }
+}
+
 TEST_F(OrigemCli, APackageWithOrigensHoldsEveryQuadrosReferenceTree) {
     PastaTemporaria saida;
     const auto pasta = saida / "pacote";

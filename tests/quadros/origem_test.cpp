@@ -43,6 +43,23 @@ double somaDosLancamentos(const std::vector<LancamentoRazao>& l) {
     return s;
 }
 
+// The terms' sum by their operations, when every term says "+" or "-" (a share, a product or
+// a term that only decides which figure is used is checked by its own term instead).
+struct SomaDosTermos {
+    double total = 0;
+    int semArredondar = 0;
+};
+std::optional<SomaDosTermos> somaDosTermos(const Origem& o) {
+    SomaDosTermos r;
+    for (const auto& t : o.termos) {
+        if (t.operacao != "+" && t.operacao != "-") return std::nullopt;
+        const double v = numero(t.valor).value_or(0);
+        r.total += t.operacao == "+" ? v : -v;
+        r.semArredondar += t.semArredondar ? 1 : 0;
+    }
+    return r;
+}
+
 class OrigemAleatoria : public ::testing::Test {
   protected:
     teste::PastaTemporaria pasta;
@@ -70,6 +87,20 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                     for (std::size_t pos = 0; pos < t.tamanho(); ++pos)
                         for (int c = 0; c < static_cast<int>(t.campos().size()); ++c)
                             ASSERT_FALSE(t.origemDe(pos, c)) << t.nome();
+                // The figures printed outside the tables lead to the figures they are made of.
+                for (const auto& v : ex.calculado().valores) {
+                    SCOPED_TRACE("Quadro " + numeroQuadro + " valor " + v.nome);
+                    const auto o = origemDoValorNomeado(ex.calculado(), v.nome);
+                    ASSERT_TRUE(o.registrada);
+                    const auto soma = somaDosTermos(o.origem);
+                    ASSERT_TRUE(soma);
+                    EXPECT_NEAR(soma->total, v.valor, 0.0001);
+                    for (const auto& termo : o.origem.termos) {
+                        const TabelaLinhas& td = explicados.at(termo.quadro)->tabela(termo.tabela);
+                        EXPECT_EQ(td.valor(localizarLinha(td, termo.linha), termo.campo),
+                                  termo.valor);
+                    }
+                }
                 std::vector<const TabelaLinhas*> tabelas;
                 for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
                     for (const auto& t : *lista) tabelas.push_back(&t);
@@ -103,6 +134,12 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                             }
                             if (o.origem.termos.empty()) {
                                 EXPECT_EQ(Arredonda(2, partes), *valor) << o.origem.calculo;
+                            } else if (const auto soma = somaDosTermos(o.origem)) {
+                                // Terms that each say "+" or "−" add up to the figure, to the
+                                // cent a term taken unrounded may move it by.
+                                EXPECT_NEAR(Arredonda(2, partes + soma->total), *valor,
+                                            0.0051 + 0.005 * soma->semArredondar)
+                                    << o.origem.calculo;
                             }
                             for (const auto& termo : o.origem.termos) {
                                 SCOPED_TRACE("termo " + termo.quadro + " " + termo.tabela + " " +
