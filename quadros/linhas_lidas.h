@@ -159,9 +159,11 @@ inline std::size_t linhaDespesa(framework::TabelaLinhas& cds, int quadro, int or
     return l;
 }
 
-// The origin of a share: the value it takes unrounded, over the base.
+// The origin of a share: the value it takes unrounded, over the base (with `termoBase`, the
+// figure the base is, as a term of its own).
 inline void anotarPercentual(framework::TabelaLinhas& cds, std::size_t l, std::string_view campo,
-                             std::optional<double> base) {
+                             std::optional<double> base,
+                             const framework::Termo* termoBase = nullptr) {
     framework::anotar(cds, l, std::string(campo) + "_PER", [&] {
         framework::Origem o;
         o.calculo = !base || std::fabs(*base) < 0.005
@@ -170,6 +172,10 @@ inline void anotarPercentual(framework::TabelaLinhas& cds, std::size_t l, std::s
                           "arredondar; base: " +
                               report::formatarNumero(*base, "#,0.00##");
         o.termos.push_back(framework::termo(cds, l, campo, {}, {}, true));
+        if (termoBase) {
+            o.termos.push_back(*termoBase);
+            o.termos.back().operacao = "÷";
+        }
         return o;
     });
 }
@@ -195,14 +201,15 @@ inline void escreverSoma(framework::TabelaLinhas& cds, std::size_t l, std::strin
 inline void escreverExecucao(framework::TabelaLinhas& cds, std::size_t l,
                              const double (&valores)[3], std::optional<double> base,
                              const framework::TabelaLinhas* d3 = nullptr,
-                             const Somas* somas = nullptr) {
+                             const Somas* somas = nullptr,
+                             const framework::Termo* termoBase = nullptr) {
     for (int i = 0; i < 3; ++i) {
         if (d3 && somas)
             escreverSoma(cds, l, kExecucao[i], valores[i], *d3, somas->linhas, kExecucao[i]);
         else
             cds.escrever(l, kExecucao[i], framework::Arredonda(2, valores[i]));
         cds.escrever(l, std::string(kExecucao[i]) + "_PER", percentual(valores[i], base));
-        anotarPercentual(cds, l, kExecucao[i], base);
+        anotarPercentual(cds, l, kExecucao[i], base, termoBase);
     }
 }
 

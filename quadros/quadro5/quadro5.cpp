@@ -306,7 +306,13 @@ void geraVaat(ContextoImpressao& ctx, TabelaLinhas& cds, const char* titulo,
     cds.escrever(l, "QUADRO", 5);
     cds.escrever(l, "ORDEM", 1);
     cds.escrever(l, "TITULO", std::string(titulo));
-    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V, &q3, &s);
+    // The shares' base is the figure the report prints as a label.
+    framework::Termo base;
+    base.quadro = "5";
+    base.tabela = std::string(framework::kTabelaDosValores);
+    base.campo = "PP_VAAT_ARRECADADO";
+    base.valor = V;
+    lidas::escreverExecucao(cds, l, {s.empenhado, s.liquidado, s.pago}, V, &q3, &s, &base);
 }
 
 }  // namespace

@@ -146,6 +146,12 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                                              termo.linha + " " + termo.campo);
                                 ASSERT_TRUE(explicados.count(termo.quadro));
                                 const QuadroExplicado& dele = *explicados.at(termo.quadro);
+                                if (termo.tabela == kTabelaDosValores) {
+                                    EXPECT_EQ(
+                                        origemDoValorNomeado(dele.calculado(), termo.campo).valor,
+                                        termo.valor);
+                                    continue;
+                                }
                                 const TabelaLinhas& td = dele.tabela(termo.tabela);
                                 EXPECT_EQ(td.valor(localizarLinha(td, termo.linha), termo.campo),
                                           termo.valor);
