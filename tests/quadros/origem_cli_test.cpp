@@ -223,10 +223,13 @@ TEST_F(OrigemCli, SumsOfRowsFiguresOutsideTheTablesAndSharesOfANullBase) {
     // Quadro 5's VAAT collected, printed as a label: the two columns of Quadro 2's row.
     const json vaat =
         json::parse(rodar({"5", "--tabela", "valores", "--campo", "PP_VAAT_ARRECADADO"}).out);
-    const auto q5 =
-        executarCli({"quadro", "5", "--banco", banco.string(), "--trimestre", "4", "--json", "-"});
+    const auto q5 = executarCli(
+        {"quadro", "5", "--banco", banco.string(), "--trimestre", "4", "--json", "-", "--origens"});
     ASSERT_EQ(q5.status, 0) << q5.err;
-    EXPECT_EQ(vaat["valor"], json::parse(q5.out)["valores"]["PP_VAAT_ARRECADADO"]);
+    const json j5 = json::parse(q5.out);
+    EXPECT_EQ(vaat["valor"], j5["valores"]["PP_VAAT_ARRECADADO"]);
+    EXPECT_EQ(j5["origens"]["valores"][0]["campos"]["PP_VAAT_ARRECADADO"]["termos"],
+              vaat["termos"]);
     ASSERT_EQ(vaat["termos"].size(), 2u);
     double colunas = 0;
     for (const auto& t : vaat["termos"]) {
