@@ -86,6 +86,7 @@ class RazaoJuntandoAntes final : public framework::Razao {
             framework::LinhaRazao l;
             for (int i = 0; i < n; ++i) l.grupos.push_back(c.texto(i));
             l.valor = c.decimal(n);
+            l.lancamentos = c.inteiro(n + 1).value_or(0);
             r.push_back(std::move(l));
         }
         ++consultas_;

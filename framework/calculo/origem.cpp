@@ -393,7 +393,7 @@ std::shared_ptr<const Origem> comTermosNomeados(std::shared_ptr<const Origem> or
 }
 
 Parcela parcela(const PedidoRazao& pedido, const LinhaRazao& linha, int sinal) {
-    return {pedido, linha.grupos, sinal, linha.valor};
+    return {pedido, linha.grupos, sinal, linha.valor, linha.lancamentos};
 }
 
 Termo termo(const TabelaLinhas& t, std::size_t pos, std::string_view campo, std::string quadro,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,7 @@ struct Parcela {
     std::vector<std::optional<std::string>> grupo;  // the values of cabeca.grupos the row took
     int sinal = 1;                                  // +1 or -1: how the part enters the figure
     std::optional<db::Decimal> valor;               // the request's exact sum for that group
+    std::int64_t lancamentos = 0;                   // postings in that sum, as LinhaRazao's
 };
 
 // A reference to another figure: its Quadro, table, row (by its key, `chaveDaLinha`), field

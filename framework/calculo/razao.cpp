@@ -327,7 +327,7 @@ std::string PedidoRazao::sqlJuntandoAntes() const {
     const std::string juncao = textoJuncoes(juncoes());
     const std::string soma = expressaoSoma(cabeca.sinal, "DEBIT", "CREDI");
     std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
-                    "\" FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
+                    "\", COUNT(*) FROM CONDIA_TCE P" + (juncao.empty() ? "" : " " + juncao);
     if (!filtro.vazio()) r += " WHERE " + filtro.sql();
     r += agrupamento(grupos);
     if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
@@ -351,9 +351,12 @@ std::string PedidoRazao::sql() const {
         agrupados += ", " + comprimento;
     }
     const std::string soma = expressaoSoma(cabeca.sinal, "SOMA_DEBIT", "SOMA_CREDI");
+    // Each group's count of postings is summed as its amounts are: a row that joins twice
+    // counts twice, as the join-then-sum form counts it.
     std::string r = selecao(grupos) + "CAST(" + soma + " AS NUMERIC(14,2)) AS \"" + cabeca.apelido +
-                    "\" FROM (" + selecao(internos) +
-                    "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI FROM CONDIA_TCE P" +
+                    "\", SUM(P.LANCAMENTOS) FROM (" + selecao(internos) +
+                    "SUM(P.DEBIT) AS SOMA_DEBIT, SUM(P.CREDI) AS SOMA_CREDI, COUNT(*) AS "
+                    "LANCAMENTOS FROM CONDIA_TCE P" +
                     (filtro.vazio() ? "" : " WHERE " + filtro.sql()) + agrupamento(agrupados) +
                     ") P " + textoJuncoes(j) + agrupamento(grupos);
     if (cabeca.ordenado && !grupos.empty()) r += " ORDER BY " + grupos;
@@ -371,6 +374,7 @@ std::vector<LinhaRazao> RazaoSql::somar(const PedidoRazao& pedido) {
         l.grupos.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) l.grupos.push_back(cmd.texto(i));
         l.valor = cmd.decimal(n);
+        l.lancamentos = cmd.inteiro(n + 1).value_or(0);  // Null: a sum over no row
         linhas.push_back(std::move(l));
     }
     return linhas;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -135,12 +136,12 @@ struct PedidoRazao {
     Juncao juncoes() const;
 
     // The statement. It gives the rows of
-    //   SELECT grupos, CAST(SUM(P.DEBIT)-SUM(P.CREDI) AS NUMERIC(14,2)) AS "apelido"
+    //   SELECT grupos, CAST(SUM(P.DEBIT)-SUM(P.CREDI) AS NUMERIC(14,2)) AS "apelido", COUNT(*)
     //   FROM CONDIA_TCE P <joins> WHERE filtro GROUP BY grupos [ORDER BY grupos]
     // but, when the filter reads the ledger alone, sums the postings before joining: grouped by
     // every ledger column the joins and the groups read, each group's sum is multiplied by the
-    // number of rows it joins, exactly as the join-then-sum form does, while the catalogues are
-    // read once per group instead of once per posting.
+    // number of rows it joins, exactly as the join-then-sum form does (and so is its count of
+    // postings), while the catalogues are read once per group instead of once per posting.
     std::string sql() const;
     // The join-then-sum form above, as written (the reference the tests compare with).
     std::string sqlJuntandoAntes() const;
@@ -171,13 +172,17 @@ struct LinhaRazao {
     // Values of Cabeca::grupos, as texts (numbers and dates in the database's text form).
     std::vector<std::optional<std::string>> grupos;
     std::optional<db::Decimal> valor;  // Null when every amount summed was Null
+    // Postings that went into the sum, those of Null amounts too, counted as the join gives
+    // them (a posting that joins a catalogue twice counts twice, as it sums twice).
+    std::int64_t lancamentos = 0;
 };
 
 class Razao {
   public:
     virtual ~Razao() = default;
-    // The sums for one request, one row per group with postings, ordered by the groups as the
-    // statement's grouping orders them. Database failures propagate.
+    // The sums for one request, one row per group with postings, each with how many postings
+    // it summed, counted in the same read; ordered by the groups as the statement's grouping
+    // orders them. Database failures propagate.
     virtual std::vector<LinhaRazao> somar(const PedidoRazao& pedido) = 0;
     // The requests the print is about to make (known from a rehearsal of its generators), so
     // that an answerer can read for all of them at once. Requests outside the plan must still

@@ -308,6 +308,7 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::Estado::somarDaMemoria(const PedidoRa
         std::vector<uint32_t> ids;  // the group's values, as first met
         int64_t debito = 0, credito = 0;
         bool comDebito = false, comCredito = false;
+        int64_t lancamentos = 0;
     };
     std::vector<Acumulado> acumulados;
     std::unordered_map<std::string, std::size_t> indice;
@@ -337,6 +338,7 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::Estado::somarDaMemoria(const PedidoRa
             if (dic.valores[id]->size() < dic.valores[a.ids[g]]->size()) a.ids[g] = id;
         }
         const uint32_t l = u.linha[i];
+        a.lancamentos += contagem[l];  // each joined row counts its pass row's postings
         if (debitos[l]) {
             a.debito += *debitos[l];
             a.comDebito = true;
@@ -369,6 +371,7 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::Estado::somarDaMemoria(const PedidoRa
         for (std::size_t g = 0; g < grupos.size(); ++g)
             l.grupos.push_back(grupos[g]->dic->valores[a.ids[g]]);
         l.valor = valor(p.cabeca.sinal, a, escala);
+        l.lancamentos = a.lancamentos;
         r.push_back(std::move(l));
     }
     return r;

@@ -104,6 +104,7 @@ struct Uso {
 // The amounts of the pass's rows as they arrive, exact: debits and credits per row of the pass.
 struct Somas {
     std::vector<std::optional<int64_t>> debitos, creditos;
+    std::vector<int64_t> contagem;  // postings per row of the pass
     int escala = 2;
     bool escalaLida = false;
     int64_t lancamentos = 0;  // postings summed
@@ -137,6 +138,7 @@ struct RazaoEmUmaLeitura::Estado {
 
     TabelaLida diario;  // the ledger pass
     std::vector<std::optional<int64_t>> debitos, creditos;
+    std::vector<int64_t> contagem;  // postings per row of the pass
     int escala = 2;
     std::map<std::string, TabelaLida> catalogos;  // by alias
     std::set<std::string> naLeitura;              // registers joined in the ledger pass

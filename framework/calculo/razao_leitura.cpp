@@ -79,7 +79,9 @@ void Somas::somar(const db::Comando& c, int k, std::size_t linha, bool nova, int
     if (nova) {
         debitos.emplace_back();
         creditos.emplace_back();
+        contagem.push_back(0);
     }
+    contagem[linha] += quantos;
     for (int soma = 0; soma < 2; ++soma) {
         auto v = c.decimal(k + soma);
         if (!v) continue;
@@ -96,7 +98,9 @@ void Somas::juntar(const Somas& outra, std::size_t de, std::size_t linha, bool n
     if (nova) {
         debitos.emplace_back();
         creditos.emplace_back();
+        contagem.push_back(0);
     }
+    contagem[linha] += outra.contagem[de];
     if (!escalaLida && outra.escalaLida) {
         escala = outra.escala;
         escalaLida = true;
@@ -131,6 +135,7 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
     if (somas.lancamentos == 0) diario.linhas = 0;
     debitos = somas.lancamentos == 0 ? decltype(debitos){} : std::move(somas.debitos);
     creditos = somas.lancamentos == 0 ? decltype(creditos){} : std::move(somas.creditos);
+    contagem = somas.lancamentos == 0 ? decltype(contagem){} : std::move(somas.contagem);
     escala = somas.escalaLida ? somas.escala : escala;
 }
 

@@ -101,9 +101,11 @@ void RazaoEmUmaLeitura::Estado::lerEmPartes(const std::string& sql,
         for (auto* c : cols) c->ids.clear();
         somas.debitos.clear();
         somas.creditos.clear();
+        somas.contagem.clear();
     }
     debitos = std::move(somas.debitos);
     creditos = std::move(somas.creditos);
+    contagem = std::move(somas.contagem);
     escala = somas.escalaLida ? somas.escala : escala;
 }
 

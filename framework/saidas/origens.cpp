@@ -69,7 +69,8 @@ Json referenciasJson(const Origem& o) {
                             {"condicao", p.pedido.filtro.sql()},
                             {"grupo", grupoJson(p)},
                             {"sinal", p.sinal},
-                            {"valor", valorParcela(p.valor)}});
+                            {"valor", valorParcela(p.valor)},
+                            {"lancamentos", p.lancamentos}});
     j["parcelas"] = std::move(parcelas);
     Json termos = Json::array();
     for (const auto& t : o.termos) termos.push_back(termoJson(t));
@@ -91,17 +92,14 @@ Json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
               {"valor", valorJson(o.valor)}};
     const Json referencias = referenciasJson(o.origem);
     for (const auto& [chave, valor] : referencias.items()) j[chave] = valor;
-    using M = LancamentosDasParcelas::Modo;
     for (std::size_t i = 0; i < o.origem.parcelas.size(); ++i) {
-        if (l.modo == M::Nenhum || i >= l.porParcela.size()) break;
-        const auto& lista = l.porParcela[i];
-        if (l.modo == M::Contagem) {
-            j["parcelas"][i]["lancamentos"] = lista.size();
-            continue;
-        }
+        if (l.modo != LancamentosDasParcelas::Modo::Todos || i >= l.porParcela.size()) break;
+        const Parcela& p = o.origem.parcelas[i];
         Json lancamentos = Json::array();
-        for (const auto& x : lista) lancamentos.push_back(lancamentoJson(o.origem.parcelas[i], x));
-        j["parcelas"][i]["lancamentos"] = std::move(lancamentos);
+        for (const auto& x : l.porParcela[i]) lancamentos.push_back(lancamentoJson(p, x));
+        Json& parte = j["parcelas"][i];
+        parte["lancamentos"] = std::move(lancamentos);
+        parte["quantidade"] = p.lancamentos;
     }
     if (!o.registrada)
         j["registrada"] = false;
@@ -165,6 +163,7 @@ TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
         Campo::texto("TABELA", 40),  Campo::texto("LINHA", 1000), Campo::texto("CAMPO", 40)};
     for (const auto& c : LancamentoRazao::kColunas()) campos.push_back(Campo::texto(c, 40));
     campos.push_back(Campo::real("VALOR"));
+    campos.push_back(Campo::inteiro("QUANTIDADE"));  // last: the columns before keep their places
     t.prepararCampos(std::move(campos));
     for (std::size_t i = 0; i < o.origem.parcelas.size(); ++i) {
         const Parcela& p = o.origem.parcelas[i];
@@ -175,6 +174,7 @@ TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
         t.escrever(r, "REGRA", regraEmPalavras(p.pedido));
         t.escrever(r, "GRUPO", grupoEmTexto(p));
         if (p.valor) t.escrever(r, "VALOR", emReal(*p.valor));
+        t.escrever(r, "QUANTIDADE", static_cast<int>(p.lancamentos));
         if (l.modo != LancamentosDasParcelas::Modo::Todos || i >= l.porParcela.size()) continue;
         for (const auto& x : l.porParcela[i]) {
             r = t.acrescentar();

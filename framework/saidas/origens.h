@@ -13,18 +13,21 @@
 
 namespace ensino::framework {
 
-// How far an origin's parts go down: their postings (read for each part, in the order given),
-// only how many there are, or no posting at all (references only).
+// How far an origin's parts go down: their postings (read for each part, in the order given)
+// or references only. Every part carries how many postings it summed, so `Contagem` reads
+// nothing and writes what `Nenhum` writes.
 struct LancamentosDasParcelas {
     enum class Modo { Nenhum, Contagem, Todos } modo = Modo::Nenhum;
     std::vector<std::vector<LancamentoRazao>> porParcela;  // one list per part
 };
 
 // {"quadro", "tabela", "linha", "campo", "valor", "calculo", "parcelas": [{"regra", "condicao",
-//  "grupo": {column: value}, "sinal", "valor", "lancamentos": [{columns..., "valor"}]}],
-//  "termos": [{"quadro", "tabela", "linha", "campo", "valor"}], "buscas": [{"regra",
-//  "condicao"}]}. "valor" of a figure as the Quadro's JSON prints it; a part's "valor" is its
-// exact sum in reais (Null: nothing summed), a posting's its contribution to that sum.
+//  "grupo": {column: value}, "sinal", "valor", "lancamentos"}], "termos": [{"quadro",
+//  "tabela", "linha", "campo", "valor"}], "buscas": [{"regra", "condicao"}]}. "valor" of a
+// figure as the Quadro's JSON prints it; a part's "valor" is its exact sum in reais (Null:
+// nothing summed), its "lancamentos" how many postings that sum took. With the postings
+// (`Todos`), a part's "lancamentos" is their list, [{columns..., "valor"}], a posting's "valor"
+// its contribution to the sum, and "quantidade" how many there are.
 nlohmann::ordered_json paraJson(const OrigemDeValor& o, const LancamentosDasParcelas& l = {});
 // The origin without its address, for a figure inside a Quadro's JSON (references only).
 nlohmann::ordered_json referenciasJson(const Origem& o);
@@ -38,8 +41,9 @@ nlohmann::ordered_json paraJsonComOrigens(const QuadroCalculado& q);
 // Only "internas" and "origens" (the package's origens.json holds them per Quadro).
 nlohmann::ordered_json referenciasDoQuadro(const QuadroCalculado& q);
 
-// One table "origem": a line per part (TIPO "parcela"), then its postings ("lancamento"), then
-// a line per term ("termo") and per request that found nothing ("busca").
+// One table "origem": a line per part (TIPO "parcela", QUANTIDADE its postings), then its
+// postings ("lancamento"), then a line per term ("termo") and per request that found nothing
+// ("busca").
 TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);
 // The workbook sheet: the figure and its operation on top, then tabelaDaOrigem.
 FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);

@@ -114,6 +114,7 @@ TEST_F(Impressao, TheSeamReturnsExactSumsPerGroupForTheFilter) {
     ASSERT_EQ(linhas.size(), 1u);
     EXPECT_EQ(linhas[0].grupos[0], "171151");
     EXPECT_EQ(linhas[0].valor, db::Decimal::deTexto("100.05"));
+    EXPECT_EQ(linhas[0].lancamentos, 2);
     EXPECT_EQ(razao.consultas(), 1);
     EXPECT_THROW(Filtro::comeca(col::BALCO, "62'--"), std::invalid_argument);
     EXPECT_THROW(Filtro::comeca(col::BALCO, "62%"), std::invalid_argument);
@@ -164,13 +165,15 @@ TEST_F(Impressao, SummingBeforeTheCatalogueJoinGivesTheRowsOfJoiningFirst) {
         nosso.executar();
         db::Comando juntandoAntes(t, pedido.sqlJuntandoAntes());
         juntandoAntes.executar();
-        auto esperado = comoTexto(juntandoAntes, 3);
-        EXPECT_EQ(comoTexto(nosso, 3), esperado);
+        // The groups, their sums and their postings (one joining two names counts twice; one
+        // of Null amount counts as well).
+        auto esperado = comoTexto(juntandoAntes, 4);
+        EXPECT_EQ(comoTexto(nosso, 4), esperado);
         if (sinal == Sinal::CreditoMenosDebito) {
-            EXPECT_EQ(esperado,
-                      (std::vector<std::string>{
-                          "171151 |null|0.50", "171151|FPM|28.10", "171152|X|7.00", "171152|Y|7.00",
-                          "171155|null|3.00", "171156|null|null", "171199|null|2.00"}));
+            EXPECT_EQ(esperado, (std::vector<std::string>{
+                                    "171151 |null|0.50|1", "171151|FPM|28.10|4", "171152|X|7.00|1",
+                                    "171152|Y|7.00|1", "171155|null|3.00|1", "171156|null|null|1",
+                                    "171199|null|2.00|1"}));
         }
     }
 }
@@ -246,7 +249,7 @@ TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
         nosso.executar();
         db::Comando juntandoAntes(t, pedido.sqlJuntandoAntes());
         juntandoAntes.executar();
-        const int n = static_cast<int>(pedido.cabeca.grupos.size()) + 1;
+        const int n = static_cast<int>(pedido.cabeca.grupos.size()) + 2;  // the sum, the count
         EXPECT_EQ(comoTexto(nosso, n), comoTexto(juntandoAntes, n)) << pedido.sql();
     }
     // One read for all of them gives the same rows, also with a commitment key two registers
@@ -264,7 +267,8 @@ TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
                 for (const auto& l : r) {
                     std::string x;
                     for (const auto& g : l.grupos) x += g.value_or("null") + "|";
-                    v.push_back(x + (l.valor ? l.valor->texto() : "null"));
+                    v.push_back(x + (l.valor ? l.valor->texto() : "null") + "|" +
+                                std::to_string(l.lancamentos));
                 }
                 return v;
             };
@@ -278,14 +282,16 @@ TEST(Razao, SummingBeforeTheRegisterJoinsGivesTheRowsOfJoiningFirst) {
     porLeitura(t2);
     db::Comando categorias(t, pedidos[0].sql());
     categorias.executar();
-    EXPECT_EQ(comoTexto(categorias, 9),
-              (std::vector<std::string>{
-                  "05|FUNDEB|271|000|X|171500|A|D1|-4.04", "05|FUNDEB|271|000|X|171500|A|E0|-8.08",
-                  "05|FUNDEB|271|000|X|171500|A|E8|-16.16", "05|FUNDEB|271|000|X|171500|A|P1|-2.02",
-                  "05|FUNDEB|271|000|X|171500|B|D1|-4.04", "05|FUNDEB|271|000|X|171500|B|E0|-8.08",
-                  "05|FUNDEB|271|000|X|171500|B|E8|-16.16", "05|FUNDEB|271|000|X|171500|B|P1|-2.02",
-                  "05|FUNDEB|271|000|X|null|null|D1|-64.64",
-                  "null|null|null|000|null|171501|null|null|-16.16"}));
+    // A posting whose resource group is there twice counts twice.
+    EXPECT_EQ(
+        comoTexto(categorias, 10),
+        (std::vector<std::string>{
+            "05|FUNDEB|271|000|X|171500|A|D1|-4.04|2", "05|FUNDEB|271|000|X|171500|A|E0|-8.08|2",
+            "05|FUNDEB|271|000|X|171500|A|E8|-16.16|2", "05|FUNDEB|271|000|X|171500|A|P1|-2.02|2",
+            "05|FUNDEB|271|000|X|171500|B|D1|-4.04|2", "05|FUNDEB|271|000|X|171500|B|E0|-8.08|2",
+            "05|FUNDEB|271|000|X|171500|B|E8|-16.16|2", "05|FUNDEB|271|000|X|171500|B|P1|-2.02|2",
+            "05|FUNDEB|271|000|X|null|null|D1|-64.64|2",
+            "null|null|null|000|null|171501|null|null|-16.16|1"}));
 }
 
 TEST_F(Impressao, OnePrintReadsOneSnapshotAndRunsEachGeneratorOnce) {

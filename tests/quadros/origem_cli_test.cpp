@@ -289,11 +289,18 @@ TEST_F(OrigemCli, APackageWithOrigensHoldsEveryQuadrosReferenceTree) {
     const json q5 = json::parse(lerArquivo(pasta / "quadro-5.json"));
     EXPECT_EQ(q5["tabelas"]["cdsQ5A"][0]["ORDEM"], 1);
     EXPECT_EQ(q5["tabelas"]["cdsQ5A"][0]["VALOR2"], (*termo)["valor"]);
-    // Parts carry their rules and amounts, never their postings.
-    const json& parte = o["1"]["origens"]["cdsQ1"][3]["campos"]["ACUMULADO"]["parcelas"][0];
+    // Parts carry their rules and amounts, their postings only by count: as many as `origem`
+    // lists for the same figure.
+    const json& linha = o["1"]["origens"]["cdsQ1"][3];
+    const json& parte = linha["campos"]["ACUMULADO"]["parcelas"][0];
     EXPECT_TRUE(parte.contains("regra"));
     EXPECT_TRUE(parte.contains("valor"));
-    EXPECT_FALSE(parte.contains("lancamentos"));
+    ASSERT_TRUE(parte["lancamentos"].is_number_integer()) << parte.dump();
+    const json listada = origem("1", "cdsQ1", linha["linha"], "ACUMULADO")["parcelas"][0];
+    ASSERT_TRUE(listada["lancamentos"].is_array());
+    EXPECT_GT(listada["lancamentos"].size(), 0u);
+    EXPECT_EQ(parte["lancamentos"].get<std::size_t>(), listada["lancamentos"].size());
+    EXPECT_EQ(listada["quantidade"], parte["lancamentos"]);
     const json manifesto = json::parse(lerArquivo(pasta / "pacote.json"));
     EXPECT_NE(manifesto["arquivos"].dump().find("origens.json"), std::string::npos);
 }

@@ -1,10 +1,12 @@
 // Where a figure comes from, on random ledgers and on the demo: every figure's origin adds up to
-// it, every term names a figure its Quadro holds, every part's postings add up to the part.
+// it, every term names a figure its Quadro holds, every part's postings add up to the part and
+// are as many as the part counted.
 #include "framework/calculo/origem.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +128,10 @@ TEST_F(OrigemAleatoria, EveryFigureOfEveryExplainedQuadroAddsUpToItsPartsAndTerm
                                 const Parcela& parte = o.origem.parcelas[i];
                                 const double exata = parte.valor ? emReal(*parte.valor) : 0.0;
                                 EXPECT_NEAR(somaDosLancamentos(lancamentos[i]), exata, 0.001)
+                                    << regraEmPalavras(parte.pedido);
+                                // Counted in the read that summed them, the postings listed.
+                                EXPECT_EQ(static_cast<std::int64_t>(lancamentos[i].size()),
+                                          parte.lancamentos)
                                     << regraEmPalavras(parte.pedido);
                                 const double naUnidade = exata / divisor;
                                 partes += parte.sinal * (o.origem.arredondaCadaParcela

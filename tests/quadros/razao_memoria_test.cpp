@@ -39,7 +39,8 @@ class DiarioAleatorio : public ::testing::Test {
 };
 
 // Values `=` finds equal form one group whose spelling the statement leaves open (the group of
-// "05" and "05 " may print either): groups are compared without trailing blanks.
+// "05" and "05 " may print either): groups are compared without trailing blanks. Each row with
+// its sum and how many postings went into it.
 std::string comoTexto(const std::vector<LinhaRazao>& linhas) {
     std::string r;
     for (const auto& l : linhas) {
@@ -51,7 +52,8 @@ std::string comoTexto(const std::vector<LinhaRazao>& linhas) {
             auto fim = g->find_last_not_of(' ');
             r += "[" + g->substr(0, fim == std::string::npos ? 0 : fim + 1) + "]|";
         }
-        r += (l.valor ? l.valor->texto() : std::string("null")) + "\n";
+        r += (l.valor ? l.valor->texto() : std::string("null")) + " (" +
+             std::to_string(l.lancamentos) + ")\n";
     }
     return r;
 }
