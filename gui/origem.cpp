@@ -257,10 +257,10 @@ TfrmOrigem::TfrmOrigem(db::Conexao& conexao, const framework::Periodo& periodo, 
     colParcelas->addWidget(
         new QLabel(QStringLiteral("Parcelas do razão (escolha uma para ver os seus lançamentos):"),
                    caixaParcelas));
-    parcelas_ =
-        novaTabela({QStringLiteral("Sinal"), QStringLiteral("Valor"), QStringLiteral("Grupo"),
-                    QStringLiteral("Regra"), QStringLiteral("Condição")},
-                   "tbParcelas", caixaParcelas);
+    parcelas_ = novaTabela(
+        {QStringLiteral("Sinal"), QStringLiteral("Valor"), QStringLiteral("Grupo"),
+         QStringLiteral("Regra"), QStringLiteral("Condição"), QStringLiteral("Lançamentos")},
+        "tbParcelas", caixaParcelas);
     colParcelas->addWidget(parcelas_);
 
     // The rule in words reads in full: wrapped in its column; the statement's condition is in
@@ -503,6 +503,8 @@ void TfrmOrigem::mostrar() {
         parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(p.pedido))));
         parcelas_->setItem(l, 4, celula(qs(p.pedido.filtro.sql())));
         parcelas_->item(l, 3)->setToolTip(qs(p.pedido.filtro.sql()));
+        // How many postings the part summed, known from its sum before any is read.
+        parcelas_->setItem(l, 5, celula(QString::number(p.lancamentos), true));
     }
     for (const auto& b : o.origem.buscas) {
         const int l = parcelas_->rowCount();
@@ -513,9 +515,10 @@ void TfrmOrigem::mostrar() {
         parcelas_->setItem(l, 3, celula(qs(framework::regraEmPalavras(b))));
         parcelas_->setItem(l, 4, celula(qs(b.filtro.sql())));
         parcelas_->item(l, 3)->setToolTip(qs(b.filtro.sql()));
+        parcelas_->setItem(l, 5, celula(QStringLiteral("0"), true));
     }
     termos_->resizeColumnsToContents();
-    for (int c = 0; c < 3; ++c) parcelas_->resizeColumnToContents(c);
+    for (int c : {0, 1, 2, 5}) parcelas_->resizeColumnToContents(c);
     parcelas_->resizeRowsToContents();
     // Only the sections the figure has: a ledger sum has no terms, a total no parts.
     caixaTermos_->setVisible(termos_->rowCount() > 0);

@@ -14,10 +14,9 @@
 namespace ensino::framework {
 
 // How far an origin's parts go down: their postings (read for each part, in the order given)
-// or references only. Every part carries how many postings it summed, so `Contagem` reads
-// nothing and writes what `Nenhum` writes.
+// or references only (every part carries how many postings it summed either way).
 struct LancamentosDasParcelas {
-    enum class Modo { Nenhum, Contagem, Todos } modo = Modo::Nenhum;
+    enum class Modo { Nenhum, Todos } modo = Modo::Nenhum;
     std::vector<std::vector<LancamentoRazao>> porParcela;  // one list per part
 };
 

@@ -97,6 +97,9 @@ TEST_F(OrigemJanela, FiguraAteOsLancamentosSomaDoRelatorioHistoricoEExportacoes)
     for (int l = 0; l < janela.lancamentos()->model()->rowCount(); ++l)
         soma += janela.lancamentos()->model()->index(l, colunaValor).data(Qt::UserRole).toDouble();
     EXPECT_NEAR(soma, parcela.valor->paraDouble(), 0.005);
+    // The part's count, shown before its postings were read, is how many were listed.
+    EXPECT_EQ(janela.parcelas()->item(0, 5)->text().toInt(),
+              janela.lancamentos()->model()->rowCount());
     EXPECT_TRUE(janela.totalLancamentos()->text().contains(QStringLiteral("lançamento")))
         << janela.totalLancamentos()->text().toStdString();
     // Sorting by a column keeps every posting.
