@@ -115,7 +115,7 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
                                           const std::vector<std::string>& lidas,
                                           std::vector<Fonte> fontes, bool temCondicao, int k) {
     Somas somas;
-    if (!somarNoBanco && t->paralela()) {
+    if (!somarNoBanco && !porLancamento && t->paralela()) {
         lerEmPartes(sql, lidas, fontes, temCondicao);
         return;
     }
@@ -127,7 +127,7 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
         [&](db::Comando& c, std::size_t linha, bool nova) {
             somas.somar(c, k, linha, nova, somarNoBanco ? c.inteiro(k + 2).value_or(0) : 1);
         },
-        !somarNoBanco, std::move(fontes));
+        !somarNoBanco && !porLancamento, std::move(fontes));
     if (somas.lancamentos == 0) diario.linhas = 0;
     debitos = somas.lancamentos == 0 ? decltype(debitos){} : std::move(somas.debitos);
     creditos = somas.lancamentos == 0 ? decltype(creditos){} : std::move(somas.creditos);
@@ -257,6 +257,11 @@ void RazaoEmUmaLeitura::Estado::ler() {
                 {k, [&u, k](const db::Comando& cmd) { return u.faixa(cmd, k); }, std::nullopt});
         }
     }
+    if (porLancamento)
+        for (const auto& c : LancamentoRazao::kColunas()) {
+            lidas.push_back(identidade(c));
+            fontes.push_back({selecionar("P." + c), {}, std::nullopt});
+        }
     std::string lista;
     for (const auto& e : selecao) lista += e + ", ";
     std::string grupos = lista.empty() ? "" : lista.substr(0, lista.size() - 2);
@@ -273,6 +278,9 @@ void RazaoEmUmaLeitura::Estado::ler() {
     }
     std::string onde = condicaoDaLeitura();
     if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : onde + limites;
+    // Tested after the cheaper bounds above, on the postings they let through.
+    if (!condicaoDasPartes.empty())
+        onde = onde.empty() ? condicaoDasPartes : onde + " AND (" + condicaoDasPartes + ")";
     // Summed by the database (GROUP BY sorts every posting it selects) or here, as the
     // postings arrive. Without groups the statement gives one row even over no posting:
     // the count tells.
