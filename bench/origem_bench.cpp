@@ -5,9 +5,10 @@
 // and with the origin of every figure; the origin of one of its figures (Quadro 8's FUNDEB
 // receipt I, copied from Quadro 5, made in Quadro 2 of ledger parts) followed down to every
 // posting of its parts, with the Quadros it reaches already computed in its snapshot, as a window
-// on a print finds them, the parts of every level read together; the peak memory of the process. --sem-indices switches the ledger's secondary
-// indexes off for the run and back on at the end (it alters the database: use a copy).
-// Build a large ledger first with `ensino-cli demo --banco ... --lancamentos 1000000`.
+// on a print finds them, the parts of every level read together; the peak memory of the process.
+// --sem-indices switches the ledger's secondary indexes off for the run and back on at the end (it
+// alters the database: use a copy). Build a large ledger first with `ensino-cli demo --banco ...
+// --lancamentos 1000000`.
 
 #include <cstdlib>
 #include <iostream>

@@ -189,8 +189,8 @@ class QuadroExplicado {
     OrigemDeValor origem(std::string_view tabela, std::size_t posicao,
                          std::string_view campo) const;
     // The same in Quadro `numero` of the reach (or this one).
-    OrigemDeValor origemEm(std::string_view numero, std::string_view tabela,
-                           std::string_view linha, std::string_view campo);
+    OrigemDeValor origemEm(std::string_view numero, std::string_view tabela, std::string_view linha,
+                           std::string_view campo);
     // The postings of a part, read now in the print's snapshot.
     std::vector<LancamentoRazao> lancamentos(const Parcela& p);
     // The postings of each of a figure's parts, one list per part, the parts that join the same
