@@ -16,6 +16,18 @@ struct HashTexto {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Whether a unique index of `tabela` on `coluna` alone keeps two rows from sharing a key.
+bool chaveUnica(db::Transacao& t, std::string_view tabela, std::string_view coluna) {
+    db::Comando c(t,
+                  "SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON "
+                  "S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = ? AND "
+                  "I.RDB$UNIQUE_FLAG = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND "
+                  "S.RDB$FIELD_NAME = ? AND I.RDB$SEGMENT_COUNT = 1");
+    c.parametros({std::string(tabela), std::string(coluna)});
+    c.executar();
+    return c.proxima() && c.inteiro(0).value_or(0) > 0;
+}
+
 }  // namespace
 
 namespace leitura {
@@ -162,7 +174,10 @@ TabelaLida RazaoEmUmaLeitura::Estado::lerCatalogo(const DefinicaoJuncao& d,
 // do not join it. Summed by the database, the pass joins them in its statement. Summed
 // here, each is read whole first and the pass reads the postings' keys: joined by the
 // database, they took 2 of the 5.8 s of Quadro 8's pass over 1,000,000 postings. A register
-// whose key repeats is then the catalogue it was read as.
+// whose key repeats is then the catalogue it was read as. For the postings of parts, a
+// register whose key a unique index guarantees is joined by the statement: the database looks
+// up the few postings the parts can select (Quadro 8's over 1,000,000 postings: 10,000) instead
+// of the whole register being read first.
 void RazaoEmUmaLeitura::Estado::escolherRegistrosNaLeitura() {
     Juncao usadas = Juncao::Nenhuma;
     for (const auto& p : plano) usadas = usadas | juncoesDe(p);
@@ -170,6 +185,11 @@ void RazaoEmUmaLeitura::Estado::escolherRegistrosNaLeitura() {
     for (const auto& d : juncoes) {
         if (!d.registro() || !contem(usadas, d.juncao) || !d.chaves[1].coluna.empty()) continue;
         const std::string apelido(d.apelido), chave(d.chaves[0].coluna);
+        if (porLancamento && chaveUnica(*t, d.tabela, chave)) {
+            ++medidas.leiturasDeCatalogo;
+            naLeitura.insert(apelido);
+            continue;
+        }
         if (somarNoBanco) {
             db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave + ") FROM " +
                                   std::string(d.tabela));
@@ -287,9 +307,11 @@ void RazaoEmUmaLeitura::Estado::ler() {
     std::string sql = "SELECT " + lista +
                       (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI") +
                       " FROM CONDIA_TCE P";
-    if (somarNoBanco)
-        for (const auto& d : juncoes)
-            if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
+    // Registers joined in the pass and not read here are joined by the statement.
+    for (const auto& d : juncoes)
+        if (naLeitura.contains(std::string(d.apelido)) &&
+            !registros.contains(std::string(d.apelido)))
+            sql += " " + d.sql();
     if (!onde.empty()) sql += " WHERE " + onde;
     if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
 

@@ -209,6 +209,14 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     };
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
     conferir(t, pedidos);
+    // So do the postings of each group: without its key, the register is no longer joined by
+    // the postings' statement.
+    RazaoSql sql(t);
+    std::vector<ParteDoRazao> partes;
+    for (const auto& p : pedidos)
+        for (const auto& l : sql.somar(p)) partes.push_back({&p, l.grupos});
+    RazaoEmUmaLeitura memoria(t);
+    conferirLancamentos(memoria, t, partes);
 }
 
 // Given SQL the pass does not evaluate, as a column or as the key of a join, sends the requests
