@@ -46,6 +46,9 @@ std::vector<bool> doGrupo(const Valores& v, const std::optional<std::string>& va
     return r;
 }
 
+// The longest condition of the parts' filters given to the database.
+constexpr std::size_t kCondicaoMaxima = 16'000;
+
 }  // namespace
 
 void RazaoEmUmaLeitura::Estado::lancamentosDaMemoria(const std::vector<ParteDoRazao>& partes,
@@ -65,6 +68,9 @@ void RazaoEmUmaLeitura::Estado::lancamentosDaMemoria(const std::vector<ParteDoRa
     if (doDiario)
         for (const auto& f : filtros)
             condicaoDasPartes += (condicaoDasPartes.empty() ? "(" : " OR (") + f + ")";
+    // Many parts at once: a statement of that size would cost the database more to test on
+    // every posting than it saves, and may exceed what it accepts; the pass's own bounds do.
+    if (condicaoDasPartes.size() > kCondicaoMaxima) condicaoDasPartes.clear();
     ler();
 
     const auto& nomes = LancamentoRazao::kColunas();

@@ -127,7 +127,7 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
                                           const std::vector<std::string>& lidas,
                                           std::vector<Fonte> fontes, bool temCondicao, int k) {
     Somas somas;
-    if (!somarNoBanco && !porLancamento && t->paralela()) {
+    if (!somarNoBanco && t->paralela()) {
         lerEmPartes(sql, lidas, fontes, temCondicao);
         return;
     }

@@ -331,106 +331,6 @@ TEST_F(DiarioAleatorio, EveryQuadroGivesTheSameRowsWithEitherAnswerer) {
     }
 }
 
-// Every part of every figure of every Quadro, on random ledgers: the postings the answerer reads
-// from a pass of their own are those of the statements, line for line, a figure's parts
-// together and all the Quadro's parts at once.
-TEST_F(DiarioAleatorio, EveryPartOfEveryQuadroHasThePostingsOfItsStatement) {
-    for (unsigned semente : {41u, 42u}) {
-        criar(semente, 500);
-        for (const auto& linha : quadros::catalogoQuadros()) {
-            const auto& def = linha.calculo();
-            if (!def.disponivel()) continue;
-            SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero);
-            auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
-            QuadroExplicado ex(con, def, Periodo::trimestre(2024, 4), [&](db::Transacao& t) {
-                return std::make_unique<RazaoConferida>(t, medidas);
-            });
-            std::vector<Parcela> todas;
-            int leituras = 0;
-            for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
-                for (const auto& t : *lista)
-                    for (std::size_t pos : t.ordem())
-                        for (const auto& c : t.campos()) {
-                            if ((c.tipo != TipoCampo::Real && c.nome != "VALOR") ||
-                                t.nulo(pos, c.nome))
-                                continue;
-                            const auto o = ex.origem(t.nome(), pos, c.nome);
-                            if (o.origem.parcelas.empty()) continue;
-                            ex.lancamentos(o.origem.parcelas);
-                            ++leituras;
-                            todas.insert(todas.end(), o.origem.parcelas.begin(),
-                                         o.origem.parcelas.end());
-                        }
-            if (!todas.empty()) {
-                ex.lancamentos(todas);
-                ++leituras;
-            }
-            EXPECT_EQ(medidas->leiturasDeLancamentos, leituras);
-            EXPECT_EQ(medidas->partesAvulsas, 0);
-        }
-    }
-}
-
-// The groups a request's statement gives, and the cases the Quadros may not reach: a revenue
-// name joined twice, Null groups, a spelling with a trailing blank that `=` finds equal, numbers
-// as groups, identical postings, no filter at all; and a request the pass cannot evaluate, whose
-// parts go to their statement.
-TEST_F(DiarioAleatorio, ThePostingsOfAGroupAreThoseOfItsStatement) {
-    criar(43, 400);
-    const std::string colunas =
-        "BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, CONTA, FONGRUPO, VINGRUPO, VINCODIGO, "
-        "FICHA_DES, PKEMP, CDCATEC, CDFUNCAO, CDSUBFUNCAO";
-    con.executar("INSERT INTO CONDIA_TCE (" + colunas + ") SELECT " + colunas +
-                 " FROM CONDIA_TCE ROWS 40");
-    const Coluna funcao = expr::trim(
-        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
-                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
-    const Coluna mes = expr::soSql("EXTRACT(MONTH FROM P.DATAE)", Juncao::Nenhuma, "P.DATAE");
-    auto cab = [](std::vector<Coluna> g, Sinal s = Sinal::DebitoMenosCredito) {
-        return Cabeca{.grupos = std::move(g), .sinal = s, .apelido = "V", .ordenado = false};
-    };
-    const std::vector<PedidoRazao> pedidos = {
-        {cab({col::CODRE, col::NOMRE}),
-         Filtro::todos({Filtro::algumPrefixo(col::BALCO, {"6212", "6213"}),
-                        Filtro::ateData(col::DATAE, {2024, 6, 30})})},
-        {cab({col::UG, col::IE}, Sinal::Creditos), Filtro::comeca(col::BALCO, "62")},
-        {cab({funcao, col::CATEC}), Filtro::comeca(col::BALCO, "6")},
-        {cab({col::FONGRUPO, col::FONGRUPODESC}, Sinal::CreditoMenosDebito), Filtro{}},
-        {cab({}),
-         Filtro::todos({Filtro::comeca(col::BALCO, "6212"), Filtro::desdeInteiro(col::IE, 4)})},
-        {cab({mes}), Filtro::comeca(col::BALCO, "62")},
-    };
-    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
-    RazaoSql sql(t);
-    std::vector<ParteDoRazao> todas;
-    std::vector<std::vector<ParteDoRazao>> porPedido;
-    for (const auto& p : pedidos) {
-        std::vector<ParteDoRazao> partes;
-        for (const auto& l : sql.somar(p)) {
-            partes.push_back({&p, l.grupos});
-            // The same group spelled with a trailing blank.
-            ParteDoRazao branco{&p, l.grupos};
-            if (!branco.grupo.empty() && branco.grupo[0] && p.cabeca.grupos[0] != col::UG) {
-                *branco.grupo[0] += " ";
-                partes.push_back(std::move(branco));
-            }
-        }
-        if (!p.cabeca.grupos.empty())
-            partes.push_back({&p, std::vector<std::optional<std::string>>(p.cabeca.grupos.size())});
-        todas.insert(todas.end(), partes.begin(), partes.end());
-        porPedido.push_back(std::move(partes));
-    }
-    RazaoEmUmaLeitura memoria(t);
-    for (const auto& partes : porPedido) conferirLancamentos(memoria, t, partes);
-    conferirLancamentos(memoria, t, todas);
-    // A pass for each request's parts but the last's, which go to their statement, and one for
-    // them all.
-    EXPECT_EQ(memoria.medidas().leiturasDeLancamentos, static_cast<int>(pedidos.size()));
-    EXPECT_EQ(memoria.medidas().partesAvulsas, 2 * static_cast<int>(porPedido.back().size()));
-    // Nothing of them is held: the print's own pass is never read for postings.
-    EXPECT_EQ(memoria.medidas().leiturasDoDiario, 0);
-}
-
 // Partitions read at once, whatever the ledger's size, with the set-up hook cleared after.
 class LeituraEmPartes {
   public:
@@ -468,6 +368,125 @@ TEST_F(DiarioAleatorio, ThePartitionsTogetherGiveTheRowsOfTheOneStatement) {
             EXPECT_EQ(medidas->partes, 3);
             EXPECT_EQ(medidas->modoDoMotor, "Classic");
         }
+    }
+}
+
+// Every part of every figure of every Quadro, on random ledgers: the postings the answerer reads
+// from a pass of their own (by one statement, or by partitions read at once) are those of the
+// statements, line for line, a figure's parts together and all the Quadro's parts at once.
+TEST_F(DiarioAleatorio, EveryPartOfEveryQuadroHasThePostingsOfItsStatement) {
+    for (auto [semente, partes] : {std::pair{41u, 1}, {42u, 3}}) {
+        const LeituraEmPartes leitura(std::to_string(partes).c_str());
+        criar(semente, 500);
+        for (const auto& linha : quadros::catalogoQuadros()) {
+            const auto& def = linha.calculo();
+            if (!def.disponivel()) continue;
+            SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero);
+            auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+            QuadroExplicado ex(con, def, Periodo::trimestre(2024, 4), [&](db::Transacao& t) {
+                return std::make_unique<RazaoConferida>(t, medidas);
+            });
+            std::vector<Parcela> todas;
+            int leituras = 0;
+            for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
+                for (const auto& t : *lista)
+                    for (std::size_t pos : t.ordem())
+                        for (const auto& c : t.campos()) {
+                            if ((c.tipo != TipoCampo::Real && c.nome != "VALOR") ||
+                                t.nulo(pos, c.nome))
+                                continue;
+                            const auto o = ex.origem(t.nome(), pos, c.nome);
+                            if (o.origem.parcelas.empty()) continue;
+                            ex.lancamentos(o.origem.parcelas);
+                            ++leituras;
+                            todas.insert(todas.end(), o.origem.parcelas.begin(),
+                                         o.origem.parcelas.end());
+                        }
+            if (!todas.empty()) {
+                ex.lancamentos(todas);
+                ++leituras;
+            }
+            EXPECT_EQ(medidas->leiturasDeLancamentos, leituras);
+            EXPECT_EQ(medidas->partesAvulsas, 0);
+            if (leituras > 0) {
+                EXPECT_EQ(medidas->partesDosLancamentos, partes);
+            }
+        }
+    }
+}
+
+// Every group of each request, the same group with a trailing blank on its first text, and the
+// group of Null values: the postings `RazaoEmUmaLeitura` reads for them in `t`, request by
+// request and all at once, against their statements.
+void conferirPartes(db::Transacao& t, const std::vector<PedidoRazao>& pedidos) {
+    RazaoSql sql(t);
+    std::vector<ParteDoRazao> todas;
+    std::vector<std::vector<ParteDoRazao>> porPedido;
+    for (const auto& p : pedidos) {
+        std::vector<ParteDoRazao> partes;
+        for (const auto& l : sql.somar(p)) {
+            partes.push_back({&p, l.grupos});
+            // The same group spelled with a trailing blank.
+            ParteDoRazao branco{&p, l.grupos};
+            if (!branco.grupo.empty() && branco.grupo[0] && p.cabeca.grupos[0] != col::UG) {
+                *branco.grupo[0] += " ";
+                partes.push_back(std::move(branco));
+            }
+        }
+        if (!p.cabeca.grupos.empty())
+            partes.push_back({&p, std::vector<std::optional<std::string>>(p.cabeca.grupos.size())});
+        todas.insert(todas.end(), partes.begin(), partes.end());
+        porPedido.push_back(std::move(partes));
+    }
+    RazaoEmUmaLeitura memoria(t);
+    for (const auto& partes : porPedido) conferirLancamentos(memoria, t, partes);
+    conferirLancamentos(memoria, t, todas);
+    // A pass for each request's parts but the last's, which go to their statement, and one for
+    // them all.
+    EXPECT_EQ(memoria.medidas().leiturasDeLancamentos, static_cast<int>(pedidos.size()));
+    EXPECT_EQ(memoria.medidas().partesAvulsas, 2 * static_cast<int>(porPedido.back().size()));
+    EXPECT_EQ(memoria.medidas().partesDosLancamentos,
+              t.paralela() ? static_cast<int>(t.paralela()->transacoes.size()) : 1);
+    // Nothing of them is held: the print's own pass is never read for postings.
+    EXPECT_EQ(memoria.medidas().leiturasDoDiario, 0);
+}
+
+// The groups a request's statement gives, and the cases the Quadros may not reach: a revenue
+// name joined twice, Null groups, a spelling with a trailing blank that `=` finds equal, numbers
+// as groups, identical postings, no filter at all; and a request the pass cannot evaluate, whose
+// parts go to their statement.
+TEST_F(DiarioAleatorio, ThePostingsOfAGroupAreThoseOfItsStatement) {
+    criar(43, 400);
+    const std::string colunas =
+        "BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, CONTA, FONGRUPO, VINGRUPO, VINCODIGO, "
+        "FICHA_DES, PKEMP, CDCATEC, CDFUNCAO, CDSUBFUNCAO";
+    con.executar("INSERT INTO CONDIA_TCE (" + colunas + ") SELECT " + colunas +
+                 " FROM CONDIA_TCE ROWS 40");
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
+    const Coluna mes = expr::soSql("EXTRACT(MONTH FROM P.DATAE)", Juncao::Nenhuma, "P.DATAE");
+    auto cab = [](std::vector<Coluna> g, Sinal s = Sinal::DebitoMenosCredito) {
+        return Cabeca{.grupos = std::move(g), .sinal = s, .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({col::CODRE, col::NOMRE}),
+         Filtro::todos({Filtro::algumPrefixo(col::BALCO, {"6212", "6213"}),
+                        Filtro::ateData(col::DATAE, {2024, 6, 30})})},
+        {cab({col::UG, col::IE}, Sinal::Creditos), Filtro::comeca(col::BALCO, "62")},
+        {cab({funcao, col::CATEC}), Filtro::comeca(col::BALCO, "6")},
+        {cab({col::FONGRUPO, col::FONGRUPODESC}, Sinal::CreditoMenosDebito), Filtro{}},
+        {cab({}),
+         Filtro::todos({Filtro::comeca(col::BALCO, "6212"), Filtro::desdeInteiro(col::IE, 4)})},
+        {cab({mes}), Filtro::comeca(col::BALCO, "62")},
+    };
+    // By one statement, and by partitions read at once.
+    for (int emPartes : {1, 3}) {
+        SCOPED_TRACE(std::to_string(emPartes) + " partes");
+        const LeituraEmPartes leitura(std::to_string(emPartes).c_str());
+        auto inicio = db::iniciarInstantaneo(con, emPartes, "CONDIA_TCE");
+        conferirPartes(inicio.transacao, pedidos);
+        EXPECT_EQ(inicio.transacao.paralela() != nullptr, emPartes > 1);
     }
 }
 
