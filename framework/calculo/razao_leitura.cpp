@@ -127,7 +127,9 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
                                           const std::vector<std::string>& lidas,
                                           std::vector<Fonte> fontes, bool temCondicao, int k) {
     Somas somas;
-    if (!somarNoBanco && t->paralela()) {
+    // A pass for postings keeps few of the postings it tests: each partner would scan the
+    // whole ledger for its share, which on the machines measured cost more than it saved.
+    if (!somarNoBanco && !porLancamento && t->paralela()) {
         lerEmPartes(sql, lidas, fontes, temCondicao);
         return;
     }

@@ -60,7 +60,6 @@ std::vector<std::vector<LancamentoRazao>> RazaoEmUmaLeitura::lancamentos(
         lancamentos.porLancamento = true;
         lancamentos.lancamentosDaMemoria(partes, naMemoria, r);
         ++e_->medidas.leiturasDeLancamentos;
-        e_->medidas.partesDosLancamentos = lancamentos.medidas.partes;
     }
     if (!porSql.empty()) {
         std::vector<ParteDoRazao> avulsas;

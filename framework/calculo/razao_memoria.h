@@ -60,7 +60,6 @@ class RazaoEmUmaLeitura final : public Razao {
         double segundosSomando = 0;     // the answers from memory
         std::string sqlDaLeitura;       // the ledger pass statement
         int leiturasDeLancamentos = 0;  // passes read for the postings of parts, when asked
-        int partesDosLancamentos = 0;   // attachments that read the last of them at once
         int partesAvulsas = 0;          // parts whose postings came from their own statement
     };
     const Medidas& medidas() const;

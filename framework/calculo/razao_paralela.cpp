@@ -1,8 +1,7 @@
 // The ledger pass read by partitions: each partner of the print's snapshot (db/paralelo.h) reads
 // the postings of one partition on its own attachment and thread, summing them as they arrive;
 // the partitions' rows are then merged into the pass's, value by value. The partners see the
-// very ledger the snapshot sees, so the rows are those of the one statement. A pass for the
-// postings of parts is read the same way, each posting staying a row of its own.
+// very ledger the snapshot sees, so the rows are those of the one statement.
 #include <exception>
 #include <thread>
 
@@ -47,7 +46,7 @@ void RazaoEmUmaLeitura::Estado::lerEmPartes(const std::string& sql,
                     [&](db::Comando& c, std::size_t linha, bool nova) {
                         p.somas.somar(c, colunas, linha, nova, 1);
                     },
-                    !porLancamento, fontes);
+                    true, fontes);
             } catch (...) {
                 p.erro = std::current_exception();
             }
@@ -86,21 +85,13 @@ void RazaoEmUmaLeitura::Estado::lerEmPartes(const std::string& sql,
         }
         for (std::size_t l = 0; l < p.tabela.linhas; ++l) {
             for (std::size_t c = 0; c < lidas.size(); ++c) ids[c] = mapa[c][locais[c]->ids[l]];
-            // A pass for postings keeps each one its own row.
-            std::size_t linha = diario.linhas;
-            bool nova = true;
-            if (!porLancamento) {
-                chave.assign(reinterpret_cast<const char*>(ids.data()),
-                             ids.size() * sizeof(uint32_t));
-                auto [it, inserida] = linhaPorChave.try_emplace(chave, diario.linhas);
-                linha = it->second;
-                nova = inserida;
-            }
+            chave.assign(reinterpret_cast<const char*>(ids.data()), ids.size() * sizeof(uint32_t));
+            auto [it, nova] = linhaPorChave.try_emplace(chave, diario.linhas);
             if (nova) {
                 for (std::size_t c = 0; c < lidas.size(); ++c) cols[c]->ids.push_back(ids[c]);
                 ++diario.linhas;
             }
-            somas.juntar(p.somas, l, linha, nova);
+            somas.juntar(p.somas, l, it->second, nova);
         }
         somas.lancamentos += p.somas.lancamentos;
         p.tabela = {};  // what is merged is no longer held twice

@@ -372,8 +372,8 @@ TEST_F(DiarioAleatorio, ThePartitionsTogetherGiveTheRowsOfTheOneStatement) {
 }
 
 // Every part of every figure of every Quadro, on random ledgers: the postings the answerer reads
-// from a pass of their own (by one statement, or by partitions read at once) are those of the
-// statements, line for line, a figure's parts together and all the Quadro's parts at once.
+// from a pass of their own are those of the statements, line for line, a figure's parts together
+// and all the Quadro's parts at once; in a print's snapshot with partners too.
 TEST_F(DiarioAleatorio, EveryPartOfEveryQuadroHasThePostingsOfItsStatement) {
     for (auto [semente, partes] : {std::pair{41u, 1}, {42u, 3}}) {
         const LeituraEmPartes leitura(std::to_string(partes).c_str());
@@ -408,9 +408,6 @@ TEST_F(DiarioAleatorio, EveryPartOfEveryQuadroHasThePostingsOfItsStatement) {
             }
             EXPECT_EQ(medidas->leiturasDeLancamentos, leituras);
             EXPECT_EQ(medidas->partesAvulsas, 0);
-            if (leituras > 0) {
-                EXPECT_EQ(medidas->partesDosLancamentos, partes);
-            }
         }
     }
 }
@@ -445,8 +442,6 @@ void conferirPartes(db::Transacao& t, const std::vector<PedidoRazao>& pedidos) {
     // them all.
     EXPECT_EQ(memoria.medidas().leiturasDeLancamentos, static_cast<int>(pedidos.size()));
     EXPECT_EQ(memoria.medidas().partesAvulsas, 2 * static_cast<int>(porPedido.back().size()));
-    EXPECT_EQ(memoria.medidas().partesDosLancamentos,
-              t.paralela() ? static_cast<int>(t.paralela()->transacoes.size()) : 1);
     // Nothing of them is held: the print's own pass is never read for postings.
     EXPECT_EQ(memoria.medidas().leiturasDoDiario, 0);
 }
@@ -480,14 +475,8 @@ TEST_F(DiarioAleatorio, ThePostingsOfAGroupAreThoseOfItsStatement) {
          Filtro::todos({Filtro::comeca(col::BALCO, "6212"), Filtro::desdeInteiro(col::IE, 4)})},
         {cab({mes}), Filtro::comeca(col::BALCO, "62")},
     };
-    // By one statement, and by partitions read at once.
-    for (int emPartes : {1, 3}) {
-        SCOPED_TRACE(std::to_string(emPartes) + " partes");
-        const LeituraEmPartes leitura(std::to_string(emPartes).c_str());
-        auto inicio = db::iniciarInstantaneo(con, emPartes, "CONDIA_TCE");
-        conferirPartes(inicio.transacao, pedidos);
-        EXPECT_EQ(inicio.transacao.paralela() != nullptr, emPartes > 1);
-    }
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    conferirPartes(t, pedidos);
 }
 
 // A print that cannot have its partners reads with the one statement, the same figures: another
