@@ -410,7 +410,8 @@ int64_t naEscala(const db::Decimal& d, int escala) {
     return v;
 }
 
-// A posting's share of a sum of `sinal`, exact.
+}  // namespace
+
 db::Decimal contribuicao(Sinal sinal, const db::Decimal& debito, const db::Decimal& credito) {
     const int e = std::max(debito.escala, credito.escala);
     const int64_t d = naEscala(debito, e), c = naEscala(credito, e);
@@ -426,6 +427,8 @@ db::Decimal contribuicao(Sinal sinal, const db::Decimal& debito, const db::Decim
     }
     return {d - c, e};
 }
+
+namespace {
 
 // The postings of parts that join the same catalogues: one statement, one read of the ledger,
 // each posting tagged with the parts whose condition it meets (it may meet several).

@@ -198,6 +198,9 @@ class Razao {
         const std::vector<ParteDoRazao>& partes);
 };
 
+// A posting's share of a sum of `sinal`, exact.
+db::Decimal contribuicao(Sinal sinal, const db::Decimal& debito, const db::Decimal& credito);
+
 // The postings of groups of requests, as Razao::lancamentos, by statements in `transacao`.
 std::vector<std::vector<LancamentoRazao>> lerLancamentos(db::Transacao& transacao,
                                                          const std::vector<ParteDoRazao>& partes);

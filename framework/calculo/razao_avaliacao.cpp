@@ -77,7 +77,9 @@ int8_t folha(const Condicao& no, const std::string& v) {
     }
 }
 
-int8_t avaliar(Condicao& no, std::size_t i) {
+}  // namespace
+
+int8_t leitura::avaliar(Condicao& no, std::size_t i) {
     switch (no.tipo) {
         case Filtro::Tipo::Vazio:
             return Verdadeiro;
@@ -115,6 +117,8 @@ int8_t avaliar(Condicao& no, std::size_t i) {
         }
     }
 }
+
+namespace {
 
 template <class A>
 std::optional<db::Decimal> valor(Sinal sinal, const A& a, int escala) {

@@ -53,6 +53,8 @@ struct Condicao {
     std::vector<int8_t> porValor;  // truth per dictionary id, computed on first use (-1)
     std::vector<Condicao> filhos;
 };
+// Its truth at joined row `i`: Verdadeiro, Falso or Desconhecido.
+int8_t avaliar(Condicao& c, std::size_t i);
 
 // Where a column of a table read comes from: one column of the statement, taken as it is or,
 // with `converter`, turned into another value once per distinct non-Null value.
@@ -157,6 +159,12 @@ struct RazaoEmUmaLeitura::Estado {
     std::map<std::string, Registro> registros;  // by alias: those naLeitura holds, summed here
     bool somarNoBanco = false;
     std::map<unsigned, leitura::Universo> universos;  // by join set
+    // A pass for the postings of parts: each posting is a row of its own (identical ones too),
+    // carrying its identifying columns as the database prints them (`identidade`), and the
+    // database also tests `condicaoDasPartes`, when there is one.
+    bool porLancamento = false;
+    std::string condicaoDasPartes;
+    static std::string identidade(const std::string& coluna) { return "#" + coluna; }
 
     Estado(db::Transacao& tr, std::shared_ptr<Medidas> m, bool somar,
            std::span<const DefinicaoJuncao> js)
@@ -198,6 +206,13 @@ struct RazaoEmUmaLeitura::Estado {
     leitura::Universo& universo(Juncao j);
     leitura::Condicao compilar(leitura::Universo& u, const Filtro& f);
     std::vector<LinhaRazao> somarDaMemoria(const PedidoRazao& p);
+
+    // ---- the postings of parts (razao_lancamentos.cpp)
+    // Those of `partes[quais]` (every request one the pass can answer) into `r`, from one pass
+    // of this state, which must be fresh and `porLancamento`.
+    void lancamentosDaMemoria(const std::vector<ParteDoRazao>& partes,
+                              const std::vector<std::size_t>& quais,
+                              std::vector<std::vector<LancamentoRazao>>& r);
 };
 
 }  // namespace ensino::framework

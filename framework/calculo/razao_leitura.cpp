@@ -16,6 +16,18 @@ struct HashTexto {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
+// Whether a unique index of `tabela` on `coluna` alone keeps two rows from sharing a key.
+bool chaveUnica(db::Transacao& t, std::string_view tabela, std::string_view coluna) {
+    db::Comando c(t,
+                  "SELECT COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON "
+                  "S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = ? AND "
+                  "I.RDB$UNIQUE_FLAG = 1 AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 AND "
+                  "S.RDB$FIELD_NAME = ? AND I.RDB$SEGMENT_COUNT = 1");
+    c.parametros({std::string(tabela), std::string(coluna)});
+    c.executar();
+    return c.proxima() && c.inteiro(0).value_or(0) > 0;
+}
+
 }  // namespace
 
 namespace leitura {
@@ -119,7 +131,9 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
                                           const std::vector<std::string>& lidas,
                                           std::vector<Fonte> fontes, bool temCondicao, int k) {
     Somas somas;
-    if (!somarNoBanco && t->paralela()) {
+    // A pass for postings keeps few of the postings it tests: each partner would scan the
+    // whole ledger for its share, which on the machines measured cost more than it saved.
+    if (!somarNoBanco && !porLancamento && t->paralela()) {
         lerEmPartes(sql, lidas, fontes, temCondicao);
         return;
     }
@@ -131,7 +145,7 @@ void RazaoEmUmaLeitura::Estado::lerDiario(const std::string& sql,
         [&](db::Comando& c, std::size_t linha, bool nova) {
             somas.somar(c, k, linha, nova, somarNoBanco ? c.inteiro(k + 2).value_or(0) : 1);
         },
-        !somarNoBanco, std::move(fontes));
+        !somarNoBanco && !porLancamento, std::move(fontes));
     if (somas.lancamentos == 0) diario.linhas = 0;
     debitos = somas.lancamentos == 0 ? decltype(debitos){} : std::move(somas.debitos);
     creditos = somas.lancamentos == 0 ? decltype(creditos){} : std::move(somas.creditos);
@@ -167,7 +181,10 @@ TabelaLida RazaoEmUmaLeitura::Estado::lerCatalogo(const DefinicaoJuncao& d,
 // do not join it. Summed by the database, the pass joins them in its statement. Summed
 // here, each is read whole first and the pass reads the postings' keys: joined by the
 // database, they took 2 of the 5.8 s of Quadro 8's pass over 1,000,000 postings. A register
-// whose key repeats is then the catalogue it was read as.
+// whose key repeats is then the catalogue it was read as. For the postings of parts, a
+// register whose key a unique index guarantees is joined by the statement: the database looks
+// up the few postings the parts can select (Quadro 8's over 1,000,000 postings: 10,000) instead
+// of the whole register being read first.
 void RazaoEmUmaLeitura::Estado::escolherRegistrosNaLeitura() {
     Juncao usadas = Juncao::Nenhuma;
     for (const auto& p : plano) usadas = usadas | juncoesDe(p);
@@ -175,6 +192,11 @@ void RazaoEmUmaLeitura::Estado::escolherRegistrosNaLeitura() {
     for (const auto& d : juncoes) {
         if (!d.registro() || !contem(usadas, d.juncao) || !d.chaves[1].coluna.empty()) continue;
         const std::string apelido(d.apelido), chave(d.chaves[0].coluna);
+        if (porLancamento && chaveUnica(*t, d.tabela, chave)) {
+            ++medidas.leiturasDeCatalogo;
+            naLeitura.insert(apelido);
+            continue;
+        }
         if (somarNoBanco) {
             db::Comando c(*t, "SELECT COUNT(" + chave + "), COUNT(DISTINCT " + chave + ") FROM " +
                                   std::string(d.tabela));
@@ -262,6 +284,11 @@ void RazaoEmUmaLeitura::Estado::ler() {
                 {k, [&u, k](const db::Comando& cmd) { return u.faixa(cmd, k); }, std::nullopt});
         }
     }
+    if (porLancamento)
+        for (const auto& c : LancamentoRazao::kColunas()) {
+            lidas.push_back(identidade(c));
+            fontes.push_back({selecionar("P." + c), {}, std::nullopt});
+        }
     std::string lista;
     for (const auto& e : selecao) lista += e + ", ";
     std::string grupos = lista.empty() ? "" : lista.substr(0, lista.size() - 2);
@@ -278,15 +305,20 @@ void RazaoEmUmaLeitura::Estado::ler() {
     }
     std::string onde = condicaoDaLeitura();
     if (!limites.empty()) onde = onde.empty() ? limites.substr(5) : onde + limites;
+    // Tested after the cheaper bounds above, on the postings they let through.
+    if (!condicaoDasPartes.empty())
+        onde = onde.empty() ? condicaoDasPartes : onde + " AND (" + condicaoDasPartes + ")";
     // Summed by the database (GROUP BY sorts every posting it selects) or here, as the
     // postings arrive. Without groups the statement gives one row even over no posting:
     // the count tells.
     std::string sql = "SELECT " + lista +
                       (somarNoBanco ? "SUM(P.DEBIT), SUM(P.CREDI), COUNT(*)" : "P.DEBIT, P.CREDI") +
                       " FROM CONDIA_TCE P";
-    if (somarNoBanco)
-        for (const auto& d : juncoes)
-            if (naLeitura.contains(std::string(d.apelido))) sql += " " + d.sql();
+    // Registers joined in the pass and not read here are joined by the statement.
+    for (const auto& d : juncoes)
+        if (naLeitura.contains(std::string(d.apelido)) &&
+            !registros.contains(std::string(d.apelido)))
+            sql += " " + d.sql();
     if (!onde.empty()) sql += " WHERE " + onde;
     if (somarNoBanco && !grupos.empty()) sql += " GROUP BY " + grupos;
 

@@ -43,10 +43,32 @@ std::vector<LinhaRazao> RazaoEmUmaLeitura::somar(const PedidoRazao& pedido) {
     return r;
 }
 
-// A part's postings are never held by the pass: their own statement, when asked.
+// A part's postings are never held by the print's pass: a pass of their own, when asked, or
+// their statement for the parts that pass cannot evaluate.
 std::vector<std::vector<LancamentoRazao>> RazaoEmUmaLeitura::lancamentos(
     const std::vector<ParteDoRazao>& partes) {
-    return e_->avulsa.lancamentos(partes);
+    std::vector<std::vector<LancamentoRazao>> r(partes.size());
+    std::vector<std::size_t> naMemoria, porSql;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        const PedidoRazao& p = *partes[i].pedido;
+        // A group of the wrong size is refused by the statement's own check.
+        const bool cabe = partes[i].grupo.size() == p.cabeca.grupos.size() && e_->respondivel(p);
+        (cabe ? naMemoria : porSql).push_back(i);
+    }
+    if (!naMemoria.empty()) {
+        Estado lancamentos(*e_->t, nullptr, false, e_->juncoes);
+        lancamentos.porLancamento = true;
+        lancamentos.lancamentosDaMemoria(partes, naMemoria, r);
+        ++e_->medidas.leiturasDeLancamentos;
+    }
+    if (!porSql.empty()) {
+        std::vector<ParteDoRazao> avulsas;
+        for (std::size_t i : porSql) avulsas.push_back(partes[i]);
+        auto lidos = e_->avulsa.lancamentos(avulsas);
+        for (std::size_t k = 0; k < porSql.size(); ++k) r[porSql[k]] = std::move(lidos[k]);
+        e_->medidas.partesAvulsas += static_cast<int>(porSql.size());
+    }
+    return r;
 }
 
 int RazaoEmUmaLeitura::consultas() const {

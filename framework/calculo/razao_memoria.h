@@ -10,6 +10,10 @@
 // order the statement's grouping gives them. A request outside the plan goes to its own
 // statement, so the answers never depend on the rehearsal being complete; so does a request
 // reading a column, condition or join key the evaluator does not know (given SQL).
+//
+// The postings of parts are read only when asked, by a pass of their own over the ledger (each
+// posting a row, the joins, filters and groups evaluated as above) that is freed once they are
+// returned: nothing of them is held for the print.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +59,8 @@ class RazaoEmUmaLeitura final : public Razao {
         double segundosLendo = 0;       // the ledger pass and the catalogues
         double segundosSomando = 0;     // the answers from memory
         std::string sqlDaLeitura;       // the ledger pass statement
+        int leiturasDeLancamentos = 0;  // passes read for the postings of parts, when asked
+        int partesAvulsas = 0;          // parts whose postings came from their own statement
     };
     const Medidas& medidas() const;
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -15,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/texto.h"
 #include "db/paralelo.h"
 #include "demo/esquema.h"
 #include "framework/calculo/calculo_quadro.h"
 #include "framework/calculo/contexto.h"
+#include "framework/calculo/origem.h"
 #include "framework/saidas/exportacao.h"
 #include "quadros/catalogo.h"
 #include "tests/apoio/apoio.h"
@@ -56,6 +59,44 @@ std::string comoTexto(const std::vector<LinhaRazao>& linhas) {
              std::to_string(l.lancamentos) + ")\n";
     }
     return r;
+}
+
+// Postings as lines in their order, each its columns and contribution. Lines whose ORDER BY
+// columns are equal (a posting joined twice, accounts differing in trailing blanks, identical
+// postings) come in an order the statement leaves open: sorted among themselves.
+std::string comoTexto(const std::vector<LancamentoRazao>& lancamentos) {
+    std::vector<std::pair<std::string, std::string>> linhas;  // ORDER BY columns, line
+    for (const auto& l : lancamentos) {
+        std::string chave, linha;
+        for (std::size_t c = 0; c < l.colunas.size(); ++c) {
+            const auto& v = l.colunas[c];
+            linha += (v ? "[" + *v + "]" : std::string("null")) + "|";
+            if (c < 5) chave += (v ? "[" + base::semBrancosFinais(*v) + "]" : "null") + "|";
+        }
+        linhas.emplace_back(chave, linha + l.valor.texto());
+    }
+    for (std::size_t i = 0, j = 0; i < linhas.size(); i = j) {
+        while (j < linhas.size() && linhas[j].first == linhas[i].first) ++j;
+        std::sort(linhas.begin() + static_cast<std::ptrdiff_t>(i),
+                  linhas.begin() + static_cast<std::ptrdiff_t>(j));
+    }
+    std::string r;
+    for (const auto& [chave, linha] : linhas) r += linha + "\n";
+    return r;
+}
+
+// The postings `memoria` gives each part, against those of the parts' statements.
+void conferirLancamentos(RazaoEmUmaLeitura& memoria, db::Transacao& t,
+                         const std::vector<ParteDoRazao>& partes) {
+    const auto esperados = lerLancamentos(t, partes);
+    const auto lidos = memoria.lancamentos(partes);
+    ASSERT_EQ(lidos.size(), partes.size());
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        std::string grupo;
+        for (const auto& g : partes[i].grupo) grupo += (g ? "[" + *g + "]" : "null") + " ";
+        EXPECT_EQ(comoTexto(lidos[i]), comoTexto(esperados[i]))
+            << partes[i].pedido->sqlJuntandoAntes() << "\ngrupo " << grupo;
+    }
 }
 
 // Plans `pedidos` and answers each from one read, the pass summed as the postings arrive and by
@@ -170,6 +211,14 @@ TEST_F(DiarioAleatorio, ACommitmentKeyTwiceRepeatsItsPostingsOnlyWhereJoined) {
     };
     auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
     conferir(t, pedidos);
+    // So do the postings of each group: without its key, the register is no longer joined by
+    // the postings' statement.
+    RazaoSql sql(t);
+    std::vector<ParteDoRazao> partes;
+    for (const auto& p : pedidos)
+        for (const auto& l : sql.somar(p)) partes.push_back({&p, l.grupos});
+    RazaoEmUmaLeitura memoria(t);
+    conferirLancamentos(memoria, t, partes);
 }
 
 // Given SQL the pass does not evaluate, as a column or as the key of a join, sends the requests
@@ -220,6 +269,15 @@ class RazaoConferida final : public Razao {
         return r;
     }
     int consultas() const override { return memoria_.consultas(); }
+    std::vector<std::vector<LancamentoRazao>> lancamentos(
+        const std::vector<ParteDoRazao>& partes) override {
+        auto r = memoria_.lancamentos(partes);
+        const auto esperados = sql_.lancamentos(partes);
+        for (std::size_t i = 0; i < partes.size(); ++i)
+            EXPECT_EQ(comoTexto(r[i]), comoTexto(esperados[i]))
+                << partes[i].pedido->sqlJuntandoAntes();
+        return r;
+    }
 
   private:
     RazaoEmUmaLeitura memoria_;
@@ -313,6 +371,114 @@ TEST_F(DiarioAleatorio, ThePartitionsTogetherGiveTheRowsOfTheOneStatement) {
             EXPECT_EQ(medidas->modoDoMotor, "Classic");
         }
     }
+}
+
+// Every part of every figure of every Quadro, on random ledgers: the postings the answerer reads
+// from a pass of their own are those of the statements, line for line, a figure's parts together
+// and all the Quadro's parts at once; in a print's snapshot with partners too.
+TEST_F(DiarioAleatorio, EveryPartOfEveryQuadroHasThePostingsOfItsStatement) {
+    for (auto [semente, partes] : {std::pair{41u, 1}, {42u, 3}}) {
+        const LeituraEmPartes leitura(std::to_string(partes).c_str());
+        criar(semente, 500);
+        for (const auto& linha : quadros::catalogoQuadros()) {
+            const auto& def = linha.calculo();
+            if (!def.disponivel()) continue;
+            SCOPED_TRACE("semente " + std::to_string(semente) + ", Quadro " + def.numero);
+            auto medidas = std::make_shared<RazaoEmUmaLeitura::Medidas>();
+            QuadroExplicado ex(con, def, Periodo::trimestre(2024, 4), [&](db::Transacao& t) {
+                return std::make_unique<RazaoConferida>(t, medidas);
+            });
+            std::vector<Parcela> todas;
+            int leituras = 0;
+            for (const auto* lista : {&ex.calculado().tabelas, &ex.calculado().internas})
+                for (const auto& t : *lista)
+                    for (std::size_t pos : t.ordem())
+                        for (const auto& c : t.campos()) {
+                            if ((c.tipo != TipoCampo::Real && c.nome != "VALOR") ||
+                                t.nulo(pos, c.nome))
+                                continue;
+                            const auto o = ex.origem(t.nome(), pos, c.nome);
+                            if (o.origem.parcelas.empty()) continue;
+                            ex.lancamentos(o.origem.parcelas);
+                            ++leituras;
+                            todas.insert(todas.end(), o.origem.parcelas.begin(),
+                                         o.origem.parcelas.end());
+                        }
+            if (!todas.empty()) {
+                ex.lancamentos(todas);
+                ++leituras;
+            }
+            EXPECT_EQ(medidas->leiturasDeLancamentos, leituras);
+            EXPECT_EQ(medidas->partesAvulsas, 0);
+        }
+    }
+}
+
+// Every group of each request, the same group with a trailing blank on its first text, and the
+// group of Null values: the postings `RazaoEmUmaLeitura` reads for them in `t`, request by
+// request and all at once, against their statements.
+void conferirPartes(db::Transacao& t, const std::vector<PedidoRazao>& pedidos) {
+    RazaoSql sql(t);
+    std::vector<ParteDoRazao> todas;
+    std::vector<std::vector<ParteDoRazao>> porPedido;
+    for (const auto& p : pedidos) {
+        std::vector<ParteDoRazao> partes;
+        for (const auto& l : sql.somar(p)) {
+            partes.push_back({&p, l.grupos});
+            // The same group spelled with a trailing blank.
+            ParteDoRazao branco{&p, l.grupos};
+            if (!branco.grupo.empty() && branco.grupo[0] && p.cabeca.grupos[0] != col::UG) {
+                *branco.grupo[0] += " ";
+                partes.push_back(std::move(branco));
+            }
+        }
+        if (!p.cabeca.grupos.empty())
+            partes.push_back({&p, std::vector<std::optional<std::string>>(p.cabeca.grupos.size())});
+        todas.insert(todas.end(), partes.begin(), partes.end());
+        porPedido.push_back(std::move(partes));
+    }
+    RazaoEmUmaLeitura memoria(t);
+    for (const auto& partes : porPedido) conferirLancamentos(memoria, t, partes);
+    conferirLancamentos(memoria, t, todas);
+    // A pass for each request's parts but the last's, which go to their statement, and one for
+    // them all.
+    EXPECT_EQ(memoria.medidas().leiturasDeLancamentos, static_cast<int>(pedidos.size()));
+    EXPECT_EQ(memoria.medidas().partesAvulsas, 2 * static_cast<int>(porPedido.back().size()));
+    // Nothing of them is held: the print's own pass is never read for postings.
+    EXPECT_EQ(memoria.medidas().leiturasDoDiario, 0);
+}
+
+// The groups a request's statement gives, and the cases the Quadros may not reach: a revenue
+// name joined twice, Null groups, a spelling with a trailing blank that `=` finds equal, numbers
+// as groups, identical postings, no filter at all; and a request the pass cannot evaluate, whose
+// parts go to their statement.
+TEST_F(DiarioAleatorio, ThePostingsOfAGroupAreThoseOfItsStatement) {
+    criar(43, 400);
+    const std::string colunas =
+        "BALCO, CODRE, DEBIT, CREDI, DATAE, IE, UG, CONTA, FONGRUPO, VINGRUPO, VINCODIGO, "
+        "FICHA_DES, PKEMP, CDCATEC, CDFUNCAO, CDSUBFUNCAO";
+    con.executar("INSERT INTO CONDIA_TCE (" + colunas + ") SELECT " + colunas +
+                 " FROM CONDIA_TCE ROWS 40");
+    const Coluna funcao = expr::trim(
+        expr::coalesce(expr::diario("P.CDFUNCAO"), expr::daJuncao("D.FUNCAO", Juncao::Ficha),
+                       expr::substring(expr::daJuncao("E.CFPRO_ANT", Juncao::Empenho), 1, 2)));
+    const Coluna mes = expr::soSql("EXTRACT(MONTH FROM P.DATAE)", Juncao::Nenhuma, "P.DATAE");
+    auto cab = [](std::vector<Coluna> g, Sinal s = Sinal::DebitoMenosCredito) {
+        return Cabeca{.grupos = std::move(g), .sinal = s, .apelido = "V", .ordenado = false};
+    };
+    const std::vector<PedidoRazao> pedidos = {
+        {cab({col::CODRE, col::NOMRE}),
+         Filtro::todos({Filtro::algumPrefixo(col::BALCO, {"6212", "6213"}),
+                        Filtro::ateData(col::DATAE, {2024, 6, 30})})},
+        {cab({col::UG, col::IE}, Sinal::Creditos), Filtro::comeca(col::BALCO, "62")},
+        {cab({funcao, col::CATEC}), Filtro::comeca(col::BALCO, "6")},
+        {cab({col::FONGRUPO, col::FONGRUPODESC}, Sinal::CreditoMenosDebito), Filtro{}},
+        {cab({}),
+         Filtro::todos({Filtro::comeca(col::BALCO, "6212"), Filtro::desdeInteiro(col::IE, 4)})},
+        {cab({mes}), Filtro::comeca(col::BALCO, "62")},
+    };
+    auto t = con.iniciar(db::Isolamento::InstantaneoSomenteLeitura);
+    conferirPartes(t, pedidos);
 }
 
 // A print that cannot have its partners reads with the one statement, the same figures: another
