@@ -28,13 +28,11 @@ namespace {
 
 using framework::QuadroExplicado;
 
-// Every part reached from a figure through its terms, all Quadros in one snapshot.
-void descer(QuadroExplicado& ex, const std::string& quadro, const std::string& tabela,
-            const std::string& linha, const std::string& campo,
-            std::vector<framework::Parcela>& partes) {
-    const auto o = ex.origemEm(quadro, tabela, linha, campo);
-    partes.insert(partes.end(), o.origem.parcelas.begin(), o.origem.parcelas.end());
-    for (const auto& t : o.origem.termos) descer(ex, t.quadro, t.tabela, t.linha, t.campo, partes);
+// The parts of a tree and their postings.
+void contar(const framework::ArvoreDeOrigem& a, std::size_t& parcelas, std::size_t& lancamentos) {
+    parcelas += a.lancamentos.size();
+    for (const auto& l : a.lancamentos) lancamentos += l.size();
+    for (const auto& t : a.termos) contar(t, parcelas, lancamentos);
 }
 
 int executar(int argc, char** argv) {
@@ -72,11 +70,9 @@ int executar(int argc, char** argv) {
         com.push_back(segundosDesde(inicio));
         for (const char* n : {"5", "2"}) ex.quadro(n);
         inicio = Relogio::now();
-        std::vector<framework::Parcela> partes;
-        descer(ex, "8", "cdsQ9A1", "SEQ=10", "VALOR", partes);
-        parcelas = partes.size();
-        lancamentos = 0;
-        for (const auto& l : ex.lancamentos(partes)) lancamentos += l.size();
+        const framework::ArvoreDeOrigem a = ex.arvore("8", "cdsQ9A1", "SEQ=10", "VALOR");
+        parcelas = lancamentos = 0;
+        contar(a, parcelas, lancamentos);
         origem.push_back(segundosDesde(inicio));
     }
     if (semIndices) indicesAtivos(con, indices, true);

@@ -28,7 +28,8 @@ Uso:
   ensino-cli origem <N> (--banco <banco> | --ini <VORA.INI>)
                         (--trimestre <1-4> | --inicio dd/mm/aaaa --fim dd/mm/aaaa)
                         [--unidade 1|1000] --tabela <tabela> --linha <chave> [--soma]
-                        --campo <CAMPO> [--json <arquivo>|-] [--csv <arquivo>] [--xlsx <arquivo>]
+                        --campo <CAMPO> [--descer]
+                        [--json <arquivo>|-] [--csv <arquivo>] [--xlsx <arquivo>]
 
 Argumentos:
   <N>                 número do Quadro no catálogo: {numeros}
@@ -46,6 +47,9 @@ Opções:
                       total do relatório): a chave pode servir a várias linhas ("GRUPO=1"), ser
                       #n-#m (as linhas dessas posições) ou * (todas as linhas)
   --campo <CAMPO>     o campo do valor ("ACUMULADO")
+  --descer            segue cada termo até os lançamentos, todos os Quadros no mesmo instante
+                      do banco: no JSON cada termo traz a sua "origem"; no CSV e na planilha,
+                      as linhas de cada valor da árvore, com o valor na coluna FIGURA
   --json <arquivo>    grava a origem em JSON; "-" escreve na saída padrão
   --csv <arquivo>     grava parcelas, lançamentos e termos numa tabela CSV
   --xlsx <arquivo>    grava a mesma tabela numa planilha (.xlsx)
@@ -71,7 +75,7 @@ class FormatoAjuda : public CLI::Formatter {
 struct OpcoesOrigem {
     std::string numero, banco, ini, trimestre, inicio, fim, unidade = "1";
     std::string tabela, linha, campo, json, csv, xlsx;
-    bool soma = false;
+    bool soma = false, descer = false;
     std::vector<std::string> sobras;
 };
 
@@ -124,8 +128,14 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
     const framework::Periodo periodo =
         periodoDoPedido(cliente, pedido.periodo.trimestre, pedido.periodo.inicio,
                         pedido.periodo.fim, pedido.periodo.divisor);
-    framework::QuadroExplicado explicado(con, pedido.quadro->calculo(), periodo);
+    // Going down, the terms' Quadros are computed in the same snapshot.
+    std::vector<framework::CalculoQuadro> alcance;
+    if (o.descer)
+        for (const auto& linha : quadros::catalogoQuadros()) alcance.push_back(linha.calculo());
+    framework::QuadroExplicado explicado(con, pedido.quadro->calculo(), periodo, {}, "O",
+                                         std::move(alcance));
     framework::OrigemDeValor origem;
+    std::optional<framework::ArvoreDeOrigem> arvore;
     try {
         if (o.soma) {
             const auto& calculado = explicado.calculado();
@@ -137,6 +147,7 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
         } else {
             origem = explicado.origem(o.tabela, o.linha, o.campo);
         }
+        if (o.descer) arvore = explicado.arvore(origem);
     } catch (const framework::ChaveInvalida& e) {
         relatarErroUso("origem", ErroUso{e.what()});
         execucao.status = 2;
@@ -144,24 +155,35 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
     }
     framework::LancamentosDasParcelas lancamentos;
     lancamentos.modo = framework::LancamentosDasParcelas::Modo::Todos;
-    lancamentos.porParcela = explicado.lancamentos(origem.origem.parcelas);
+    if (arvore)
+        lancamentos.porParcela = arvore->lancamentos;
+    else
+        lancamentos.porParcela = explicado.lancamentos(origem.origem.parcelas);
+    auto json = [&] {
+        return (arvore ? framework::paraJson(*arvore) : framework::paraJson(origem, lancamentos))
+                   .dump(2) +
+               "\n";
+    };
 
     std::vector<std::string> gravados;
     const bool nenhuma = o.json.empty() && o.csv.empty() && o.xlsx.empty();
     if (nenhuma || o.json == "-") {
-        std::cout << framework::paraJson(origem, lancamentos).dump(2) << "\n";
+        std::cout << json();
     } else if (!o.json.empty()) {
-        framework::gravarArquivo(o.json, framework::paraJson(origem, lancamentos).dump(2) + "\n");
+        framework::gravarArquivo(o.json, json());
         gravados.push_back(o.json);
     }
     if (!o.csv.empty()) {
         std::ostringstream csv;
-        framework::escreverCsv(framework::tabelaDaOrigem(origem, lancamentos), csv);
+        framework::escreverCsv(arvore ? framework::tabelaDaArvore(*arvore)
+                                      : framework::tabelaDaOrigem(origem, lancamentos),
+                               csv);
         framework::gravarArquivo(o.csv, csv.str());
         gravados.push_back(o.csv);
     }
     if (!o.xlsx.empty()) {
-        framework::gravarPlanilha(o.xlsx, {framework::folhaDaOrigem(origem, lancamentos)});
+        framework::gravarPlanilha(o.xlsx, {arvore ? framework::folhaDaArvore(*arvore)
+                                                  : framework::folhaDaOrigem(origem, lancamentos)});
         gravados.push_back(o.xlsx);
     }
     if (o.json != "-")
@@ -185,6 +207,7 @@ RegistroComando registro([](CLI::App& app, Execucao& execucao) {
     cmd->add_option("--linha", o->linha);
     cmd->add_option("--campo", o->campo);
     cmd->add_flag("--soma", o->soma);
+    cmd->add_flag("--descer", o->descer);
     cmd->add_option("--json", o->json);
     cmd->add_option("--csv", o->csv);
     cmd->add_option("--xlsx", o->xlsx);

@@ -567,6 +567,55 @@ OrigemDeValor QuadroExplicado::origemEm(std::string_view numero, std::string_vie
     return origemNoQuadro(quadro(numero), tabela, linha, campo);
 }
 
+namespace {
+
+std::string enderecoDe(const OrigemDeValor& o) {
+    return o.quadro + "|" + o.tabela + "|" + o.linha + "|" + o.campo;
+}
+
+}  // namespace
+
+ArvoreDeOrigem QuadroExplicado::arvore(std::string_view numero, std::string_view tabela,
+                                       std::string_view linha, std::string_view campo) {
+    return arvore(origemEm(numero, tabela, linha, campo));
+}
+
+ArvoreDeOrigem QuadroExplicado::arvore(OrigemDeValor figura) {
+    std::vector<std::string> caminho;
+    std::function<ArvoreDeOrigem(OrigemDeValor)> descer = [&](OrigemDeValor o) {
+        ArvoreDeOrigem a;
+        caminho.push_back(enderecoDe(o));
+        for (const auto& t : o.origem.termos) {
+            OrigemDeValor dele = origemEm(t.quadro, t.tabela, t.linha, t.campo);
+            if (std::find(caminho.begin(), caminho.end(), enderecoDe(dele)) != caminho.end()) {
+                a.termos.push_back({std::move(dele), {}, {}});
+                continue;
+            }
+            a.termos.push_back(descer(std::move(dele)));
+        }
+        caminho.pop_back();
+        a.figura = std::move(o);
+        return a;
+    };
+    ArvoreDeOrigem raiz = descer(std::move(figura));
+    // Every part of the tree in one read.
+    std::vector<ArvoreDeOrigem*> nos;
+    std::vector<Parcela> partes;
+    std::function<void(ArvoreDeOrigem&)> juntar = [&](ArvoreDeOrigem& a) {
+        nos.push_back(&a);
+        partes.insert(partes.end(), a.figura.origem.parcelas.begin(),
+                      a.figura.origem.parcelas.end());
+        for (auto& t : a.termos) juntar(t);
+    };
+    juntar(raiz);
+    auto lidos = lancamentos(partes);
+    std::size_t k = 0;
+    for (ArvoreDeOrigem* a : nos)
+        for (std::size_t i = 0; i < a->figura.origem.parcelas.size(); ++i)
+            a->lancamentos.push_back(std::move(lidos.at(k++)));
+    return raiz;
+}
+
 const TabelaLinhas& QuadroExplicado::tabela(std::string_view nome) const {
     return tabelaDoQuadro(calculado_, nome);
 }

@@ -179,6 +179,15 @@ inline constexpr std::string_view kTabelaDosValores = "valores";
 // kTabelaDosValores, no row, the name as field. Throws ChaveInvalida naming the Quadro's values.
 OrigemDeValor origemDoValorNomeado(const QuadroCalculado& q, std::string_view nome);
 
+// A figure's origin with the origins of its terms in turn, down to the postings of every part,
+// all from one snapshot.
+struct ArvoreDeOrigem {
+    OrigemDeValor figura;
+    std::vector<std::vector<LancamentoRazao>> lancamentos;  // one list per part of `figura`
+    std::vector<ArvoreDeOrigem> termos;  // one per term of `figura`, in its order; a term already
+                                         // on the way down (a loop) is not followed again
+};
+
 // A Quadro computed with the origin of every figure, its snapshot kept open so that a part's
 // postings are read from the ledger the figures were computed from. This is what a window that
 // explains a figure calls: `origem` for a cell (table by its name, printed or internal; row by
@@ -213,6 +222,12 @@ class QuadroExplicado {
     // The same in Quadro `numero` of the reach (or this one).
     OrigemDeValor origemEm(std::string_view numero, std::string_view tabela, std::string_view linha,
                            std::string_view campo);
+    // The origin of a figure of Quadro `numero` (this one or one of the reach) and of its terms
+    // in turn, every part's postings read at the end in one call.
+    ArvoreDeOrigem arvore(std::string_view numero, std::string_view tabela, std::string_view linha,
+                          std::string_view campo);
+    // The same from a figure's origin already found (a sum of rows, as origemDaSoma gives it).
+    ArvoreDeOrigem arvore(OrigemDeValor figura);
     // The postings of a part, read now in the print's snapshot.
     std::vector<LancamentoRazao> lancamentos(const Parcela& p);
     // The postings of each of a figure's parts, one list per part, the parts that join the same

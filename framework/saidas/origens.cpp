@@ -155,7 +155,9 @@ Json paraJsonComOrigens(const QuadroCalculado& q) {
     return j;
 }
 
-TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
+namespace {
+
+TabelaLinhas tabelaVazia() {
     TabelaLinhas t("origem");
     std::vector<Campo> campos = {
         Campo::texto("TIPO", 10),    Campo::inteiro("PARCELA"),   Campo::inteiro("SINAL"),
@@ -163,8 +165,23 @@ TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
         Campo::texto("TABELA", 40),  Campo::texto("LINHA", 1000), Campo::texto("CAMPO", 40)};
     for (const auto& c : LancamentoRazao::kColunas()) campos.push_back(Campo::texto(c, 40));
     campos.push_back(Campo::real("VALOR"));
-    campos.push_back(Campo::inteiro("QUANTIDADE"));  // last: the columns before keep their places
+    // Last: the columns before keep their places.
+    campos.push_back(Campo::inteiro("QUANTIDADE"));
+    campos.push_back(Campo::texto("FIGURA", 1000));
     t.prepararCampos(std::move(campos));
+    return t;
+}
+
+// The figure an origin explains, as a line of the tree's table names it.
+std::string nomeDaFigura(const OrigemDeValor& o) {
+    return "Quadro " + o.quadro + ", " + o.tabela + (o.linha.empty() ? "" : ", " + o.linha) + ", " +
+           o.campo;
+}
+
+// The lines of one figure's origin; with `figura`, each says whose it is.
+void acrescentarOrigem(TabelaLinhas& t, const OrigemDeValor& o, const LancamentosDasParcelas& l,
+                       const std::string& figura) {
+    const std::size_t primeira = t.tamanho();
     for (std::size_t i = 0; i < o.origem.parcelas.size(); ++i) {
         const Parcela& p = o.origem.parcelas[i];
         std::size_t r = t.acrescentar();
@@ -204,10 +221,43 @@ TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
         t.escrever(r, "TIPO", std::string("busca"));
         t.escrever(r, "REGRA", regraEmPalavras(b));
     }
+    if (!figura.empty())
+        for (std::size_t r = primeira; r < t.tamanho(); ++r) t.escrever(r, "FIGURA", figura);
+}
+
+void acrescentarArvore(TabelaLinhas& t, const ArvoreDeOrigem& a) {
+    acrescentarOrigem(t, a.figura, {LancamentosDasParcelas::Modo::Todos, a.lancamentos},
+                      nomeDaFigura(a.figura));
+    for (const auto& termo : a.termos) acrescentarArvore(t, termo);
+}
+
+}  // namespace
+
+TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
+    TabelaLinhas t = tabelaVazia();
+    acrescentarOrigem(t, o, l, {});
     return t;
 }
 
-FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
+TabelaLinhas tabelaDaArvore(const ArvoreDeOrigem& a) {
+    TabelaLinhas t = tabelaVazia();
+    acrescentarArvore(t, a);
+    return t;
+}
+
+Json paraJson(const ArvoreDeOrigem& a) {
+    Json j = paraJson(a.figura, {LancamentosDasParcelas::Modo::Todos, a.lancamentos});
+    for (std::size_t i = 0; i < a.termos.size() && i < j["termos"].size(); ++i) {
+        Json dele = paraJson(a.termos[i]);
+        for (const char* k : {"quadro", "tabela", "linha", "campo", "valor"}) dele.erase(k);
+        j["termos"][i]["origem"] = std::move(dele);
+    }
+    return j;
+}
+
+namespace {
+
+FolhaPlanilha folha(const OrigemDeValor& o, TabelaLinhas tabela) {
     FolhaPlanilha f;
     f.nome = "Origem";
     const Json v = valorJson(o.valor);
@@ -216,8 +266,18 @@ FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
                       o.campo,
                   "Valor: " + (v.is_string() ? v.get<std::string>() : v.dump()),
                   "Cálculo: " + o.origem.calculo};
-    f.tabelas.push_back(tabelaDaOrigem(o, l));
+    f.tabelas.push_back(std::move(tabela));
     return f;
+}
+
+}  // namespace
+
+FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l) {
+    return folha(o, tabelaDaOrigem(o, l));
+}
+
+FolhaPlanilha folhaDaArvore(const ArvoreDeOrigem& a) {
+    return folha(a.figura, tabelaDaArvore(a));
 }
 
 }  // namespace ensino::framework

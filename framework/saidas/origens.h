@@ -47,4 +47,12 @@ TabelaLinhas tabelaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas
 // The workbook sheet: the figure and its operation on top, then tabelaDaOrigem.
 FolhaPlanilha folhaDaOrigem(const OrigemDeValor& o, const LancamentosDasParcelas& l);
 
+// A figure followed down to every posting: paraJson of the figure with every part's postings,
+// each term with "origem", its own tree (without the address the term already gives).
+nlohmann::ordered_json paraJson(const ArvoreDeOrigem& a);
+// tabelaDaOrigem of every figure of the tree, from the top down, each line naming in FIGURA the
+// figure it belongs to; and its workbook sheet.
+TabelaLinhas tabelaDaArvore(const ArvoreDeOrigem& a);
+FolhaPlanilha folhaDaArvore(const ArvoreDeOrigem& a);
+
 }  // namespace ensino::framework

@@ -94,6 +94,35 @@ TEST_F(OrigemCli, AFigureOfQuadro8CopiedFromQuadro5IsFollowedDownToItsPostings) 
         partes += p["sinal"].get<int>() * std::round(p["valor"].get<double>() * 100) / 100;
     }
     EXPECT_NEAR(partes, q2["valor"].get<double>(), 0.005);
+
+    // In one call, one snapshot: the same tree with every level's postings.
+    PastaTemporaria saida;
+    const std::string csv = (saida / "arvore.csv").string();
+    auto s = executarCli({"origem", "8", "--banco", banco.string(), "--trimestre", "4", "--tabela",
+                          "cdsQ9A1", "--linha", "SEQ=10", "--campo", "VALOR", "--descer", "--json",
+                          "-", "--csv", csv});
+    ASSERT_EQ(s.status, 0) << s.err;
+    const std::string saidaJson = s.out.substr(0, s.out.rfind("Gravado:"));
+    const json arvore = json::parse(saidaJson.empty() ? s.out : saidaJson);
+    EXPECT_EQ(arvore["valor"], a["valor"]);
+    const json& de5 = arvore["termos"][0]["origem"];
+    EXPECT_EQ(de5["calculo"], q5["calculo"]);
+    const json& de2 = de5["termos"][0]["origem"];
+    ASSERT_EQ(de2["parcelas"].size(), q2["parcelas"].size());
+    // The same postings (the revenue names the catalogue join gives may differ: going down
+    // prepares Quadro 1 too, which rewrites the catalogue's numeric codes).
+    auto valores = [](const json& parte) {
+        std::vector<double> r;
+        for (const auto& l : parte["lancamentos"]) r.push_back(l["valor"].get<double>());
+        return r;
+    };
+    for (std::size_t i = 0; i < q2["parcelas"].size(); ++i) {
+        EXPECT_EQ(de2["parcelas"][i]["valor"], q2["parcelas"][i]["valor"]);
+        EXPECT_EQ(valores(de2["parcelas"][i]), valores(q2["parcelas"][i]));
+    }
+    const std::string tabela = lerArquivo(csv);
+    EXPECT_NE(tabela.find(";FIGURA"), std::string::npos);
+    EXPECT_NE(tabela.find("\"Quadro 2, " + t2["tabela"].get<std::string>()), std::string::npos);
 }
 
 TEST_F(OrigemCli, RowKeysAndFieldsThatNameNoFigureAreUsageErrorsListingTheCandidates) {
