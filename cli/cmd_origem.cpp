@@ -155,10 +155,8 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
     }
     framework::LancamentosDasParcelas lancamentos;
     lancamentos.modo = framework::LancamentosDasParcelas::Modo::Todos;
-    if (arvore)
-        lancamentos.porParcela = arvore->lancamentos;
-    else
-        lancamentos.porParcela = explicado.lancamentos(origem.origem.parcelas);
+    // Going down, the tree holds every level's postings, read together.
+    if (!arvore) lancamentos.porParcela = explicado.lancamentos(origem.origem.parcelas);
     auto json = [&] {
         return (arvore ? framework::paraJson(*arvore) : framework::paraJson(origem, lancamentos))
                    .dump(2) +
