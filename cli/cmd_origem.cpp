@@ -129,11 +129,9 @@ void executar(const OpcoesOrigem& o, Execucao& execucao) {
         periodoDoPedido(cliente, pedido.periodo.trimestre, pedido.periodo.inicio,
                         pedido.periodo.fim, pedido.periodo.divisor);
     // Going down, the terms' Quadros are computed in the same snapshot.
-    std::vector<framework::CalculoQuadro> alcance;
-    if (o.descer)
-        for (const auto& linha : quadros::catalogoQuadros()) alcance.push_back(linha.calculo());
-    framework::QuadroExplicado explicado(con, pedido.quadro->calculo(), periodo, {}, "O",
-                                         std::move(alcance));
+    framework::QuadroExplicado explicado(
+        con, pedido.quadro->calculo(), periodo, {}, "O",
+        o.descer ? quadros::calculosDoCatalogo() : std::vector<framework::CalculoQuadro>{});
     framework::OrigemDeValor origem;
     std::optional<framework::ArvoreDeOrigem> arvore;
     try {

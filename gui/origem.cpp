@@ -320,14 +320,10 @@ const framework::QuadroCalculado& TfrmOrigem::quadro(const std::string& numero) 
         [&] {
             // One snapshot for every Quadro the window reaches: the catalogue is prepared with
             // the first, and the others are computed in its snapshot as their terms are followed.
-            if (!explicacao_) {
-                std::vector<framework::CalculoQuadro> alcance;
-                for (const auto& linha : quadros::catalogoQuadros())
-                    alcance.push_back(linha.calculo());
+            if (!explicacao_)
                 explicacao_ = std::make_unique<framework::QuadroExplicado>(
                     conexao_, q->calculo(), periodo_, framework::ContextoImpressao::FabricaRazao{},
-                    tipoQ2_, std::move(alcance));
-            }
+                    tipoQ2_, quadros::calculosDoCatalogo());
             r = &explicacao_->quadro(numero);
         },
         QEventLoop::ExcludeUserInputEvents);

@@ -40,6 +40,12 @@ const std::vector<QuadroDoCatalogo>& catalogoQuadros() {
     return catalogo;
 }
 
+std::vector<framework::CalculoQuadro> calculosDoCatalogo() {
+    std::vector<framework::CalculoQuadro> r;
+    for (const auto& q : catalogoQuadros()) r.push_back(q.calculo());
+    return r;
+}
+
 const QuadroDoCatalogo* localizarQuadro(std::string_view numero) {
     for (const auto& q : catalogoQuadros())
         if (q.numero == numero) return &q;

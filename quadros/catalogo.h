@@ -30,6 +30,9 @@ struct QuadroDoCatalogo {
 // All nine, in catalogue order.
 const std::vector<QuadroDoCatalogo>& catalogoQuadros();
 
+// How each of them is computed, in catalogue order (the reach of an explanation).
+std::vector<framework::CalculoQuadro> calculosDoCatalogo();
+
 // By the number the catalogue shows ("1", "5.1", "8"); null for a number it does not show.
 const QuadroDoCatalogo* localizarQuadro(std::string_view numero);
 

@@ -46,6 +46,14 @@ Json termoJson(const Termo& t) {
     return j;
 }
 
+// A figure's origin without its address, where its place already names it (`valor` too, for a
+// term that gives its value).
+Json semEndereco(Json j, bool semValor = false) {
+    for (const char* k : {"quadro", "tabela", "linha", "campo"}) j.erase(k);
+    if (semValor) j.erase("valor");
+    return j;
+}
+
 Json buscaJson(const PedidoRazao& p) {
     return {{"regra", regraEmPalavras(p)}, {"condicao", p.filtro.sql()}};
 }
@@ -124,9 +132,7 @@ Json referenciasDoQuadro(const QuadroCalculado& q) {
                 for (int c = 0; c < static_cast<int>(t.campos().size()); ++c) {
                     if (!t.origemDe(pos, c)) continue;
                     const auto& nome = t.campos()[static_cast<std::size_t>(c)].nome;
-                    Json r = paraJson(origemNoQuadro(q, t.nome(), pos, nome));
-                    for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
-                    campos[nome] = std::move(r);
+                    campos[nome] = semEndereco(paraJson(origemNoQuadro(q, t.nome(), pos, nome)));
                 }
                 if (!campos.empty())
                     linhas.push_back({{"linha", chaveDaLinha(t, pos)}, {"campos", campos}});
@@ -137,9 +143,7 @@ Json referenciasDoQuadro(const QuadroCalculado& q) {
     Json valores = Json::object();
     for (const auto& v : q.valores) {
         if (!v.origem) continue;
-        Json r = paraJson(origemDoValorNomeado(q, v.nome));
-        for (const char* k : {"quadro", "tabela", "linha", "campo"}) r.erase(k);
-        valores[v.nome] = std::move(r);
+        valores[v.nome] = semEndereco(paraJson(origemDoValorNomeado(q, v.nome)));
     }
     if (!valores.empty())
         origens[std::string(kTabelaDosValores)] =
@@ -248,9 +252,7 @@ TabelaLinhas tabelaDaArvore(const ArvoreDeOrigem& a) {
 Json paraJson(const ArvoreDeOrigem& a) {
     Json j = paraJson(a.figura, {LancamentosDasParcelas::Modo::Todos, a.lancamentos});
     for (std::size_t i = 0; i < a.termos.size() && i < j["termos"].size(); ++i) {
-        Json dele = paraJson(a.termos[i]);
-        for (const char* k : {"quadro", "tabela", "linha", "campo", "valor"}) dele.erase(k);
-        j["termos"][i]["origem"] = std::move(dele);
+        j["termos"][i]["origem"] = semEndereco(paraJson(a.termos[i]), true);
     }
     return j;
 }
